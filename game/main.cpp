@@ -1,0 +1,7 @@
+// Entry point of the game binary.
+#include "engine/core/Log.h"
+
+int main() {
+    hop::log("hopstone: engine not yet wired");
+    return 0;
+}
