@@ -1,0 +1,108 @@
+// assetgen_audio: synthesises every sound effect and music piece from the recipes in assets/.
+//   assetgen_audio --source ASSETS_DIR --out RESOURCES_DIR
+// Sounds: ASSETS_DIR/sounds/NAME.sfx -> RESOURCES_DIR/sounds/NAME.wav
+// Music:  ASSETS_DIR/music/NAME.music -> RESOURCES_DIR/music/NAME.mp3 (or NAME.wav)
+#include "Composer.h"
+#include "Mp3Writer.h"
+#include "Recipe.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace audiogen;
+
+namespace {
+
+bool readText(const fs::path& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    *text = s.str();
+    return true;
+}
+
+// Files of one extension in a folder, sorted so the build order never depends on the file system.
+std::vector<fs::path> listFiles(const fs::path& dir, const std::string& extension) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (entry.is_regular_file() && entry.path().extension() == extension) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool buildSounds(const fs::path& source, const fs::path& out) {
+    fs::create_directories(out);
+    bool ok = true;
+    for (const fs::path& file : listFiles(source, ".sfx")) {
+        std::string text, error;
+        SoundRecipe recipe;
+        if (!readText(file, &text) || !buildSoundRecipe(parseRecipe(text), &recipe, &error)) {
+            std::fprintf(stderr, "assetgen_audio: %s: %s\n", file.string().c_str(),
+                         error.empty() ? "cannot read" : error.c_str());
+            ok = false;
+            continue;
+        }
+        fs::path target = out / (file.stem().string() + ".wav");
+        if (!writeWav(target.string(), renderSound(recipe), kSampleRate)) {
+            std::fprintf(stderr, "assetgen_audio: cannot write %s\n", target.string().c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool buildMusic(const fs::path& source, const fs::path& out) {
+    fs::create_directories(out);
+    bool ok = true;
+    for (const fs::path& file : listFiles(source, ".music")) {
+        std::string text, error;
+        MusicRecipe recipe;
+        if (!readText(file, &text) || !buildMusicRecipe(parseRecipe(text), &recipe, &error)) {
+            std::fprintf(stderr, "assetgen_audio: %s: %s\n", file.string().c_str(),
+                         error.empty() ? "cannot read" : error.c_str());
+            ok = false;
+            continue;
+        }
+        std::vector<float> samples = renderMusic(recipe);
+        int rate = kSampleRate;
+        if (recipe.sampleRate == 22050) {
+            samples = halveRate(samples);
+            rate = 22050;
+        }
+        fs::path target = out / (file.stem().string() + "." + recipe.output);
+        bool written = recipe.output == "mp3" ? writeMp3(target.string(), samples, rate, 96)
+                                              : writeWav(target.string(), samples, rate);
+        if (!written) {
+            std::fprintf(stderr, "assetgen_audio: cannot write %s\n", target.string().c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path source, out;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string flag = argv[i];
+        if (flag == "--source") source = argv[i + 1];
+        else if (flag == "--out") out = argv[i + 1];
+    }
+    if (source.empty() || out.empty()) {
+        std::fprintf(stderr, "usage: assetgen_audio --source ASSETS_DIR --out RESOURCES_DIR\n");
+        return 2;
+    }
+    bool ok = buildSounds(source / "sounds", out / "sounds");
+    ok = buildMusic(source / "music", out / "music") && ok;
+    return ok ? 0 : 1;
+}
