@@ -1,0 +1,336 @@
+// XML property lists (dict, array, string, integer, real, true, false, data) to Values and back.
+#include "engine/data/PropertyList.h"
+
+#include "engine/core/Log.h"
+#include "engine/data/Base64.h"
+#include "engine/data/FileIo.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace hop {
+namespace {
+
+// Deeper nesting is refused: the reader recurses once per level.
+constexpr int kMaxDepth = 512;
+
+std::string trimmed(const char* text) {
+    const char* begin = text;
+    while (*begin == ' ' || *begin == '\t' || *begin == '\n' || *begin == '\r') ++begin;
+    const char* end = begin + std::strlen(begin);
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r')) --end;
+    return std::string(begin, end);
+}
+
+// The text of an element: its character data and CDATA sections joined (comments are skipped).
+std::string elementText(const pugi::xml_node& node) {
+    std::string text;
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
+    }
+    return text;
+}
+
+bool parseInteger(const std::string& text, Value& out) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+') ++begin;
+    long long v = 0;
+    auto result = std::from_chars(begin, end, v);
+    if (result.ptr != end || begin == end) {
+        return false;
+    }
+    if (result.ec == std::errc::result_out_of_range) {
+        double d = 0;
+        auto wide = std::from_chars(begin, end, d);
+        if (wide.ec != std::errc() || wide.ptr != end) return false;
+        out = Value(d);
+        return true;
+    }
+    if (result.ec != std::errc()) return false;
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+        out = Value(static_cast<double>(v));
+    } else {
+        out = Value(static_cast<int>(v));
+    }
+    return true;
+}
+
+bool parseReal(const std::string& text, Value& out) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+') ++begin;
+    double v = 0;
+    auto result = std::from_chars(begin, end, v);
+    if (begin == end || result.ptr != end) return false;
+    if (result.ec == std::errc::result_out_of_range) {
+        // Out of range still names a number: keep the closest one a double can hold.
+        bool negative = *begin == '-';
+        bool tiny = text.find("e-") != std::string::npos || text.find("E-") != std::string::npos;
+        v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        if (negative) v = -v;
+    } else if (result.ec != std::errc()) {
+        return false;
+    }
+    out = Value(v);
+    return true;
+}
+
+bool readElement(const pugi::xml_node& node, int depth, Value& out, std::string& reason) {
+    if (depth > kMaxDepth) {
+        reason = "nested deeper than 512 levels";
+        return false;
+    }
+    const char* name = node.name();
+    if (std::strcmp(name, "dict") == 0) {
+        ValueMap map;
+        pugi::xml_node child = node.first_child();
+        while (child) {
+            if (child.type() != pugi::node_element) {
+                child = child.next_sibling();
+                continue;
+            }
+            if (std::strcmp(child.name(), "key") != 0) {
+                reason = std::string("<") + child.name() + "> in a dict where a <key> belongs";
+                return false;
+            }
+            std::string key = elementText(child);
+            pugi::xml_node valueNode = child.next_sibling();
+            while (valueNode && valueNode.type() != pugi::node_element) valueNode = valueNode.next_sibling();
+            if (!valueNode) {
+                reason = "key [" + key + "] has no value";
+                return false;
+            }
+            Value v;
+            if (!readElement(valueNode, depth + 1, v, reason)) return false;
+            map[key] = std::move(v);  // a repeated key: the last one wins
+            child = valueNode.next_sibling();
+        }
+        out = Value(std::move(map));
+        return true;
+    }
+    if (std::strcmp(name, "array") == 0) {
+        ValueVector list;
+        for (pugi::xml_node child : node.children()) {
+            if (child.type() != pugi::node_element) continue;
+            Value v;
+            if (!readElement(child, depth + 1, v, reason)) return false;
+            list.push_back(std::move(v));
+        }
+        out = Value(std::move(list));
+        return true;
+    }
+    if (std::strcmp(name, "string") == 0 || std::strcmp(name, "date") == 0) {
+        out = Value(elementText(node));
+        return true;
+    }
+    if (std::strcmp(name, "integer") == 0) {
+        std::string text = trimmed(elementText(node).c_str());
+        if (!parseInteger(text, out)) {
+            reason = "integer [" + text.substr(0, 40) + "] is not a number";
+            return false;
+        }
+        return true;
+    }
+    if (std::strcmp(name, "real") == 0) {
+        std::string text = trimmed(elementText(node).c_str());
+        if (!parseReal(text, out)) {
+            reason = "real [" + text.substr(0, 40) + "] is not a number";
+            return false;
+        }
+        return true;
+    }
+    if (std::strcmp(name, "true") == 0 || std::strcmp(name, "false") == 0) {
+        out = Value(name[0] == 't');
+        return true;
+    }
+    if (std::strcmp(name, "data") == 0) {
+        std::string bytes;
+        if (!decodeBase64(elementText(node), bytes)) {
+            reason = "data is not base64";
+            return false;
+        }
+        out = Value(std::move(bytes));
+        return true;
+    }
+    reason = std::string("unknown element <") + name + ">";
+    return false;
+}
+
+// Writing ---------------------------------------------------------------------------------------
+
+// True when the bytes are UTF-8 that XML 1.0 can carry as text and that read back unchanged
+// (a carriage return would be folded into a line feed by the reader).
+bool isXmlText(const std::string& s) {
+    size_t i = 0;
+    const size_t n = s.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n') return false;
+            ++i;
+            continue;
+        }
+        int length = 0;
+        uint32_t cp = 0;
+        if ((c & 0xE0) == 0xC0) { length = 2; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { length = 3; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { length = 4; cp = c & 0x07; }
+        else return false;
+        if (i + length > n) return false;
+        for (int k = 1; k < length; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        static const uint32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kMinimum[length] || cp > 0x10FFFF) return false;          // overlong or too big
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) return false;
+        i += length;
+    }
+    return true;
+}
+
+template <typename T>
+std::string formatReal(T v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v < 0 ? "-infinity" : "+infinity";
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof(buffer), v);
+    return std::string(buffer, result.ptr);
+}
+
+void writeElement(const Value& value, pugi::xml_node parent) {
+    switch (value.getType()) {
+    case Value::Type::Map: {
+        pugi::xml_node dict = parent.append_child("dict");
+        const ValueMap& map = value.asValueMap();
+        std::vector<const ValueMap::value_type*> entries;
+        entries.reserve(map.size());
+        for (const auto& entry : map) entries.push_back(&entry);
+        std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
+        for (const auto* entry : entries) {
+            dict.append_child("key").text().set(entry->first.c_str());
+            writeElement(entry->second, dict);
+        }
+        break;
+    }
+    case Value::Type::Vector: {
+        pugi::xml_node array = parent.append_child("array");
+        for (const Value& item : value.asValueVector()) writeElement(item, array);
+        break;
+    }
+    case Value::Type::Int:
+        parent.append_child("integer").text().set(value.asString().c_str());
+        break;
+    case Value::Type::Float:
+        parent.append_child("real").text().set(formatReal(value.asFloat()).c_str());
+        break;
+    case Value::Type::Double:
+        parent.append_child("real").text().set(formatReal(value.asDouble()).c_str());
+        break;
+    case Value::Type::Bool:
+        parent.append_child(value.asBool() ? "true" : "false");
+        break;
+    case Value::Type::String: {
+        const std::string text = value.asString();
+        if (isXmlText(text)) {
+            pugi::xml_node node = parent.append_child("string");
+            if (!text.empty()) node.text().set(text.c_str());
+        } else {
+            parent.append_child("data").text().set(encodeBase64(text).c_str());
+        }
+        break;
+    }
+    case Value::Type::None:
+        parent.append_child("string");
+        break;
+    }
+}
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+}  // namespace
+
+Value readPropertyListBuffer(const char* data, size_t size, const std::string& sourceName) {
+    pugi::xml_document doc;
+    // Whitespace-only text is kept when it is an element's whole content: <string> </string>.
+    pugi::xml_parse_result parsed =
+        doc.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
+    if (!parsed) {
+        log("PropertyList: cannot read [%s]: %s at offset %lld", sourceName.c_str(), parsed.description(),
+            static_cast<long long>(parsed.offset));
+        return Value();
+    }
+    pugi::xml_node root = doc.child("plist");
+    pugi::xml_node valueNode;
+    if (root) {
+        for (pugi::xml_node child : root.children()) {
+            if (child.type() == pugi::node_element) {
+                valueNode = child;
+                break;
+            }
+        }
+    } else {
+        valueNode = doc.document_element();  // a bare <dict> or <array> without the plist wrapper
+    }
+    if (!valueNode) {
+        log("PropertyList: cannot read [%s]: no plist value", sourceName.c_str());
+        return Value();
+    }
+    Value result;
+    std::string reason;
+    if (!readElement(valueNode, 0, result, reason)) {
+        log("PropertyList: cannot read [%s]: %s", sourceName.c_str(), reason.c_str());
+        return Value();
+    }
+    return result;
+}
+
+Value readPropertyListString(const std::string& xml) {
+    return readPropertyListBuffer(xml.data(), xml.size(), "<string>");
+}
+
+Value readPropertyListFile(const std::string& path) {
+    std::string bytes;
+    std::string reason;
+    if (!readWholeFile(path, bytes, reason)) {
+        log("PropertyList: cannot read [%s]: %s", path.c_str(), reason.c_str());
+        return Value();
+    }
+    return readPropertyListBuffer(bytes.data(), bytes.size(), path);
+}
+
+std::string writePropertyListString(const Value& value) {
+    pugi::xml_document doc;
+    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    doc.append_child(pugi::node_doctype)
+        .set_value("plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
+    pugi::xml_node plist = doc.append_child("plist");
+    plist.append_attribute("version") = "1.0";
+    writeElement(value, plist);
+    StringWriter writer;
+    doc.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
+    return writer.out;
+}
+
+bool writePropertyListFile(const Value& value, const std::string& path) {
+    std::string reason;
+    if (!writeFileAtomically(path, writePropertyListString(value), reason)) {
+        log("PropertyList: cannot write [%s]: %s", path.c_str(), reason.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace hop
