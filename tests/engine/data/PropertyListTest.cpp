@@ -2,6 +2,7 @@
 #include "engine/data/PropertyList.h"
 
 #include "LogCapture.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -166,9 +167,8 @@ TEST(PropertyListTest, DeepNestingIsRefusedNotOverflowed) {
 }
 
 TEST(PropertyListTest, FilesAreWrittenWholeAndNamedInErrors) {
-    const std::string dir = std::string(HOP_BINARY_DIR) + "/test_tmp/plist";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    TempDir temp("plist");
+    const std::string& dir = temp.path();
     const std::string path = dir + "/steps";
     ASSERT_TRUE(writePropertyListFile(everyType(), path));
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
