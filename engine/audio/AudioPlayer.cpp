@@ -1,0 +1,260 @@
+// Plays sound effects and music by id through SDL2_mixer, with pause-all and the global sound switch.
+#include "engine/audio/AudioPlayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/data/FileUtils.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+
+namespace hop {
+namespace {
+
+constexpr int kChannelCount = 32;
+constexpr int kSampleRate = 44100;
+constexpr int kBufferFrames = 1024;
+
+int mixerVolume(float volume) {
+    return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
+
+}  // namespace
+
+AudioPlayer& AudioPlayer::getInstance() {
+    static AudioPlayer* player = new AudioPlayer();  // never destroyed: the mixer may outlive statics
+    return *player;
+}
+
+AudioPlayer::~AudioPlayer() { close(); }
+
+bool AudioPlayer::open() {
+    if (m_open) return true;
+    if (m_openFailed) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log("AudioPlayer: cannot start SDL audio (%s); sound stays silent", SDL_GetError());
+        m_openFailed = true;
+        return false;
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+        log("AudioPlayer: cannot open the audio device (%s); sound stays silent", Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        m_openFailed = true;
+        return false;
+    }
+    int channels = Mix_AllocateChannels(kChannelCount);
+    m_channelOwner.assign(static_cast<size_t>(channels), kInvalidId);
+    m_open = true;
+    if (m_observer) Mix_SetPostMix(&AudioPlayer::postMix, this);
+    return true;
+}
+
+void AudioPlayer::close() {
+    if (!m_open) return;
+    Mix_SetPostMix(nullptr, nullptr);
+    Mix_HaltChannel(-1);
+    for (auto& entry : m_chunks) Mix_FreeChunk(entry.second);
+    m_chunks.clear();
+    m_voices.clear();
+    m_pausedByAll.clear();
+    m_channelOwner.clear();
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    m_open = false;
+    m_openFailed = false;
+}
+
+void AudioPlayer::setMixObserver(MixObserver observer) {
+    // Detach first so the audio thread never sees the function while it is being replaced.
+    if (m_open) Mix_SetPostMix(nullptr, nullptr);
+    m_observer = std::move(observer);
+    if (m_open && m_observer) Mix_SetPostMix(&AudioPlayer::postMix, this);
+}
+
+void AudioPlayer::postMix(void* user, uint8_t* stream, int length) {
+    auto* player = static_cast<AudioPlayer*>(user);
+    if (player->m_observer && length > 0) {
+        player->m_observer(reinterpret_cast<const int16_t*>(stream),
+                           static_cast<size_t>(length) / sizeof(int16_t));
+    }
+}
+
+Mix_Chunk* AudioPlayer::loadChunk(const std::string& file) {
+    if (!open()) return nullptr;
+    std::string path = FileUtils::getInstance().fullPathForName(file);
+    if (path.empty()) return nullptr;  // FileUtils logged the name and the paths searched
+    auto found = m_chunks.find(path);
+    if (found != m_chunks.end()) return found->second;
+    // Music is decoded whole as well, so every id, effect or music, pauses and resumes alike.
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) {
+        log("AudioPlayer: cannot decode [%s] (%s)", path.c_str(), Mix_GetError());
+        return nullptr;
+    }
+    m_chunks[path] = chunk;
+    return chunk;
+}
+
+bool AudioPlayer::preload(const std::string& file) { return loadChunk(file) != nullptr; }
+
+void AudioPlayer::uncache(const std::string& file) {
+    if (!m_open) return;
+    std::string path = FileUtils::getInstance().fullPathForName(file);
+    auto found = m_chunks.find(path);
+    if (found == m_chunks.end()) return;
+    for (auto it = m_voices.begin(); it != m_voices.end();) {
+        if (Mix_GetChunk(it->second.channel) == found->second) {
+            Mix_HaltChannel(it->second.channel);
+            m_pausedByAll.erase(it->first);
+            it = m_voices.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    Mix_FreeChunk(found->second);
+    m_chunks.erase(found);
+}
+
+void AudioPlayer::uncacheAll() {
+    stopAll();
+    for (auto& entry : m_chunks) Mix_FreeChunk(entry.second);
+    m_chunks.clear();
+}
+
+int AudioPlayer::play(const std::string& file, bool loop, float volume) {
+    if (!m_enabled) return kInvalidId;
+    Mix_Chunk* chunk = loadChunk(file);
+    if (!chunk) return kInvalidId;
+    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (channel < 0) {
+        log("AudioPlayer: no free channel for [%s]", file.c_str());
+        return kInvalidId;
+    }
+    Mix_Volume(channel, mixerVolume(volume));
+    int id = m_nextId++;
+    if (m_nextId < 0) m_nextId = 0;  // wrapped after two billion plays
+    if (static_cast<size_t>(channel) >= m_channelOwner.size()) {
+        m_channelOwner.resize(static_cast<size_t>(channel) + 1, kInvalidId);
+    }
+    // The id that had this channel before has finished; forget it.
+    int previous = m_channelOwner[static_cast<size_t>(channel)];
+    m_voices.erase(previous);
+    m_pausedByAll.erase(previous);
+    m_channelOwner[static_cast<size_t>(channel)] = id;
+    m_voices[id] = Voice{channel, file, std::clamp(volume, 0.0f, 1.0f)};
+    return id;
+}
+
+const AudioPlayer::Voice* AudioPlayer::findLive(int id) const {
+    if (!m_open || id < 0) return nullptr;
+    auto found = m_voices.find(id);
+    if (found == m_voices.end()) return nullptr;
+    int channel = found->second.channel;
+    if (m_channelOwner[static_cast<size_t>(channel)] != id) return nullptr;
+    // A paused channel still counts as playing for the mixer; a finished one does not.
+    if (!Mix_Playing(channel)) return nullptr;
+    return &found->second;
+}
+
+AudioPlayer::Voice* AudioPlayer::findLive(int id) {
+    const Voice* voice = static_cast<const AudioPlayer*>(this)->findLive(id);
+    if (!voice && id >= 0) {
+        m_voices.erase(id);
+        m_pausedByAll.erase(id);
+    }
+    return const_cast<Voice*>(voice);
+}
+
+void AudioPlayer::pause(int id) {
+    if (Voice* voice = findLive(id)) Mix_Pause(voice->channel);
+}
+
+void AudioPlayer::resume(int id) {
+    if (!m_enabled) return;
+    if (Voice* voice = findLive(id)) {
+        Mix_Resume(voice->channel);
+        m_pausedByAll.erase(id);
+    }
+}
+
+void AudioPlayer::stop(int id) {
+    if (Voice* voice = findLive(id)) {
+        Mix_HaltChannel(voice->channel);
+        m_voices.erase(id);
+        m_pausedByAll.erase(id);
+    }
+}
+
+void AudioPlayer::pauseAll() {
+    std::vector<int> ids;
+    for (auto& entry : m_voices) ids.push_back(entry.first);
+    for (int id : ids) {
+        Voice* voice = findLive(id);
+        if (!voice || Mix_Paused(voice->channel)) continue;
+        Mix_Pause(voice->channel);
+        // Added to, not replaced: a pause-all while the switch is off must not forget the music
+        // the switch paused, or switching sound on again would leave it silent.
+        m_pausedByAll.insert(id);
+    }
+}
+
+void AudioPlayer::resumeAll() {
+    if (!m_enabled) return;
+    std::set<int> ids;
+    ids.swap(m_pausedByAll);
+    for (int id : ids) {
+        if (Voice* voice = findLive(id)) Mix_Resume(voice->channel);
+    }
+}
+
+void AudioPlayer::stopAll() {
+    if (m_open) Mix_HaltChannel(-1);
+    m_voices.clear();
+    m_pausedByAll.clear();
+    std::fill(m_channelOwner.begin(), m_channelOwner.end(), kInvalidId);
+}
+
+void AudioPlayer::setVolume(int id, float volume) {
+    if (Voice* voice = findLive(id)) {
+        voice->volume = std::clamp(volume, 0.0f, 1.0f);
+        Mix_Volume(voice->channel, mixerVolume(voice->volume));
+    }
+}
+
+float AudioPlayer::getVolume(int id) const {
+    const Voice* voice = findLive(id);
+    return voice ? voice->volume : 0.0f;
+}
+
+AudioPlayer::State AudioPlayer::getState(int id) const {
+    const Voice* voice = findLive(id);
+    if (!voice) return State::None;
+    return Mix_Paused(voice->channel) ? State::Paused : State::Playing;
+}
+
+std::string AudioPlayer::getFile(int id) const {
+    const Voice* voice = findLive(id);
+    return voice ? voice->file : std::string();
+}
+
+int AudioPlayer::getActiveCount() const {
+    int count = 0;
+    for (auto& entry : m_voices) {
+        if (findLive(entry.first)) ++count;
+    }
+    return count;
+}
+
+void AudioPlayer::setEnable(bool enabled) {
+    m_enabled = enabled;
+    if (enabled) {
+        resumeAll();
+    } else {
+        pauseAll();
+    }
+}
+
+}  // namespace hop

@@ -1,0 +1,254 @@
+// The audio player on SDL's disk driver: what reaches the output after play, pause-all, the switch.
+#include "engine/audio/AudioPlayer.h"
+
+#include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using hop::AudioPlayer;
+
+// A mono 16-bit PCM WAV of a sine tone.
+std::string writeTone(const std::string& name, float seconds, float amplitude = 0.5f) {
+    std::string path = std::string(HOP_BINARY_DIR) + "/audio_test_" + name + ".wav";
+    const uint32_t rate = 44100;
+    const uint32_t frames = static_cast<uint32_t>(seconds * rate);
+    std::vector<int16_t> samples(frames);
+    for (uint32_t i = 0; i < frames; ++i) {
+        samples[i] = static_cast<int16_t>(amplitude * 32767.0f * std::sin(2.0f * 3.14159265f * 440.0f * i / rate));
+    }
+    auto u32 = [](std::FILE* f, uint32_t v) { std::fwrite(&v, 4, 1, f); };
+    auto u16 = [](std::FILE* f, uint16_t v) { std::fwrite(&v, 2, 1, f); };
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite("RIFF", 1, 4, f);
+    u32(f, 36 + frames * 2);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(f, 16);
+    u16(f, 1);          // PCM
+    u16(f, 1);          // mono
+    u32(f, rate);
+    u32(f, rate * 2);   // bytes per second
+    u16(f, 2);          // block align
+    u16(f, 16);         // bits per sample
+    std::fwrite("data", 1, 4, f);
+    u32(f, frames * 2);
+    std::fwrite(samples.data(), 2, frames, f);
+    std::fclose(f);
+    return path;
+}
+
+class AudioPlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The disk driver mixes in real time into a file: no sound card, and the mixer really runs.
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", (std::string(HOP_BINARY_DIR) + "/audio_test_output.raw").c_str(), 1);
+        s_tone = writeTone("tone", 1.0f);
+        s_blip = writeTone("blip", 0.05f);
+    }
+
+    void SetUp() override {
+        player().setEnable(true);
+        ASSERT_TRUE(player().open()) << "the disk audio driver must open";
+        player().setMixObserver([this](const int16_t* samples, size_t count) {
+            int peak = 0;
+            for (size_t i = 0; i < count; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+            ++m_buffers;
+            if (peak > 100) ++m_loudBuffers;
+        });
+    }
+
+    void TearDown() override {
+        player().setMixObserver(nullptr);
+        player().stopAll();
+        player().setEnable(true);
+    }
+
+    static AudioPlayer& player() { return AudioPlayer::getInstance(); }
+
+    // Waits until `count` more buffers were mixed (the output then reflects the calls before).
+    void waitBuffers(int count) {
+        int target = m_buffers.load() + count;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (m_buffers.load() < target && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_GE(m_buffers.load(), target) << "the mixer stopped mixing";
+    }
+
+    // How many of the next `count` buffers carry sound.
+    int loudBuffersAmongNext(int count) {
+        waitBuffers(2);  // let calls made just before reach the mixer
+        int before = m_loudBuffers.load();
+        waitBuffers(count);
+        return m_loudBuffers.load() - before;
+    }
+
+    void waitUntilGone(int id) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (player().getState(id) != AudioPlayer::State::None && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    static std::string s_tone;
+    static std::string s_blip;
+    std::atomic<int> m_buffers{0};
+    std::atomic<int> m_loudBuffers{0};
+};
+
+std::string AudioPlayerTest::s_tone;
+std::string AudioPlayerTest::s_blip;
+
+TEST_F(AudioPlayerTest, PlayIsHeardPauseAllSilencesResumeAllBringsItBack) {
+    EXPECT_EQ(loudBuffersAmongNext(4), 0) << "silence before anything plays";
+    int id = player().play(s_tone, true, 1.0f);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(player().getState(id), AudioPlayer::State::Playing);
+    EXPECT_GT(loudBuffersAmongNext(4), 0);
+
+    player().pauseAll();
+    EXPECT_EQ(player().getState(id), AudioPlayer::State::Paused);
+    EXPECT_EQ(loudBuffersAmongNext(6), 0) << "pause-all must silence the output";
+
+    player().resumeAll();
+    EXPECT_EQ(player().getState(id), AudioPlayer::State::Playing);
+    EXPECT_GT(loudBuffersAmongNext(4), 0);
+}
+
+TEST_F(AudioPlayerTest, SoundSwitchOffPlaysNothingAndIgnoresResume) {
+    int music = player().play(s_tone, true, 0.5f);
+    ASSERT_GE(music, 0);
+
+    player().setEnable(false);
+    EXPECT_FALSE(player().isEnable());
+    EXPECT_EQ(player().getState(music), AudioPlayer::State::Paused) << "switching off pauses all";
+    EXPECT_EQ(player().play(s_tone, false, 1.0f), AudioPlayer::kInvalidId);
+    player().resume(music);
+    player().resumeAll();
+    EXPECT_EQ(player().getState(music), AudioPlayer::State::Paused) << "resume is ignored while off";
+    EXPECT_EQ(loudBuffersAmongNext(6), 0);
+
+    // Going to the background while off and coming back must not lose the music for later.
+    player().pauseAll();
+    player().resumeAll();
+    player().setEnable(true);
+    EXPECT_EQ(player().getState(music), AudioPlayer::State::Playing) << "switching on resumes it";
+    EXPECT_GT(loudBuffersAmongNext(4), 0);
+}
+
+TEST_F(AudioPlayerTest, ResumeAllResumesExactlyWhatPauseAllPaused) {
+    int kept = player().play(s_tone, true, 1.0f);
+    int paused = player().play(s_tone, true, 1.0f);
+    ASSERT_GE(kept, 0);
+    ASSERT_GE(paused, 0);
+    player().pause(paused);
+    player().pauseAll();
+    player().resumeAll();
+    EXPECT_EQ(player().getState(kept), AudioPlayer::State::Playing);
+    EXPECT_EQ(player().getState(paused), AudioPlayer::State::Paused) << "paused by hand before pause-all";
+
+    // A second resume-all has nothing left to resume.
+    player().pause(kept);
+    player().resumeAll();
+    EXPECT_EQ(player().getState(kept), AudioPlayer::State::Paused);
+}
+
+TEST_F(AudioPlayerTest, PausedSoundContinuesWhereItStopped) {
+    int id = player().play(s_tone, false, 1.0f);  // one second, not looping
+    ASSERT_GE(id, 0);
+    waitBuffers(8);  // about 0.2 s of it
+    player().pauseAll();
+    waitBuffers(60);  // longer than what was left of the sound
+    EXPECT_EQ(player().getState(id), AudioPlayer::State::Paused) << "a paused sound does not run out";
+    player().resumeAll();
+    EXPECT_EQ(player().getState(id), AudioPlayer::State::Playing);
+    waitUntilGone(id);
+    EXPECT_EQ(player().getState(id), AudioPlayer::State::None) << "it ends after the rest of it played";
+}
+
+TEST_F(AudioPlayerTest, InvalidAndFinishedIdsDoNothing) {
+    for (int id : {AudioPlayer::kInvalidId, 123456}) {
+        player().pause(id);
+        player().resume(id);
+        player().stop(id);
+        player().setVolume(id, 0.5f);
+        EXPECT_EQ(player().getState(id), AudioPlayer::State::None);
+        EXPECT_EQ(player().getVolume(id), 0.0f);
+    }
+    int blip = player().play(s_blip, false, 1.0f);
+    ASSERT_GE(blip, 0);
+    waitUntilGone(blip);
+    ASSERT_EQ(player().getState(blip), AudioPlayer::State::None);
+
+    // A new sound may get the finished one's channel; the old id must not reach it.
+    int tone = player().play(s_tone, true, 1.0f);
+    ASSERT_GE(tone, 0);
+    EXPECT_NE(tone, blip);
+    player().stop(blip);
+    player().pause(blip);
+    EXPECT_EQ(player().getState(tone), AudioPlayer::State::Playing);
+    player().stop(tone);
+    EXPECT_EQ(player().getState(tone), AudioPlayer::State::None);
+    player().stop(tone);  // twice is harmless
+}
+
+TEST_F(AudioPlayerTest, VolumesAreClampedAndZeroIsSilent) {
+    struct Case { float given; float stored; };
+    const Case cases[] = {{2.0f, 1.0f}, {-1.0f, 0.0f}, {0.25f, 0.25f}};
+    for (const Case& c : cases) {
+        int id = player().play(s_tone, true, c.given);
+        ASSERT_GE(id, 0);
+        EXPECT_FLOAT_EQ(player().getVolume(id), c.stored) << "play at " << c.given;
+        player().setVolume(id, c.given);
+        EXPECT_FLOAT_EQ(player().getVolume(id), c.stored) << "setVolume " << c.given;
+        player().stop(id);
+    }
+    int quiet = player().play(s_tone, true, 0.0f);
+    ASSERT_GE(quiet, 0);
+    EXPECT_EQ(loudBuffersAmongNext(4), 0);
+    player().setVolume(quiet, 1.0f);
+    EXPECT_GT(loudBuffersAmongNext(4), 0);
+}
+
+TEST_F(AudioPlayerTest, UnreadableFilesReturnInvalidIdWithALogLine) {
+    std::string broken = std::string(HOP_BINARY_DIR) + "/audio_test_broken.wav";
+    std::FILE* f = std::fopen(broken.c_str(), "wb");
+    std::fputs("RIFF but not really a wave file", f);
+    std::fclose(f);
+    std::vector<std::string> lines;
+    int sink = hop::addLogSink([&](const std::string& line) { lines.push_back(line); });
+    EXPECT_EQ(player().play("no_such_sound.wav"), AudioPlayer::kInvalidId);
+    EXPECT_EQ(player().play(broken), AudioPlayer::kInvalidId);
+    EXPECT_FALSE(player().preload(broken));
+    hop::removeLogSink(sink);
+    auto logged = [&](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(logged("no_such_sound.wav"));
+    EXPECT_TRUE(logged("audio_test_broken.wav"));
+}
+
+TEST_F(AudioPlayerTest, PreloadedAndUncachedFiles) {
+    ASSERT_TRUE(player().preload(s_tone));
+    int id = player().play(s_tone, true);
+    ASSERT_GE(id, 0);
+    player().uncache(s_tone);
+    EXPECT_EQ(player().getState(id), AudioPlayer::State::None) << "uncaching stops what plays it";
+    EXPECT_GE(player().play(s_tone), 0) << "and the file loads again on the next play";
+}
+
+}  // namespace
