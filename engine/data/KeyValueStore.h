@@ -1,0 +1,97 @@
+// The persistent key-value store: one SQLite table of text values, every write committed.
+#pragma once
+
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace hop {
+
+/// Text values by key in the SQLite database "userdata.db" of the writable directory, table
+/// kv(key TEXT PRIMARY KEY, value TEXT NOT NULL), WAL journal. Every write is its own committed
+/// transaction unless it runs inside a write group, which commits all its writes at once.
+/// Typed values are stored as text: ints as decimal, floats with seven decimals, bools as "true"
+/// or "false"; typed reads convert the stored text the way Value does ("12abc" reads as 12).
+/// A database that cannot be opened is replaced by one in memory, with a loud log line: the game
+/// goes on but nothing it writes survives the process.
+class KeyValueStore {
+public:
+    KeyValueStore();
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    /// The process-wide store, opened on first use at the writable directory + "userdata.db".
+    static KeyValueStore& getInstance();
+
+    // Opening
+    /// Opens (creating when missing) the database at path, closing any open one. Returns false
+    /// when it cannot and falls back to memory (logged).
+    bool open(const std::string& path);
+    /// Commits an open write group and closes the database.
+    void close();
+    /// True while the values go to a file (false before open and in the memory fallback).
+    bool isPersistent() const { return m_persistent; }
+    /// The database path, empty in memory.
+    const std::string& getPath() const { return m_path; }
+
+    // Reading: the default when the key is missing
+    bool hasKey(const std::string& key);
+    std::string getString(const std::string& key, const std::string& defaultValue = std::string());
+    int getInt(const std::string& key, int defaultValue = 0);
+    float getFloat(const std::string& key, float defaultValue = 0.0f);
+    bool getBool(const std::string& key, bool defaultValue = false);
+
+    // Writing: committed before the call returns (outside a write group)
+    void setString(const std::string& key, const std::string& value);
+    void setInt(const std::string& key, int value);
+    void setFloat(const std::string& key, float value);
+    void setBool(const std::string& key, bool value);
+    /// Removes a key; a missing key is no error.
+    void deleteKey(const std::string& key);
+
+    // Write groups: several writes committed in one transaction (all or none survive a crash)
+    /// Starts a group; groups nest and only the outermost commit commits.
+    void beginGroup();
+    /// Ends a group; the outermost one commits every write since its begin.
+    void commitGroup();
+    /// True inside a group.
+    bool isInGroup() const { return m_groupDepth > 0; }
+
+    /// Commits a group scope on destruction: { KeyValueStore::WriteGroup g(store); ... }.
+    class WriteGroup {
+    public:
+        explicit WriteGroup(KeyValueStore& store) : m_store(store) { m_store.beginGroup(); }
+        ~WriteGroup() { m_store.commitGroup(); }
+        WriteGroup(const WriteGroup&) = delete;
+        WriteGroup& operator=(const WriteGroup&) = delete;
+
+    private:
+        KeyValueStore& m_store;
+    };
+
+    /// Moves the write-ahead log into the database file and syncs it; every committed write
+    /// already survives a crash of the process, this also makes it survive a loss of power.
+    void flush();
+
+private:
+    bool openDatabase(const std::string& path, std::string& reason);
+    void openInMemory(const std::string& reason, const std::string& path);
+    void closeDatabase();
+    bool ensureOpen();
+    bool readText(const std::string& key, std::string& out);
+    bool execute(const char* sql);
+    void reportError(const char* what, const std::string& key);
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_select = nullptr;
+    sqlite3_stmt* m_upsert = nullptr;
+    sqlite3_stmt* m_delete = nullptr;
+    std::string m_path;
+    bool m_persistent = false;
+    bool m_openedOnce = false;
+    int m_groupDepth = 0;
+};
+
+}  // namespace hop
