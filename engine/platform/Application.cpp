@@ -1,0 +1,524 @@
+// The application base: window and GL context (or none), the frame loop, input, scripts, lifecycle.
+#include "engine/platform/Application.h"
+
+#include "engine/audio/AudioPlayer.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Touch.h"
+#include "engine/data/DeviceLanguage.h"
+#include "engine/data/FileIo.h"
+#include "engine/data/FileUtils.h"
+#include "engine/data/KeyValueStore.h"
+#include "engine/render/GLDevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace hop {
+namespace {
+
+constexpr float kSimulatedStep = 1.0f / 60.0f;
+constexpr float kLongestFrame = 0.1f;  // a stall (debugger, window drag) is not a leap in time
+constexpr size_t kMaxLogLines = 200000;
+const Size kDesignSize(960.0f, 1920.0f);
+
+Application* s_instance = nullptr;
+
+std::string baseName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool hasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return (x11 && *x11) || (wayland && *wayland) || (driver && *driver);
+}
+
+KeyCode keyCodeOf(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK:
+        return KeyCode::Back;
+    case SDLK_MENU:
+        return KeyCode::Menu;
+    case SDLK_RETURN:
+        return KeyCode::Enter;
+    case SDLK_SPACE:
+        return KeyCode::Space;
+    case SDLK_LEFT:
+        return KeyCode::Left;
+    case SDLK_RIGHT:
+        return KeyCode::Right;
+    case SDLK_UP:
+        return KeyCode::Up;
+    case SDLK_DOWN:
+        return KeyCode::Down;
+    default:
+        return KeyCode::Other;
+    }
+}
+
+}  // namespace
+
+Application::Application() { s_instance = this; }
+
+Application::~Application() {
+    shutdown();
+    if (s_instance == this) s_instance = nullptr;
+}
+
+Application* Application::getInstance() { return s_instance; }
+
+std::string Application::getGameOption(const std::string& name, const std::string& fallback) const {
+    return findGameOption(m_options.gameArguments, name, fallback);
+}
+
+int Application::run(int argc, const char* const* argv) {
+    LaunchOptions options;
+    std::string error;
+    std::string program = baseName(argc > 0 && argv[0] ? argv[0] : "hopstone");
+    if (!parseLaunchOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "%s: %s\n%s", program.c_str(), error.c_str(), getLaunchUsage(program).c_str());
+        return 64;  // usage error
+    }
+    if (options.showHelp) {
+        std::fputs(getLaunchUsage(program).c_str(), stdout);
+        return 0;
+    }
+    if (!start(options)) {
+        int status = m_exitStatus != 0 ? m_exitStatus : 1;
+        shutdown();
+        return status;
+    }
+    runLoop();
+    int status = m_exitStatus;
+    shutdown();
+    return status;
+}
+
+bool Application::start(const LaunchOptions& options) {
+    m_options = options;
+    m_quitRequested = false;
+    m_exitStatus = 0;
+    m_elapsed = 0.0;
+    m_frames = 0;
+    m_logLines.clear();
+    m_logSink = addLogSink([this](const std::string& line) {
+        if (m_logLines.size() >= kMaxLogLines) m_logLines.erase(m_logLines.begin(), m_logLines.begin() + kMaxLogLines / 2);
+        m_logLines.push_back(line);
+    });
+    if (!options.logFile.empty() && !setLogFile(options.logFile)) {
+        log("Application: cannot write the log to [%s]", options.logFile.c_str());
+    }
+    if (options.hasSeed) seedRandom(options.seed);
+    if (!options.language.empty()) setLanguageOverride(options.language);
+
+    // Check for a display before anything else, so a plain run without one says what to do.
+    if (options.videoMode == VideoMode::Window && !hasDisplay()) {
+        std::string program = baseName(options.programPath.empty() ? "hopstone" : options.programPath);
+        std::fprintf(stderr,
+                     "%s: no display found (DISPLAY and WAYLAND_DISPLAY are unset); run without one with: "
+                     "%s --offscreen --script FILE --screenshot-dir DIR (or --headless)\n",
+                     program.c_str(), program.c_str());
+        m_exitStatus = kNoDisplayStatus;
+        return false;
+    }
+    if (!setUpPaths()) {
+        m_exitStatus = 1;
+        return false;
+    }
+    KeyValueStore& store = KeyValueStore::getInstance();
+    for (const auto& preset : options.storeValues) store.setString(preset.first, preset.second);
+
+    // Without a window nobody listens: the mixer runs on SDL's dummy driver (ids behave as usual).
+    if (options.videoMode != VideoMode::Window) setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+    if (!options.scriptFile.empty()) {
+        std::string text, reason;
+        std::vector<ScriptCommand> commands;
+        std::string error;
+        if (!readWholeFile(options.scriptFile, text, reason)) {
+            log("Application: cannot read the script [%s] (%s)", options.scriptFile.c_str(), reason.c_str());
+            m_exitStatus = 2;
+            return false;
+        }
+        if (!parseInputScript(text, commands, error)) {
+            log("Application: script [%s] %s", options.scriptFile.c_str(), error.c_str());
+            m_exitStatus = 2;
+            return false;
+        }
+        m_script = std::make_unique<InputScriptRunner>(std::move(commands), *this);
+    }
+    if (!setUpVideo()) {
+        if (m_exitStatus == 0) m_exitStatus = 1;
+        return false;
+    }
+    m_started = true;
+    Director::getInstance()->startAnimation();
+    if (!onLaunch()) {
+        log("Application: the launch handler failed");
+        m_exitStatus = 1;
+        return false;
+    }
+    return true;
+}
+
+bool Application::setUpPaths() {
+    FileUtils& files = FileUtils::getInstance();
+    std::string resources = m_options.resourceDir;
+    if (resources.empty()) {
+        // "Resources" beside the binary, wherever it is started from.
+        std::string base;
+        if (char* sdlBase = SDL_GetBasePath()) {
+            base = sdlBase;
+            SDL_free(sdlBase);
+        } else {
+            size_t slash = m_options.programPath.find_last_of('/');
+            base = slash == std::string::npos ? "./" : m_options.programPath.substr(0, slash + 1);
+        }
+        resources = base + "Resources";
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(resources, ec)) {
+        log("Application: no resource folder at [%s] (give one with --resource-dir)", resources.c_str());
+    }
+    files.setResourceRoot(resources);
+    if (!m_options.dataDir.empty()) {
+        std::filesystem::create_directories(m_options.dataDir, ec);
+        if (ec) {
+            log("Application: cannot create the data folder [%s] (%s)", m_options.dataDir.c_str(),
+                ec.message().c_str());
+            return false;
+        }
+        files.setWritablePath(m_options.dataDir);
+    }
+    return true;
+}
+
+bool Application::setUpVideo() {
+    Size frame(static_cast<float>(m_options.windowWidth), static_cast<float>(m_options.windowHeight));
+    if (m_options.videoMode == VideoMode::Headless) {
+        m_view = std::make_unique<DisplayView>("Hopstone", frame, kDesignSize);
+        applyViewToDirector();
+        return true;
+    }
+    if (m_options.videoMode == VideoMode::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // touches come from real fingers only
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::string program = baseName(m_options.programPath.empty() ? "hopstone" : m_options.programPath);
+        if (m_options.videoMode == VideoMode::Window) {
+            std::fprintf(stderr, "%s: cannot open a window (%s); run without a display with: "
+                                 "%s --offscreen --script FILE --screenshot-dir DIR (or --headless)\n",
+                         program.c_str(), SDL_GetError(), program.c_str());
+            m_exitStatus = kNoDisplayStatus;
+        } else {
+            log("Application: no offscreen GL (%s); --headless runs without GL", SDL_GetError());
+        }
+        return false;
+    }
+    m_sdlVideo = true;
+    GraphicsAttributes attributes = getGraphicsAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attributes.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attributes.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attributes.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attributes.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attributes.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attributes.stencil);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    m_window = SDL_CreateWindow("Hopstone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_options.windowWidth,
+                                m_options.windowHeight, flags);
+    if (!m_window) {
+        log("Application: cannot create the window (%s)", SDL_GetError());
+        return false;
+    }
+    m_glContext = SDL_GL_CreateContext(m_window);
+    if (!m_glContext) {
+        log("Application: cannot create a GLES 2 context (%s)", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(m_window, m_glContext);
+    // A window waits for the display's refresh; offscreen frames go as fast as they can.
+    SDL_GL_SetSwapInterval(m_options.videoMode == VideoMode::Window ? 1 : 0);
+    m_device = GLDevice::createForCurrentContext();
+    if (!m_device) return false;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    m_view = std::make_unique<DisplayView>("Hopstone", Size(static_cast<float>(width), static_cast<float>(height)),
+                                           kDesignSize);
+    applyViewToDirector();
+    return true;
+}
+
+void Application::applyViewToDirector() {
+    Director* director = Director::getInstance();
+    director->setDesignSize(m_view->getDesignSize());
+    director->setFrameSize(m_view->getFrameSize());
+    director->setVisibleRect(m_view->getVisibleRect());
+    if (m_device) {
+        Rect viewport = m_view->getViewport();
+        m_device->setViewport(static_cast<int>(viewport.origin.x), static_cast<int>(viewport.origin.y),
+                              static_cast<int>(viewport.size.width), static_cast<int>(viewport.size.height));
+    }
+}
+
+void Application::runLoop() {
+    if (m_options.usesSimulatedTime()) {
+        while (!m_quitRequested) stepFrame(kSimulatedStep);
+        return;
+    }
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!m_quitRequested) {
+        Uint64 now = SDL_GetPerformanceCounter();
+        float dt = static_cast<float>((now - last) / frequency);
+        last = now;
+        stepFrame(std::min(dt, kLongestFrame));
+        // Hold the frame rate where vsync does not (headless, or a driver without it).
+        double interval = Director::getInstance()->getAnimationInterval();
+        double spent = (SDL_GetPerformanceCounter() - now) / frequency;
+        if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+    }
+}
+
+void Application::stepFrame(float dt) {
+    if (m_sdlVideo) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handleEvent(event);
+    }
+    if (m_script && !m_script->isFinished()) {
+        m_script->advance(dt);
+        if (m_script->isQuitRequested()) {
+            quit(m_script->getExitStatus());
+        } else if (m_script->isFinished() && m_options.videoMode != VideoMode::Window && m_options.runFor < 0) {
+            log("Application: the script ended");
+            quit(0);
+        }
+    }
+    if (m_device) {
+        // Clears the letterbox borders too; the scene then draws inside the viewport.
+        m_device->clear(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), true, true);
+    }
+    Director::getInstance()->step(dt);
+    if (!m_pendingScreenshot.empty()) saveScreenshot();
+    if (m_window) SDL_GL_SwapWindow(m_window);
+    m_elapsed += dt;
+    ++m_frames;
+    if (m_options.runFor >= 0 && m_elapsed + 1e-6 >= m_options.runFor && !m_quitRequested) {
+        log("Application: ran for %.2f s", m_elapsed);
+        quit(0);
+    }
+}
+
+void Application::quit(int status) {
+    if (!m_quitRequested) m_exitStatus = status;
+    m_quitRequested = true;
+}
+
+void Application::shutdown() {
+    if (m_started) {
+        Director::getInstance()->end();
+        m_started = false;
+    }
+    for (auto& entry : m_touches) entry.second->release();
+    m_touches.clear();
+    m_script.reset();
+    AudioPlayer::getInstance().close();
+    m_device.reset();
+    if (m_glContext) {
+        SDL_GL_DeleteContext(m_glContext);
+        m_glContext = nullptr;
+    }
+    if (m_window) {
+        SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+    }
+    if (m_sdlVideo) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        m_sdlVideo = false;
+    }
+    if (m_logSink) {
+        removeLogSink(m_logSink);
+        m_logSink = 0;
+    }
+    if (!m_options.logFile.empty()) setLogFile(std::string());
+}
+
+// ---- Input --------------------------------------------------------------------------------------
+
+Vec2 Application::windowToDesign(float x, float y) const {
+    // SDL reports window coordinates; the view works in drawable pixels (they differ on high-DPI).
+    int windowW = 1, windowH = 1;
+    if (m_window) SDL_GetWindowSize(m_window, &windowW, &windowH);
+    Size frame = m_view->getFrameSize();
+    return m_view->windowToDesign(Vec2(x * frame.width / std::max(windowW, 1), y * frame.height / std::max(windowH, 1)));
+}
+
+void Application::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        quit(0);
+        break;
+    case SDL_APP_WILLENTERBACKGROUND:
+        enterBackground();
+        break;
+    case SDL_APP_DIDENTERFOREGROUND:
+        enterForeground();
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            enterBackground();
+        } else if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
+            enterForeground();
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && m_window) {
+            int width = 0, height = 0;
+            SDL_GL_GetDrawableSize(m_window, &width, &height);
+            m_view->setFrameSize(Size(static_cast<float>(width), static_cast<float>(height)));
+            applyViewToDirector();
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT) {
+            m_mouseDown = true;
+            touchBegan(0, windowToDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (event.motion.which != SDL_TOUCH_MOUSEID && m_mouseDown) {
+            touchMoved(0, windowToDesign(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT && m_mouseDown) {
+            m_mouseDown = false;
+            touchEnded(0, windowToDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+        }
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        int windowW = 1, windowH = 1;
+        if (m_window) SDL_GetWindowSize(m_window, &windowW, &windowH);
+        Vec2 point = windowToDesign(event.tfinger.x * windowW, event.tfinger.y * windowH);
+        int id = 1 + static_cast<int>(event.tfinger.fingerId & 0xFFFF);  // 0 is the mouse
+        if (event.type == SDL_FINGERDOWN) touchBegan(id, point);
+        if (event.type == SDL_FINGERMOTION) touchMoved(id, point);
+        if (event.type == SDL_FINGERUP) touchEnded(id, point);
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (!event.key.repeat) {
+            Director::getInstance()->getEventDispatcher()->dispatchKey(keyCodeOf(event.key.keysym.sym),
+                                                                      event.type == SDL_KEYDOWN);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Application::dispatchTouch(TouchPhase phase, int id, Vec2 designPoint) {
+    if (!m_view) return;
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    Vec2 inView = m_view->designToView(designPoint);
+    auto found = m_touches.find(id);
+    if (phase == TouchPhase::Began) {
+        if (found != m_touches.end()) dispatchTouch(TouchPhase::Cancelled, id, found->second->getLocation());
+        Touch* touch = Touch::create(id);
+        touch->retain();
+        touch->begin(inView, designPoint);
+        m_touches[id] = touch;
+        dispatcher->dispatchTouchesBegan({touch});
+        return;
+    }
+    if (found == m_touches.end()) return;  // a move or an end without a begin
+    Touch* touch = found->second;
+    touch->moveTo(inView, designPoint);
+    if (phase == TouchPhase::Moved) {
+        dispatcher->dispatchTouchesMoved({touch});
+        return;
+    }
+    m_touches.erase(found);
+    if (phase == TouchPhase::Ended) {
+        dispatcher->dispatchTouchesEnded({touch});
+    } else {
+        dispatcher->dispatchTouchesCancelled({touch});
+    }
+    touch->release();
+}
+
+void Application::touchBegan(int id, Vec2 p) { dispatchTouch(TouchPhase::Began, id, p); }
+void Application::touchMoved(int id, Vec2 p) { dispatchTouch(TouchPhase::Moved, id, p); }
+void Application::touchEnded(int id, Vec2 p) { dispatchTouch(TouchPhase::Ended, id, p); }
+void Application::touchCancelled(int id, Vec2 p) { dispatchTouch(TouchPhase::Cancelled, id, p); }
+
+void Application::pressBackKey() {
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->dispatchKey(KeyCode::Back, true);
+    dispatcher->dispatchKey(KeyCode::Back, false);
+}
+
+void Application::enterBackground() {
+    if (m_inBackground) return;
+    m_inBackground = true;
+    onEnterBackground();
+}
+
+void Application::enterForeground() {
+    if (!m_inBackground) return;
+    m_inBackground = false;
+    onEnterForeground();
+}
+
+// ---- Screenshots and script checks -----------------------------------------------------------
+
+bool Application::requestScreenshot(const std::string& path) {
+    if (!m_device) return false;
+    m_pendingScreenshot = path;
+    return true;
+}
+
+void Application::saveScreenshot() {
+    std::string path;
+    path.swap(m_pendingScreenshot);
+    Size frame = m_view->getFrameSize();
+    Image image = m_device->readPixels(0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height));
+    if (image.isEmpty() || !image.saveToFile(path)) {
+        log("Application: cannot save the screenshot [%s]", path.c_str());
+        return;
+    }
+    log("Application: screenshot [%s]", path.c_str());
+}
+
+bool Application::scriptScreenshot(const std::string& name) {
+    if (!m_device) return false;
+    std::string dir = m_options.screenshotDir.empty() ? FileUtils::getInstance().getWritablePath()
+                                                      : m_options.screenshotDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return requestScreenshot(dir + name + ".png");
+}
+
+bool Application::scriptLogContains(const std::string& text) {
+    return std::any_of(m_logLines.begin(), m_logLines.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+std::string Application::scriptReadStore(const std::string& key) { return KeyValueStore::getInstance().getString(key); }
+
+}  // namespace hop
