@@ -1,0 +1,134 @@
+// The GLSL ES 1.00 sources of the engine's own programs.
+#include "engine/render/BuiltinShaders.h"
+
+namespace hop {
+
+namespace {
+
+const char* kSpriteVertex = R"(
+attribute vec4 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+uniform mat4 u_MVPMatrix;
+varying vec4 v_color;
+varying vec2 v_texCoord;
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* kSpriteFragment = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec4 v_color;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = v_color * texture2D(u_texture, v_texCoord);
+}
+)";
+
+const char* kColorVertex = R"(
+attribute vec4 a_position;
+attribute vec4 a_color;
+uniform mat4 u_MVPMatrix;
+varying vec4 v_color;
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    v_color = a_color;
+}
+)";
+
+const char* kColorFragment = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec4 v_color;
+void main() {
+    gl_FragColor = v_color;
+}
+)";
+
+const char* kModelVertex = R"(
+attribute vec4 a_position;
+attribute vec3 a_normal;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+uniform mat4 u_MVPMatrix;
+uniform mat3 u_NormalMatrix;
+uniform vec3 u_ambientColor;
+uniform vec3 u_dirLightDirection[4];
+uniform vec3 u_dirLightColor[4];
+varying vec4 v_color;
+varying vec2 v_texCoord;
+varying vec3 v_light;
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    vec3 normal = u_NormalMatrix * a_normal;
+    float len = length(normal);
+    normal = len > 0.0 ? normal / len : vec3(0.0, 0.0, 1.0);
+    vec3 light = u_ambientColor;
+    for (int i = 0; i < 4; ++i) {
+        light += u_dirLightColor[i] * max(dot(normal, -u_dirLightDirection[i]), 0.0);
+    }
+    v_light = light;
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* kModelFragment = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+uniform vec4 u_color;
+uniform sampler2D u_texture;
+varying vec4 v_color;
+varying vec2 v_texCoord;
+varying vec3 v_light;
+void main() {
+    vec4 colour = u_color * v_color * texture2D(u_texture, v_texCoord);
+    gl_FragColor = vec4(min(colour.rgb * v_light, vec3(1.0)), colour.a);
+}
+)";
+
+const char* kSkyBoxVertex = R"(
+attribute vec3 a_position;
+uniform mat4 u_MVPMatrix;
+varying vec3 v_direction;
+void main() {
+    vec4 position = u_MVPMatrix * vec4(a_position, 1.0);
+    // Depth 1 (z = w): the sky lies behind everything drawn with depth test LEQUAL.
+    gl_Position = position.xyww;
+    v_direction = a_position;
+}
+)";
+
+const char* kSkyBoxFragment = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+uniform samplerCube u_cubeTexture;
+uniform vec4 u_color;
+varying vec3 v_direction;
+void main() {
+    gl_FragColor = u_color * textureCube(u_cubeTexture, v_direction);
+}
+)";
+
+}  // namespace
+
+const std::vector<BuiltinShaderSource>& getBuiltinShaderSources() {
+    static const std::vector<BuiltinShaderSource> sources = {
+        {builtinProgram::Sprite, kSpriteVertex, kSpriteFragment},
+        {builtinProgram::Color, kColorVertex, kColorFragment},
+        {builtinProgram::Model, kModelVertex, kModelFragment},
+        {builtinProgram::SkyBox, kSkyBoxVertex, kSkyBoxFragment},
+    };
+    return sources;
+}
+
+}  // namespace hop

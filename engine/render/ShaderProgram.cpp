@@ -1,0 +1,163 @@
+// A GLSL ES 1.00 vertex and fragment program: sources kept on the CPU, compiled on first use.
+#include "engine/render/ShaderProgram.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/GLResource.h"
+#include "engine/render/VertexAttributes.h"
+
+#include <GLES2/gl2.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace hop {
+
+namespace {
+
+bool readText(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+GLuint compileStage(GLenum stage, const std::string& source, const std::string& name) {
+    GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> message(size_t(length > 1 ? length : 1), '\0');
+        glGetShaderInfoLog(shader, GLsizei(message.size()), nullptr, message.data());
+        log("ShaderProgram: %s shader of [%s] does not compile: %s",
+            stage == GL_VERTEX_SHADER ? "vertex" : "fragment", name.c_str(), message.data());
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+ShaderProgram* ShaderProgram::createWithSources(const std::string& vertexSource, const std::string& fragmentSource,
+                                                const std::string& name) {
+    auto* program = new ShaderProgram();
+    program->m_vertexSource = vertexSource;
+    program->m_fragmentSource = fragmentSource;
+    program->m_name = name;
+    program->autorelease();
+    return program;
+}
+
+ShaderProgram* ShaderProgram::createWithFiles(const std::string& vertexPath, const std::string& fragmentPath) {
+    std::string vertex, fragment;
+    if (!readText(vertexPath, vertex)) {
+        log("ShaderProgram: cannot read vertex shader [%s]", vertexPath.c_str());
+        return nullptr;
+    }
+    if (!readText(fragmentPath, fragment)) {
+        log("ShaderProgram: cannot read fragment shader [%s]", fragmentPath.c_str());
+        return nullptr;
+    }
+    return createWithSources(vertex, fragment, vertexPath + " + " + fragmentPath);
+}
+
+ShaderProgram::~ShaderProgram() {
+    if (m_glName && m_glGeneration == getGLContextGeneration()) glDeleteProgram(m_glName);
+}
+
+bool ShaderProgram::link() {
+    uint32_t generation = getGLContextGeneration();
+    if (generation == 0) return false;
+    if (m_glName && m_glGeneration == generation) return true;
+    if (m_failedGeneration == generation) return false;
+    m_glName = 0;
+    m_uniformLocations.clear();
+    GLuint vertex = compileStage(GL_VERTEX_SHADER, m_vertexSource, m_name);
+    GLuint fragment = vertex ? compileStage(GL_FRAGMENT_SHADER, m_fragmentSource, m_name) : 0;
+    if (!vertex || !fragment) {
+        if (vertex) glDeleteShader(vertex);
+        m_failedGeneration = generation;
+        return false;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    // Fixed locations for the standard names: one buffer layout fits every program.
+    for (int i = 0; i < int(VertexAttrib::Count); ++i)
+        glBindAttribLocation(program, GLuint(i), getStandardAttributeName(VertexAttrib(i)));
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> message(size_t(length > 1 ? length : 1), '\0');
+        glGetProgramInfoLog(program, GLsizei(message.size()), nullptr, message.data());
+        log("ShaderProgram: [%s] does not link: %s", m_name.c_str(), message.data());
+        glDeleteProgram(program);
+        m_failedGeneration = generation;
+        return false;
+    }
+    m_glName = program;
+    m_glGeneration = generation;
+    return true;
+}
+
+bool ShaderProgram::use() {
+    if (!link()) return false;
+    glUseProgram(m_glName);
+    return true;
+}
+
+int ShaderProgram::getUniformLocation(const std::string& name) {
+    if (!link()) return -1;
+    auto it = m_uniformLocations.find(name);
+    if (it != m_uniformLocations.end()) return it->second;
+    int location = glGetUniformLocation(m_glName, name.c_str());
+    m_uniformLocations.emplace(name, location);
+    return location;
+}
+
+int ShaderProgram::getAttribLocation(const std::string& name) {
+    if (!link()) return -1;
+    return glGetAttribLocation(m_glName, name.c_str());
+}
+
+void ShaderProgram::setUniformInt(int location, int value) {
+    if (location >= 0) glUniform1i(location, value);
+}
+
+void ShaderProgram::setUniformFloat(int location, float value) {
+    if (location >= 0) glUniform1f(location, value);
+}
+
+void ShaderProgram::setUniformFloats(int location, int components, const float* values, int count) {
+    if (location < 0) return;
+    switch (components) {
+    case 1: glUniform1fv(location, count, values); break;
+    case 2: glUniform2fv(location, count, values); break;
+    case 3: glUniform3fv(location, count, values); break;
+    case 4: glUniform4fv(location, count, values); break;
+    default: break;
+    }
+}
+
+void ShaderProgram::setUniformMat3(int location, const float* columnMajor, int count) {
+    if (location >= 0) glUniformMatrix3fv(location, count, GL_FALSE, columnMajor);
+}
+
+void ShaderProgram::setUniformMat4(int location, const float* columnMajor, int count) {
+    if (location >= 0) glUniformMatrix4fv(location, count, GL_FALSE, columnMajor);
+}
+
+}  // namespace hop

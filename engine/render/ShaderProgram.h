@@ -1,0 +1,55 @@
+// A GLSL ES 1.00 vertex and fragment program: sources kept on the CPU, compiled on first use.
+#pragma once
+
+#include "engine/core/RefCounted.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace hop {
+
+class ShaderProgram : public RefCounted {
+public:
+    /// A program from two GLSL ES 1.00 sources; `name` is used in log lines. Never null.
+    static ShaderProgram* createWithSources(const std::string& vertexSource, const std::string& fragmentSource,
+                                            const std::string& name = {});
+    /// Reads both files now; null and a log line naming the file when one cannot be read.
+    static ShaderProgram* createWithFiles(const std::string& vertexPath, const std::string& fragmentPath);
+    ~ShaderProgram() override;
+
+    const std::string& getName() const { return m_name; }
+    const std::string& getVertexSource() const { return m_vertexSource; }
+    const std::string& getFragmentSource() const { return m_fragmentSource; }
+
+    // GL side (only while drawing)
+    /// Compiles and links in the current context (once per context); false headless, or after
+    /// logging the compiler's message once when the sources do not build.
+    bool link();
+    /// Links if needed and makes the program current; false when it cannot.
+    bool use();
+    uint32_t getGLName() const { return m_glName; }
+    /// The location of a uniform, −1 when the program has none by that name (cached).
+    int getUniformLocation(const std::string& name);
+    /// The location of an attribute, −1 when absent. Standard names sit at their fixed locations.
+    int getAttribLocation(const std::string& name);
+
+    // Uniform upload by location (the program must be current; −1 is ignored)
+    void setUniformInt(int location, int value);
+    void setUniformFloat(int location, float value);
+    void setUniformFloats(int location, int components, const float* values, int count = 1);
+    void setUniformMat3(int location, const float* columnMajor, int count = 1);
+    void setUniformMat4(int location, const float* columnMajor, int count = 1);
+
+private:
+    ShaderProgram() = default;
+
+    std::string m_name;
+    std::string m_vertexSource;
+    std::string m_fragmentSource;
+    uint32_t m_glName = 0;
+    uint32_t m_glGeneration = 0;
+    uint32_t m_failedGeneration = 0;
+    std::unordered_map<std::string, int> m_uniformLocations;
+};
+
+}  // namespace hop
