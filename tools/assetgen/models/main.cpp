@@ -1,0 +1,199 @@
+// assetgen_models: builds every model (.glb), the character list pictures and roles.json from assets/models.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>  // roles.json
+
+#include "tools/assetgen/models/GlbWriter.h"
+#include "tools/assetgen/models/PreviewRenderer.h"
+#include "tools/assetgen/models/VoxelMesher.h"
+#include "tools/assetgen/models/VoxelModel.h"
+
+namespace fs = std::filesystem;
+using namespace hop::assetgen;
+
+namespace {
+
+bool readText(const fs::path& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  *out = ss.str();
+  return true;
+}
+
+// Writes only when the bytes differ, so a rebuild leaves files (and their times) alone.
+bool writeIfChanged(const fs::path& path, const std::string& bytes) {
+  std::string old;
+  if (readText(path, &old) && old == bytes) {
+    return true;
+  }
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+std::string stemOfModelFile(const std::string& file) {
+  std::string stem = file;
+  for (const char* ext : {".c3b", ".glb"}) {
+    size_t n = std::char_traits<char>::length(ext);
+    if (stem.size() > n && stem.compare(stem.size() - n, n, ext) == 0) {
+      stem.resize(stem.size() - n);
+    }
+  }
+  return stem;
+}
+
+struct BuiltModel {
+  std::string name;
+  Mesh mesh;
+};
+
+// Montage: every model from three sides (menu three-quarter view, left side, top), labelled with its size.
+Image buildMontage(const std::vector<BuiltModel>& models) {
+  const int cell = 150;
+  const int label = 26;
+  const int perRow = 3;  // models per montage row
+  const int blockW = cell * 3 + 12;
+  int rows = static_cast<int>((models.size() + perRow - 1) / perRow);
+  Image sheet(blockW * perRow + 12, rows * (cell + label + 8) + 12, {{236, 241, 247, 255}});
+  const ViewDirection views[3] = {menuThreeQuarterView(), {-1.0f, 0.25f, 0.0f}, {0.0f, 1.0f, 0.001f}};
+  for (size_t i = 0; i < models.size(); ++i) {
+    int bx = 12 + static_cast<int>(i % perRow) * blockW;
+    int by = 12 + static_cast<int>(i / perRow) * (cell + label + 8);
+    for (int v = 0; v < 3; ++v) {
+      Image back(cell - 4, cell - 4, {{255, 255, 255, 255}});
+      sheet.blendOver(back, bx + v * cell, by);
+      sheet.blendOver(renderMesh(models[i].mesh, views[v], cell - 4, cell - 4), bx + v * cell, by);
+    }
+    const Mesh& m = models[i].mesh;
+    char text[160];
+    std::snprintf(text, sizeof(text), "%s  %.2f x %.2f x %.2f", models[i].name.c_str(),
+                  m.boundsMax[0] - m.boundsMin[0], m.boundsMax[1] - m.boundsMin[1], m.boundsMax[2] - m.boundsMin[2]);
+    drawText(sheet, bx + 2, by + cell + 4, text, {{40, 44, 60, 255}}, 2);
+  }
+  return sheet;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: assetgen_models --source DIR --roles FILE --out RESOURCE_DIR [--preview DIR]\n"
+               "  builds RESOURCE_DIR/models/*.glb, RESOURCE_DIR/models/roles.json and the role pictures in\n"
+               "  RESOURCE_DIR/textures; --preview writes models.png and roles.png for review\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::map<std::string, std::string> args;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    args[argv[i]] = argv[i + 1];
+  }
+  if (argc % 2 == 0 || !args.count("--source") || !args.count("--roles") || !args.count("--out")) {
+    return usage();
+  }
+  fs::path source = args["--source"];
+  fs::path out = args["--out"];
+
+  std::string text, error;
+  Palette palette;
+  if (!readText(source / "palette.txt", &text) || !palette.parse(text, &error)) {
+    std::fprintf(stderr, "assetgen_models: palette %s: %s\n", (source / "palette.txt").c_str(),
+                 error.empty() ? "cannot read" : error.c_str());
+    return 1;
+  }
+
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(source, ec)) {
+    if (entry.path().extension() == ".vxt") {
+      files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  if (files.empty()) {
+    std::fprintf(stderr, "assetgen_models: no .vxt sources in %s\n", source.c_str());
+    return 1;
+  }
+
+  std::vector<BuiltModel> built;
+  for (const fs::path& file : files) {
+    VoxelModel model;
+    if (!readText(file, &text) || !model.parse(text, palette, &error)) {
+      std::fprintf(stderr, "assetgen_models: %s: %s\n", file.c_str(), error.c_str());
+      return 1;
+    }
+    BuiltModel b{file.stem().string(), buildVoxelMesh(model, palette)};
+    std::string glb = encodeGlb(b.mesh, b.name);
+    if (glb.empty() || !writeIfChanged(out / "models" / (b.name + ".glb"), glb)) {
+      std::fprintf(stderr, "assetgen_models: cannot write %s.glb\n", b.name.c_str());
+      return 1;
+    }
+    built.push_back(std::move(b));
+  }
+
+  // Character catalogue: every role's model must exist; its list picture is rendered from that model.
+  fs::path rolesPath = args["--roles"];
+  std::string rolesText;
+  rapidjson::Document doc;
+  if (!readText(rolesPath, &rolesText) || doc.Parse(rolesText.c_str()).HasParseError() || !doc.IsObject() ||
+      !doc.HasMember("roles") || !doc["roles"].IsArray()) {
+    std::fprintf(stderr, "assetgen_models: %s is missing or not a {\"roles\": [...]} document\n", rolesPath.c_str());
+    return 1;
+  }
+  std::vector<Image> rolePictures;
+  for (const auto& role : doc["roles"].GetArray()) {
+    if (!role.IsObject() || !role.HasMember("RoleModel") || !role["RoleModel"].IsString() ||
+        !role.HasMember("RoleImg") || !role["RoleImg"].IsString()) {
+      std::fprintf(stderr, "assetgen_models: %s: a role lacks RoleModel or RoleImg\n", rolesPath.c_str());
+      return 1;
+    }
+    std::string stem = stemOfModelFile(role["RoleModel"].GetString());
+    auto it = std::find_if(built.begin(), built.end(), [&](const BuiltModel& b) { return b.name == stem; });
+    std::string img = role["RoleImg"].GetString();
+    if (it == built.end() || img.find('/') != std::string::npos || img.find("..") != std::string::npos) {
+      std::fprintf(stderr, "assetgen_models: role model %s has no source, or RoleImg %s is not a plain name\n",
+                   stem.c_str(), img.c_str());
+      return 1;
+    }
+    Image picture = renderRolePicture(it->mesh, 160);
+    if (!writeIfChanged(out / "textures" / img, encodePng(picture))) {
+      std::fprintf(stderr, "assetgen_models: cannot write %s\n", img.c_str());
+      return 1;
+    }
+    rolePictures.push_back(renderRolePicture(it->mesh, 300));  // larger copy for review
+  }
+  if (!writeIfChanged(out / "models" / "roles.json", rolesText)) {
+    std::fprintf(stderr, "assetgen_models: cannot write roles.json\n");
+    return 1;
+  }
+
+  if (args.count("--preview")) {
+    fs::path preview = args["--preview"];
+    const int perRow = 5;
+    int rows = static_cast<int>((rolePictures.size() + perRow - 1) / perRow);
+    Image roles(perRow * 310 + 10, rows * 310 + 10, {{236, 241, 247, 255}});
+    for (size_t i = 0; i < rolePictures.size(); ++i) {
+      roles.blendOver(rolePictures[i], 10 + static_cast<int>(i % perRow) * 310, 10 + static_cast<int>(i / perRow) * 310);
+    }
+    if (!writeIfChanged(preview / "models.png", encodePng(buildMontage(built))) ||
+        !writeIfChanged(preview / "roles.png", encodePng(roles))) {
+      std::fprintf(stderr, "assetgen_models: cannot write the previews in %s\n", preview.c_str());
+      return 1;
+    }
+  }
+  std::printf("assetgen_models: %zu models, %zu role pictures\n", built.size(), rolePictures.size());
+  return 0;
+}
