@@ -1,0 +1,54 @@
+// The character roster: the shipped catalogue merged into the player's stored copy.
+#pragma once
+
+#include "engine/core/RefCounted.h"
+#include "engine/data/Value.h"
+
+#include <string>
+#include <unordered_map>
+
+class RoleManager : public hop::RefCounted {
+public:
+    /// Role id -> record with exactly "RoleModel", "RoleLock", "RoleSound", "RoleImg", "RolePrice".
+    using RoleMap = std::unordered_map<std::string, hop::ValueMap>;
+
+    static RoleManager* getInstance();
+
+    /// Merges "roles.json" into the stored copy, stores it and loads it; true when the roster is
+    /// not empty.
+    bool init();
+
+    /// Reads a roster text; an unreadable text gives an empty map (logged).
+    RoleMap parseValueMap(const std::string& text);
+    /// The stored form of a roster: compact JSON, role id first in each object.
+    std::string valueMapToStr(const RoleMap& roles);
+    /// Writes each role's lock from `roles` into the stored text and stores the result.
+    void updateRoleLock(const std::string& storedText, const RoleMap& roles);
+    /// Sets one role's lock and persists it (a purchase); the same value changes nothing.
+    void updateRoleLock(const std::string& roleId, bool lock);
+
+    // Lookups: an id the roster lacks gives "", 0 or false (logged).
+    std::string getRoleModel(const std::string& roleId);
+    std::string getRoleImg(const std::string& roleId);
+    std::string getRoleSound(const std::string& roleId);
+    int getRolePrice(const std::string& roleId);
+    bool getRoleLock(const std::string& roleId);
+
+    /// The model and sound of the character in use ("UserDefaultRoleID"); an id the roster lacks
+    /// falls back to "role_girl1", then to the roster's first role.
+    std::string getDefaultRoleModel();
+    std::string getDefaultRoleSound();
+    /// The model and sound of the character being previewed ("USER_SELECT_ROLE_ID").
+    std::string getSelectRoleModel();
+    std::string getSelectRoleSound();
+
+    RoleMap getRoleMap() const { return m_roleMap; }
+
+private:
+    RoleManager() = default;
+
+    const hop::ValueMap* findRole(const std::string& roleId, const char* lookup);
+    std::string roleInUse(const char* key);
+
+    RoleMap m_roleMap;
+};
