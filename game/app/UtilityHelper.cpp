@@ -2,7 +2,10 @@
 // circle-against-segment test.
 #include "app/UtilityHelper.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/data/DeviceLanguage.h"
+#include "engine/data/FileUtils.h"
 
 #include <algorithm>
 
@@ -13,6 +16,18 @@ uint8_t channel(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 25
 int spread() { return hop::randomInt(40, 50); }
 
 }  // namespace
+
+std::string UtilityHelper::getLocalString(const char* key) {
+    const char* table = hop::getDeviceLanguage() == hop::Language::Chinese ? "chinese.plist" : "english.plist";
+    hop::Value dictionary = hop::FileUtils::getInstance().readPropertyList(table);
+    if (dictionary.getType() != hop::Value::Type::Map || dictionary.asValueMap().empty()) {
+        HOP_ASSERT(false, "cannot create dictionary");
+        return std::string();
+    }
+    const hop::ValueMap& entries = dictionary.asValueMap();
+    auto it = entries.find(key ? key : "");
+    return it == entries.end() ? std::string() : it->second.asString();
+}
 
 hop::Color3B UtilityHelper::randomColor(int minSum, int minSpread) {
     while (true) {

@@ -9,6 +9,10 @@
 
 class UtilityHelper {
 public:
+    /// The localised picture (or, for "FONT_NUMBER", font file) for a key in the device language;
+    /// empty for a key the table lacks. The table is read afresh on every call.
+    static std::string getLocalString(const char* key);
+
     // Scenery colours (every draw comes from the engine's shared random generator)
     /// Draws each channel in [2, 255] until the spread (max - min) and the sum reach the bounds.
     static hop::Color3B randomColor(int minSum, int minSpread);

@@ -84,3 +84,62 @@ TEST(UtilityHelper, CircleAgainstSegment) {
 }
 
 }  // namespace
+
+#include "engine/core/Log.h"
+#include "engine/data/DeviceLanguage.h"
+#include "engine/data/FileUtils.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+class LocalStrings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() / ("lang_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dir / "lang");
+        auto table = [&](const char* file, const char* title) {
+            std::ofstream(m_dir / "lang" / file)
+                << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>UI_TITLE_TEX</key><string>" << title
+                << "</string><key>FONT_NUMBER</key><string>number.fnt</string></dict></plist>";
+        };
+        table("english.plist", "title_en.png");
+        table("chinese.plist", "title_zh.png");
+        hop::FileUtils::getInstance().setResourceRoot(m_dir.string());
+        hop::FileUtils::getInstance().setSearchPaths({"lang"});
+    }
+    void TearDown() override {
+        hop::clearLanguageOverride();
+        std::filesystem::remove_all(m_dir);
+    }
+    std::filesystem::path m_dir;
+};
+
+TEST_F(LocalStrings, ChineseGetsItsTableAndEveryOtherLanguageTheEnglishOne) {
+    struct Case { const char* code; const char* title; };
+    const Case cases[] = {{"zh", "title_zh.png"}, {"en", "title_en.png"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(hop::setLanguageOverride(std::string(c.code)));
+        EXPECT_EQ(UtilityHelper::getLocalString("UI_TITLE_TEX"), c.title) << c.code;
+        EXPECT_EQ(UtilityHelper::getLocalString("FONT_NUMBER"), "number.fnt");
+        EXPECT_EQ(UtilityHelper::getLocalString("NO_SUCH_KEY"), "") << c.code;
+    }
+    hop::setLanguageOverride(hop::Language::Other);
+    EXPECT_EQ(UtilityHelper::getLocalString("UI_TITLE_TEX"), "title_en.png");
+}
+
+TEST_F(LocalStrings, MissingTableAssertsAndGivesEmptyNames) {
+    std::filesystem::remove(m_dir / "lang" / "english.plist");
+    hop::setLanguageOverride(hop::Language::English);
+    std::vector<std::string> lines;
+    int sink = hop::addLogSink([&](const std::string& l) { lines.push_back(l); });
+    EXPECT_EQ(UtilityHelper::getLocalString("UI_TITLE_TEX"), "");
+    hop::removeLogSink(sink);
+    bool asserted = false;
+    for (const auto& l : lines) asserted |= l == "Assert failed: cannot create dictionary";
+    EXPECT_TRUE(asserted);
+}
+
+}  // namespace
