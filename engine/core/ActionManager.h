@@ -1,0 +1,76 @@
+// Steps every running action once per frame, per target, and pauses or stops them by target and tag.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace hop {
+
+class Action;
+class Node;
+
+/// Holds the running actions of every node. The director's scheduler calls update() each frame at
+/// system priority, so pausing all scheduler targets stops every action. While an action steps, its
+/// target and the action itself are retained: a node removed in its own action callback lives until
+/// the step returns. Actions started during update() take their first step on the next frame.
+class ActionManager {
+public:
+    ActionManager();
+    ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
+    /// Starts the action on the target (holding a reference until it ends or is removed).
+    /// paused applies when the target is new to the manager; otherwise its pause state holds.
+    void addAction(Action* action, Node* target, bool paused);
+    /// Steps every action of every running target by dt.
+    void update(float dt);
+
+    void removeAction(Action* action);
+    void removeAllActionsFromTarget(Node* target);
+    /// Removes the first action of the target with this tag.
+    void removeActionByTag(int tag, Node* target);
+    /// Removes every action of the target with this tag.
+    void removeAllActionsByTag(int tag, Node* target);
+    /// Removes every action of every target.
+    void removeAllActions();
+    /// Removes the target's actions and forgets its pause state (a node going away).
+    void forgetTarget(Node* target);
+
+    /// The first running action of the target with this tag, or null.
+    Action* getActionByTag(int tag, const Node* target) const;
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    size_t getNumberOfRunningActions() const;
+
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    bool isTargetPaused(const Node* target) const;
+
+private:
+    struct Slot {
+        Action* action;  // held; null once removed during an update
+        uint64_t addedTick;
+    };
+    struct Entry {
+        Node* target;  // not held: the node forgets itself here before it dies
+        std::vector<Slot> slots;
+        bool paused = false;
+        bool removed = false;
+    };
+
+    Entry* entryFor(const Node* target) const;
+    Entry* makeEntry(Node* target, bool paused);
+    void removeSlot(Entry& entry, size_t index);
+    void compact();
+
+    std::unordered_map<const Node*, Entry*> m_byTarget;
+    std::vector<std::unique_ptr<Entry>> m_entries;  // in order of first action
+    uint64_t m_tick = 0;
+    bool m_updating = false;
+    bool m_needsCompaction = false;
+};
+
+}  // namespace hop
