@@ -205,58 +205,89 @@ std::string formatReal(T v) {
     return std::string(buffer, result.ptr);
 }
 
-void writeElement(const Value& value, pugi::xml_node parent) {
+// XML text with &, <, > escaped; a carriage return becomes a reference so it is not folded into a
+// line feed on reading, and other control characters likewise (keys cannot move to <data>).
+void appendEscaped(std::string& out, const std::string& text) {
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') {
+                out += "&#" + std::to_string(static_cast<unsigned char>(c)) + ";";
+            } else {
+                out += c;
+            }
+        }
+    }
+}
+
+void writeElement(const Value& value, int depth, std::string& out) {
+    out.append(static_cast<size_t>(depth), '\t');
     switch (value.getType()) {
     case Value::Type::Map: {
-        pugi::xml_node dict = parent.append_child("dict");
         const ValueMap& map = value.asValueMap();
+        if (map.empty()) {
+            out += "<dict/>\n";
+            break;
+        }
         std::vector<const ValueMap::value_type*> entries;
         entries.reserve(map.size());
         for (const auto& entry : map) entries.push_back(&entry);
         std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
+        out += "<dict>\n";
         for (const auto* entry : entries) {
-            dict.append_child("key").text().set(entry->first.c_str());
-            writeElement(entry->second, dict);
+            out.append(static_cast<size_t>(depth + 1), '\t');
+            out += "<key>";
+            appendEscaped(out, entry->first);
+            out += "</key>\n";
+            writeElement(entry->second, depth + 1, out);
         }
+        out.append(static_cast<size_t>(depth), '\t');
+        out += "</dict>\n";
         break;
     }
     case Value::Type::Vector: {
-        pugi::xml_node array = parent.append_child("array");
-        for (const Value& item : value.asValueVector()) writeElement(item, array);
+        const ValueVector& list = value.asValueVector();
+        if (list.empty()) {
+            out += "<array/>\n";
+            break;
+        }
+        out += "<array>\n";
+        for (const Value& item : list) writeElement(item, depth + 1, out);
+        out.append(static_cast<size_t>(depth), '\t');
+        out += "</array>\n";
         break;
     }
     case Value::Type::Int:
-        parent.append_child("integer").text().set(value.asString().c_str());
+        out += "<integer>" + value.asString() + "</integer>\n";
         break;
     case Value::Type::Float:
-        parent.append_child("real").text().set(formatReal(value.asFloat()).c_str());
+        out += "<real>" + formatReal(value.asFloat()) + "</real>\n";
         break;
     case Value::Type::Double:
-        parent.append_child("real").text().set(formatReal(value.asDouble()).c_str());
+        out += "<real>" + formatReal(value.asDouble()) + "</real>\n";
         break;
     case Value::Type::Bool:
-        parent.append_child(value.asBool() ? "true" : "false");
+        out += value.asBool() ? "<true/>\n" : "<false/>\n";
         break;
     case Value::Type::String: {
         const std::string text = value.asString();
         if (isXmlText(text)) {
-            pugi::xml_node node = parent.append_child("string");
-            if (!text.empty()) node.text().set(text.c_str());
+            out += "<string>";
+            appendEscaped(out, text);
+            out += "</string>\n";
         } else {
-            parent.append_child("data").text().set(encodeBase64(text).c_str());
+            out += "<data>" + encodeBase64(text) + "</data>\n";
         }
         break;
     }
     case Value::Type::None:
-        parent.append_child("string");
+        out += "<string></string>\n";
         break;
     }
 }
-
-struct StringWriter : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
-};
 
 }  // namespace
 
@@ -310,18 +341,13 @@ Value readPropertyListFile(const std::string& path) {
 }
 
 std::string writePropertyListString(const Value& value) {
-    pugi::xml_document doc;
-    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "UTF-8";
-    doc.append_child(pugi::node_doctype)
-        .set_value("plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
-    pugi::xml_node plist = doc.append_child("plist");
-    plist.append_attribute("version") = "1.0";
-    writeElement(value, plist);
-    StringWriter writer;
-    doc.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
-    return writer.out;
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n";
+    writeElement(value, 0, out);
+    out += "</plist>\n";
+    return out;
 }
 
 bool writePropertyListFile(const Value& value, const std::string& path) {

@@ -19,7 +19,8 @@ Value everyType() {
         {"name", Value("stone1")},
         {"empty", Value("")},
         {"spaces", Value("  padded text  ")},
-        {"markup", Value("a < b & \"c\" > 'd'")},
+        {"markup", Value("a < b & \"c\" > 'd' ]]> &amp;")},
+        {"key with\r\x01 controls", Value("line\nfeed\ttab")},
         {"chinese", Value("\xe4\xb8\xad\xe6\x96\x87")},
         {"count", Value(250)},
         {"negative", Value(-17)},
@@ -54,30 +55,31 @@ TEST(PropertyListTest, EveryTypeSurvivesARoundTrip) {
 }
 
 TEST(PropertyListTest, OutputIsDeterministicWithSortedKeys) {
-    Value value(ValueMap{{"zeta", Value(1)}, {"alpha", Value(ValueVector{Value(true), Value(0.5)})},
+    Value value(ValueMap{{"zeta", Value(1)}, {"alpha", Value(ValueVector{Value(true), Value(0.5), Value(ValueVector{})})},
                          {"Mid", Value("x")}});
     const std::string expected =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n"
-        "\t<dict>\n"
-        "\t\t<key>Mid</key>\n"
-        "\t\t<string>x</string>\n"
-        "\t\t<key>alpha</key>\n"
-        "\t\t<array>\n"
-        "\t\t\t<true />\n"
-        "\t\t\t<real>0.5</real>\n"
-        "\t\t</array>\n"
-        "\t\t<key>zeta</key>\n"
-        "\t\t<integer>1</integer>\n"
-        "\t</dict>\n"
+        "<dict>\n"
+        "\t<key>Mid</key>\n"
+        "\t<string>x</string>\n"
+        "\t<key>alpha</key>\n"
+        "\t<array>\n"
+        "\t\t<true/>\n"
+        "\t\t<real>0.5</real>\n"
+        "\t\t<array/>\n"
+        "\t</array>\n"
+        "\t<key>zeta</key>\n"
+        "\t<integer>1</integer>\n"
+        "</dict>\n"
         "</plist>\n";
     EXPECT_EQ(writePropertyListString(value), expected);
     // Insertion order of the map does not change the bytes.
     ValueMap reordered;
     reordered["Mid"] = Value("x");
     reordered["zeta"] = Value(1);
-    reordered["alpha"] = Value(ValueVector{Value(true), Value(0.5)});
+    reordered["alpha"] = Value(ValueVector{Value(true), Value(0.5), Value(ValueVector{})});
     EXPECT_EQ(writePropertyListString(Value(reordered)), expected);
 }
 
