@@ -1,0 +1,62 @@
+// Makes maze maps of a requested size and cell mix whose every reachable case is defined, that can
+// be won, and whose difficulty lies in a requested band: a random slide walk, then hill climbing.
+#pragma once
+
+#include "tools/mazerules/MazeMap.h"
+#include "tools/mazesolve/MazeSolver.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace maze {
+
+/// What one level should look like.
+struct LevelPlan {
+    int width = 4;
+    int height = 4;
+    int doubles = 0;       ///< double cells (type 6)
+    int jumpPads = 0;      ///< jump pads (type 7)
+    int teleportPairs = 0; ///< teleport pairs (type 5, one carry prop each)
+    double minDifficulty = 0.0; ///< accepted band of SolveResult::difficulty
+    double maxDifficulty = 1e9;
+};
+
+/// The shipped level curve: 4 x 4 boards first, doubles from level 6, jump pads from 11,
+/// teleports from 16, mixed later, up to 8 x 8.
+std::vector<LevelPlan> getShippedPlans();
+
+/// A small deterministic generator (the same seed gives the same numbers on every platform).
+class PlanRandom {
+public:
+    explicit PlanRandom(uint64_t seed) : m_state(seed * 2862933555777941757ull + 3037000493ull) {}
+    uint32_t next();
+    /// Uniform in [0, n); 0 when n <= 0.
+    int below(int n);
+    bool chance(int percent) { return below(100) < percent; }
+
+private:
+    uint64_t m_state;
+};
+
+/// A map that passed: sound, every special cell used by its solution, difficulty in the band.
+struct GeneratedLevel {
+    MazeMap map;
+    SolveResult solve;
+};
+
+/// True when replaying the solution turns every teleport, double and jump pad of the map into a
+/// flipped cell, so that none of them is mere decoration.
+bool isEverySpecialUsed(const MazeMap& map, const std::vector<MazeStep>& solution);
+
+struct GenerateOptions {
+    int attempts = 40;         ///< fresh walks tried
+    int climbSteps = 600;      ///< mutations tried per walk
+    size_t maxStates = 400000; ///< maps whose search is larger are skipped
+};
+
+/// Makes one map for the plan that is not alike (under the board symmetries) to any of `taken`,
+/// given as canonical maps. False when no attempt reached the band.
+bool generateLevel(const LevelPlan& plan, const std::vector<MazeMap>& taken, PlanRandom& random,
+                   const GenerateOptions& options, GeneratedLevel& out);
+
+} // namespace maze
