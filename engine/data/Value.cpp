@@ -107,6 +107,25 @@ std::string formatFixed7(double v) {
 // Construction ----------------------------------------------------------------------------------
 
 Value::Value(int v) : m_type(Type::Int) { m_int = v; }
+namespace {
+
+template <typename T>
+void setWideInteger(T v, Value& out) {
+    if (v >= T(0) ? static_cast<unsigned long long>(v) <= static_cast<unsigned long long>(std::numeric_limits<int>::max())
+                  : static_cast<long long>(v) >= std::numeric_limits<int>::min()) {
+        out = Value(static_cast<int>(v));
+    } else {
+        out = Value(static_cast<double>(v));
+    }
+}
+
+}  // namespace
+
+Value::Value(unsigned int v) { setWideInteger(v, *this); }
+Value::Value(long v) { setWideInteger(v, *this); }
+Value::Value(unsigned long v) { setWideInteger(v, *this); }
+Value::Value(long long v) { setWideInteger(v, *this); }
+Value::Value(unsigned long long v) { setWideInteger(v, *this); }
 Value::Value(float v) : m_type(Type::Float) { m_float = v; }
 Value::Value(double v) : m_type(Type::Double) { m_double = v; }
 Value::Value(bool v) : m_type(Type::Bool) { m_bool = v; }

@@ -32,6 +32,12 @@ public:
     // Construction
     Value() = default;
     Value(int v);
+    /// Wider and unsigned integers: Int when the number fits an int, else Double.
+    Value(unsigned int v);
+    Value(long v);
+    Value(unsigned long v);
+    Value(long long v);
+    Value(unsigned long long v);
     Value(float v);
     Value(double v);
     Value(bool v);

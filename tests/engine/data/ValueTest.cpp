@@ -66,6 +66,15 @@ TEST(ValueTest, FloatToIntTruncatesAndClamps) {
     EXPECT_EQ(Value(std::nan("")).asInt(), 0);
 }
 
+TEST(ValueTest, WideIntegersFitIntOrBecomeDouble) {
+    EXPECT_EQ(Value(size_t(7)), Value(7));
+    EXPECT_EQ(Value(-5L), Value(-5));
+    EXPECT_EQ(Value(2147483647LL), Value(2147483647));
+    EXPECT_EQ(Value(2147483648ULL), Value(2147483648.0));
+    EXPECT_EQ(Value(-2147483649LL), Value(-2147483649.0));
+    EXPECT_EQ(Value(4000000000u).getType(), Value::Type::Double);
+}
+
 TEST(ValueTest, ContainersCopyDeeplyAndCompareByContent) {
     ValueMap inner{{"a", Value(1)}, {"b", Value("x")}};
     Value original(ValueMap{{"list", Value(ValueVector{Value(1), Value(2.5), Value(inner)})}});
