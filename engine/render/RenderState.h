@@ -34,6 +34,11 @@ struct BlendFunc {
     static const BlendFunc Additive;            ///< (SrcAlpha, One)
 };
 
+inline constexpr BlendFunc BlendFunc::Disabled{blend::One, blend::Zero};
+inline constexpr BlendFunc BlendFunc::AlphaPremultiplied{blend::One, blend::OneMinusSrcAlpha};
+inline constexpr BlendFunc BlendFunc::AlphaStraight{blend::SrcAlpha, blend::OneMinusSrcAlpha};
+inline constexpr BlendFunc BlendFunc::Additive{blend::SrcAlpha, blend::One};
+
 enum class CullFace : uint8_t { None, Back, Front };
 
 /// The fixed-function state of one draw. The depth function is always LEQUAL.

@@ -1,0 +1,224 @@
+// Tests model loading from glTF binaries: names, attributes, colours, textures, bounds and caching.
+#include "engine/scene3d/Model.h"
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Log.h"
+#include "engine/data/FileUtils.h"
+#include "engine/render/RenderQueue.h"
+#include "tests/engine/scene3d/TestModelFiles.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace hop {
+namespace {
+
+class ModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::string(HOP_BINARY_DIR) + "/test-output/scene3d-model/";
+        std::filesystem::create_directories(m_dir + "models");
+        m_sink = addLogSink([this](const std::string& line) { m_log += line + "\n"; });
+        ModelCache::getInstance().removeAll();
+    }
+    void TearDown() override {
+        removeLogSink(m_sink);
+        ModelCache::getInstance().removeAll();
+        AutoreleasePool::getInstance().drain();
+    }
+    std::string m_dir;
+    std::string m_log;
+    int m_sink = 0;
+};
+
+TEST_F(ModelTest, LoadsMeshAttributesInOrderWithStrideAndIndices) {
+    ASSERT_TRUE(test::writeBoxModel(m_dir + "box.glb"));
+    Model* model = Model::create(m_dir + "box.glb");
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->getMeshCount(), 1u);
+    Mesh* mesh = model->getMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(model->getMesh(1), nullptr);
+    const auto& attributes = mesh->getVertexAttributes();
+    ASSERT_EQ(attributes.size(), 4u);
+    EXPECT_EQ(attributes[0].kind, VertexAttrib::Position);
+    EXPECT_EQ(attributes[0].size, 3);
+    EXPECT_EQ(attributes[1].kind, VertexAttrib::Normal);
+    EXPECT_EQ(attributes[2].kind, VertexAttrib::TexCoord);
+    EXPECT_EQ(attributes[2].size, 2);
+    EXPECT_EQ(attributes[3].kind, VertexAttrib::Color);
+    EXPECT_EQ(attributes[3].size, 4);
+    for (const auto& a : attributes) EXPECT_EQ(a.type, vertexType::Float);
+    EXPECT_EQ(mesh->getVertexSizeInBytes(), (3 + 3 + 2 + 4) * 4);
+    EXPECT_EQ(mesh->getVertexCount(), 24);
+    EXPECT_EQ(mesh->getIndexCount(), 36u);
+    EXPECT_EQ(mesh->getIndexFormat(), vertexType::UnsignedShort);
+    EXPECT_EQ(std::string(getStandardAttributeName(attributes[1].kind)), "a_normal");
+}
+
+TEST_F(ModelTest, ReadsVertexColoursAsFloatsOrNormalisedBytes) {
+    for (bool bytes : {false, true}) {
+        test::BoxModelSpec spec;
+        spec.color[0] = 1.0f;
+        spec.color[1] = 0.0f;
+        spec.color[2] = 0.2f;
+        spec.colorsAsBytes = bytes;
+        std::string path = m_dir + (bytes ? "bytes.glb" : "floats.glb");
+        ASSERT_TRUE(test::writeBoxModel(path, spec));
+        Model* model = Model::create(path);
+        ASSERT_NE(model, nullptr);
+        float value[4];
+        ASSERT_TRUE(model->getMesh()->getAttributeValue(VertexAttrib::Color, 5, value));
+        EXPECT_NEAR(value[0], 1.0f, 1e-6);
+        EXPECT_NEAR(value[1], 0.0f, 1e-6);
+        EXPECT_NEAR(value[2], 0.2f, 0.003);
+        EXPECT_NEAR(value[3], 1.0f, 1e-6);
+    }
+}
+
+TEST_F(ModelTest, GameNamesResolveToTheGlbThroughTheSearchPaths) {
+    EXPECT_EQ(ModelCache::getModelFileName("bird.c3b"), "bird.glb");
+    EXPECT_EQ(ModelCache::getModelFileName("dir.v2/bird"), "dir.v2/bird.glb");
+    EXPECT_EQ(ModelCache::getModelFileName("bird.glb"), "bird.glb");
+    ASSERT_TRUE(test::writeBoxModel(m_dir + "models/bird.glb"));
+    FileUtils& files = FileUtils::getInstance();
+    std::vector<std::string> saved = files.getSearchPaths();
+    std::string savedRoot = files.getResourceRoot();
+    files.setResourceRoot(m_dir);
+    files.setSearchPaths({"models"});
+    Model* model = Model::create("bird.c3b");
+    files.setSearchPaths(saved);
+    files.setResourceRoot(savedRoot);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->getModelPath(), "bird.c3b");
+}
+
+TEST_F(ModelTest, BrokenOrMissingFilesGiveNullAndALogLine) {
+    {
+        std::ofstream out(m_dir + "broken.glb", std::ios::binary);
+        out << "glTF\x02\x00\x00\x00 not really";
+    }
+    EXPECT_EQ(Model::create(m_dir + "broken.glb"), nullptr);
+    EXPECT_NE(m_log.find("broken.glb"), std::string::npos);
+    EXPECT_EQ(Model::create(m_dir + "missing.c3b"), nullptr);
+    EXPECT_NE(m_log.find("missing.glb"), std::string::npos);
+    EXPECT_FALSE(ModelCache::getInstance().contains(m_dir + "missing.c3b"));
+}
+
+TEST_F(ModelTest, ModelDataStayCachedAfterTheLastNodeGoes) {
+    ASSERT_TRUE(test::writeBoxModel(m_dir + "cached.glb"));
+    Mesh* first = nullptr;
+    {
+        RefPtr<Model> model(Model::create(m_dir + "cached.glb"));
+        ASSERT_TRUE(model);
+        first = model->getMesh();
+        AutoreleasePool::getInstance().drain();
+    }
+    EXPECT_TRUE(ModelCache::getInstance().contains(m_dir + "cached.glb"));
+    // The file changes on disk; the cached data are what the next node gets.
+    test::BoxModelSpec bigger;
+    bigger.halfX = 5.0f;
+    ASSERT_TRUE(test::writeBoxModel(m_dir + "cached.glb", bigger));
+    Model* again = Model::create(m_dir + "cached.glb");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getMesh(), first);
+    EXPECT_NEAR(again->getLocalBoundingBox().getMax().x, 1.0f, 1e-6);
+}
+
+TEST_F(ModelTest, TexturesComeFromTheFileOrAreSetLater) {
+    test::BoxModelSpec spec;
+    spec.withTexture = true;
+    spec.texel[0] = 10;
+    spec.texel[1] = 200;
+    spec.texel[2] = 30;
+    ASSERT_TRUE(test::writeBoxModel(m_dir + "textured.glb", spec));
+    Model* model = Model::create(m_dir + "textured.glb");
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->getTexture(), nullptr);
+    EXPECT_EQ(model->getTexture()->getImage().getPixel(0, 0)[1], 200);
+
+    Image red;
+    red.initFilled(4, 4, 255, 0, 0, 255);
+    ASSERT_TRUE(red.saveToFile(m_dir + "red.png"));
+    EXPECT_TRUE(model->setTexture(m_dir + "red.png"));
+    EXPECT_EQ(model->getTexture()->getImage().getPixel(1, 1)[0], 255);
+    Texture2D* kept = model->getTexture();
+    EXPECT_FALSE(model->setTexture(m_dir + "nothing.png"));
+    EXPECT_EQ(model->getTexture(), kept);
+
+    Model* plain = Model::create(m_dir + "textured.glb", "");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getTexture()->getImage().getPixel(0, 0)[1], 200);
+}
+
+TEST_F(ModelTest, WorldBoxFollowsRotatedAndScaledParents) {
+    test::BoxModelSpec spec;
+    spec.halfX = 2.0f;
+    spec.halfY = 1.0f;
+    spec.halfZ = 1.0f;
+    ASSERT_TRUE(test::writeBoxModel(m_dir + "long.glb", spec));
+    RefPtr<Node> parent(Node::create());
+    parent->setPosition3D(Vec3(10, 0, 0));
+    parent->setRotation3D(Vec3(0, 90, 0));
+    parent->setScale(2.0f);
+    Model* model = Model::create(m_dir + "long.glb");
+    ASSERT_NE(model, nullptr);
+    model->setPosition3D(Vec3(0, 3, 0));
+    parent->addChild(model);
+    AABB local = model->getLocalBoundingBox();
+    EXPECT_NEAR(local.getMax().x, 2.0f, 1e-6);
+    AABB world = model->getWorldBoundingBox();
+    // Turned a quarter about y: the long side now runs along z, doubled by the parent's scale.
+    EXPECT_NEAR(world.getMin().x, 8.0f, 1e-4);
+    EXPECT_NEAR(world.getMax().x, 12.0f, 1e-4);
+    EXPECT_NEAR(world.getMin().z, -4.0f, 1e-4);
+    EXPECT_NEAR(world.getMax().z, 4.0f, 1e-4);
+    EXPECT_NEAR(world.getMin().y, 4.0f, 1e-4);
+    EXPECT_NEAR(world.getMax().y, 8.0f, 1e-4);
+    Rect rect = model->getBoundingBox();
+    EXPECT_NEAR(rect.size.width, 4.0f, 1e-4);
+    EXPECT_NEAR(rect.size.height, 4.0f, 1e-4);
+}
+
+TEST_F(ModelTest, DrawQueuesOneMeshCommandWithColourAndBlendFromOpacity) {
+    ASSERT_TRUE(test::writeBoxModel(m_dir + "draw.glb"));
+    Model* model = Model::create(m_dir + "draw.glb");
+    ASSERT_NE(model, nullptr);
+    model->setColor(Color3B(255, 0, 0));
+    struct Case {
+        uint8_t opacity;
+        bool forceDepth;
+        size_t commands;
+        bool blended;
+        bool depthWrite;
+    } cases[] = {
+        {255, false, 1, false, true},
+        {128, false, 1, true, false},
+        {128, true, 1, true, true},
+        {0, false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        model->setOpacity(c.opacity);
+        model->setForceDepthWrite(c.forceDepth);
+        RenderQueue queue;
+        queue.beginPass(Mat4(1.0f), Mat4(1.0f), 2);
+        model->draw(queue, Mat4(1.0f), 0);
+        ASSERT_EQ(queue.getCommandCount(), c.commands) << int(c.opacity);
+        if (!c.commands) continue;
+        const MeshCommand& command = queue.getMeshCommand(0);
+        EXPECT_EQ(!command.getRenderState().blendFunc.isDisabled(), c.blended);
+        EXPECT_EQ(command.getRenderState().depthWrite, c.depthWrite);
+        EXPECT_TRUE(command.getRenderState().depthTest);
+        const UniformValue* color = command.getProgramState()->getUniform("u_color");
+        ASSERT_NE(color, nullptr);
+        EXPECT_FLOAT_EQ(color->floats[0], 1.0f);
+        EXPECT_FLOAT_EQ(color->floats[1], 0.0f);
+        EXPECT_NEAR(color->floats[3], c.opacity / 255.0f, 1e-6);
+    }
+}
+
+}  // namespace
+}  // namespace hop
