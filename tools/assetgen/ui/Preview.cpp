@@ -15,6 +15,7 @@ struct Cell {
     std::string label;
     const Surface* image;
     int x, y;
+    int width;  // the cell: the wider of the image and its label
 };
 
 bool writeCells(const std::string& title, const std::vector<std::pair<std::string, const Surface*>>& images,
@@ -22,17 +23,28 @@ bool writeCells(const std::string& title, const std::vector<std::pair<std::strin
     // Flow the images into rows.
     std::vector<Cell> cells;
     int x = kGap, y = 60, rowH = 0;
+    Surface probe(8, 8);
+    cairo_t* pcr = probe.createContext();
+    TextStyle label;
+    label.size = 13;
+    label.strokeWidth = 0;
+    label.shadow = false;
+    label.fill = label.fillBottom = parseColor("#E8EEFF");
     for (const auto& item : images) {
-        int w = item.second->getWidth(), h = item.second->getHeight();
+        int h = item.second->getHeight();
+        double lw = 0, lh = 0;
+        measureText(pcr, item.first, label, 0, &lw, &lh);
+        int w = std::max(item.second->getWidth(), static_cast<int>(lw) + 4);
         if (x + w + kGap > kSheetWidth && x > kGap) {
             x = kGap;
             y += rowH + kLabel + kGap;
             rowH = 0;
         }
-        cells.push_back(Cell{item.first, item.second, x, y});
-        x += std::max(w, 120) + kGap;
+        cells.push_back(Cell{item.first, item.second, x, y, w});
+        x += w + kGap;
         rowH = std::max(rowH, h);
     }
+    cairo_destroy(pcr);
     int height = y + rowH + kLabel + kGap;
     Surface out(kSheetWidth, height);
     cairo_t* cr = out.createContext();
@@ -48,20 +60,16 @@ bool writeCells(const std::string& title, const std::vector<std::pair<std::strin
     head.size = 30;
     head.strokeWidth = 3;
     drawText(cr, title, head, kSheetWidth / 2.0, 30);
-    TextStyle label;
-    label.size = 13;
-    label.strokeWidth = 0;
-    label.shadow = false;
-    label.fill = label.fillBottom = parseColor("#E8EEFF");
     for (const Cell& c : cells) {
         int w = c.image->getWidth(), h = c.image->getHeight();
-        cairo_rectangle(cr, c.x - 0.5, c.y - 0.5, w + 1, h + 1);
+        int ix = c.x + (c.width - w) / 2;
+        cairo_rectangle(cr, ix - 0.5, c.y - 0.5, w + 1, h + 1);
         setSource(cr, Rgba{1, 1, 1, 0.18});
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
-        cairo_set_source_surface(cr, c.image->get(), c.x, c.y);
+        cairo_set_source_surface(cr, c.image->get(), ix, c.y);
         cairo_paint(cr);
-        drawText(cr, c.label, label, c.x + w / 2.0, c.y + h + kLabel / 2.0 + 2);
+        drawText(cr, c.label, label, c.x + c.width / 2.0, c.y + h + kLabel / 2.0 + 2);
     }
     cairo_destroy(cr);
     return writePng(path, out);

@@ -103,7 +103,7 @@ bool paintSky(const Spec& spec, Surface& out) {
     Rgba top = parseColor(spec.str("top", "#6EC6FF"));
     Rgba bottom = parseColor(spec.str("bottom", "#E6F6FF"));
     Rgba edge = mix(top, bottom, 0.5);
-    double band = size * spec.num("edgeBand", 0.14);
+    double band = size * spec.num("edgeBand", 0.3);
     cairo_surface_flush(out.get());
     unsigned char* data = cairo_image_surface_get_data(out.get());
     int stride = cairo_image_surface_get_stride(out.get());
@@ -113,8 +113,10 @@ bool paintSky(const Spec& spec, Surface& out) {
         double t = smooth(y / double(size - 1));
         Rgba g = mix(top, bottom, t);
         for (int x = 0; x < size; ++x) {
-            double d = std::min(std::min(x, size - 1 - x), std::min(y, size - 1 - y));
-            Rgba c = mix(edge, g, smooth(d / band));
+            // A smooth product (not the distance to the nearest border) leaves no diagonal creases.
+            double wx = smooth(x / band) * smooth((size - 1 - x) / band);
+            double wy = smooth(y / band) * smooth((size - 1 - y) / band);
+            Rgba c = mix(edge, g, wx * wy);
             uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
             double noise = ((h >> 8) & 0xFF) / 255.0 - 0.5;
             auto ch = [&](double v) {
@@ -143,9 +145,10 @@ bool paintSky(const Spec& spec, Surface& out) {
     Rgba tint = parseColor(spec.str("cloudTint", "#B8C8E8"));
     for (int i = 0; i < clouds; ++i) {
         // Spread the clouds over bands so they do not pile up.
-        double y = size * (0.25 + 0.5 * (i + dice.range(0.1, 0.9)) / clouds);
-        double w = size * dice.range(0.18, 0.3);
-        double x = dice.range(0.2 * size + w / 2, 0.8 * size - w / 2);
+        double y = size * (0.22 + 0.5 * (i + dice.range(0.2, 0.8)) / clouds);
+        double w = size * dice.range(0.18, 0.28);
+        double side = (i % 2 == 0) ? dice.range(0.0, 0.35) : dice.range(0.65, 1.0);
+        double x = 0.2 * size + w / 2 + side * (0.6 * size - w);
         drawCloud(cr, x, y, w, tint, dice);
     }
     cairo_destroy(cr);
@@ -284,7 +287,9 @@ bool paintRing(const Spec& spec, Surface& out) {
     setSource(cr, Rgba{1, 1, 1, 0.55});
     cairo_set_line_width(cr, 4);
     cairo_stroke(cr);
+    cairo_new_sub_path(cr);
     cairo_arc(cr, cx, cy, ro, 0, 2 * M_PI);
+    cairo_new_sub_path(cr);
     cairo_arc(cr, cx, cy, ri, 0, 2 * M_PI);
     setSource(cr, parseColor("#2B2350"));
     cairo_set_line_width(cr, 3);

@@ -233,19 +233,21 @@ void drawPointer(cairo_t* cr, double x0, double y0, double x1, double y1, const 
 void paintTip(cairo_t* cr, const Job& job) {
     const Scheme& s = job.source.scheme(job.spec.str("scheme", "tip"));
     std::string arrow = job.spec.str("arrow");
-    double pad = arrow.empty() ? 0 : job.spec.num("arrowLength", 64);
+    double pad = arrow.empty() ? 0 : job.spec.num("arrowLength", 56);
     bool up = arrow.find("up") != std::string::npos, down = arrow.find("down") != std::string::npos;
     bool left = arrow.find("left") != std::string::npos, right = arrow.find("right") != std::string::npos;
+    bool vertical = up || down;
     double m = 8;
-    Box card{m + (left ? pad : 0), m * 0.6 + (up ? pad : 0), job.width - 2 * m - ((left || right) ? pad : 0),
-             job.height - 2 * m - ((up || down) ? pad : 0)};
+    // The card leaves room for the pointer on its side (above or below it for diagonal pointers).
+    Box card{m + (!vertical && left ? pad : 0), m * 0.6 + (up ? pad : 0),
+             job.width - 2 * m - (!vertical && (left || right) ? pad : 0), job.height - 2 * m - (vertical ? pad : 0)};
     Box face = drawBody(cr, card, 26, s, 4, 6, m);
     if (!arrow.empty()) {
         double cx = card.x + card.w / 2, cy = card.y + card.h / 2;
-        double sx = left ? card.x + 24 : right ? card.x + card.w - 24 : cx;
-        double sy = up ? card.y + 4 : down ? card.y + card.h - 4 : cy;
-        if (!up && !down) sx = left ? card.x + 4 : card.x + card.w - 4;
-        double ex = left ? 10 : right ? job.width - 10 : cx;
+        double sx = left ? card.x + card.w * 0.3 : right ? card.x + card.w * 0.7 : cx;
+        double sy = up ? card.y + 6 : down ? card.y + card.h - 6 : cy;
+        if (!vertical) sx = left ? card.x + 6 : card.x + card.w - 6;
+        double ex = left ? 12 : right ? job.width - 12 : cx;
         double ey = up ? 10 : down ? job.height - 10 : cy;
         drawPointer(cr, sx, sy, ex, ey, s);
     }
@@ -285,7 +287,7 @@ void paintTip(cairo_t* cr, const Job& job) {
         double tw = 0, th = 0;
         measureText(cr, text, rt, wrap, &tw, &th);
         double tx = ix + iconSize / 2 + 16;
-        drawText(cr, text, rt, tx + wrap / 2, cy, wrap);
+        drawText(cr, text, rt, tx + tw / 2, cy, wrap);
     }
 }
 
