@@ -25,7 +25,7 @@ public:
 
     /// Quads that draw in one call: consecutive quad commands sharing texture and states.
     struct QuadBatch {
-        const QuadCommand* command;  ///< the first command (texture, program and render state)
+        const QuadCommand* command = nullptr;  ///< the first command (texture, program and render state)
         std::vector<const Quad*> runs;     ///< view-space quads, run by run
         std::vector<size_t> runLengths;
         size_t quadCount = 0;
