@@ -1,6 +1,6 @@
 // mazesolve: solves maze maps by exhaustive search.
 //   mazesolve --catalogue levels.plist --maps DIR --out levelpromp [--table FILE]
-//     solves every level of the catalogue, prints the level table, and writes the record file with
+//     solves every level of the catalogue, prints the level table (to FILE when given), and writes the record file with
 //     one winning record per level; fails (and writes nothing) when a level cannot be won, its map
 //     is broken, or a move can reach a case the game leaves undefined.
 //   mazesolve MAP.tmx ...
@@ -69,9 +69,10 @@ int solveCatalogue(const std::string& cataloguePath, const std::string& mapsDir,
         solutions.push_back(result.solution);
         table += maze::formatLevelTableRow(static_cast<int>(level), entry.levelName, map, result) + "\n";
     }
-    std::fputs(table.c_str(), stdout);
-    if (!tablePath.empty()) {
-        std::ofstream(tablePath, std::ios::trunc) << table;
+    if (tablePath.empty()) {
+        std::fputs(table.c_str(), stdout);
+    } else {
+        std::ofstream(tablePath, std::ios::trunc) << table; // the build keeps its log quiet
     }
     if (!sound) {
         std::fprintf(stderr, "mazesolve: not writing [%s]: some levels cannot ship\n", outPath.c_str());
