@@ -225,6 +225,40 @@ Image renderMesh(const Mesh& mesh, ViewDirection view, int width, int height, fl
   return downsample(outlined, kSupersample);
 }
 
+void appendPlaced(Mesh& dst, const Mesh& src, std::array<float, 3> position, std::array<float, 3> rotationDegrees,
+                  std::array<float, 3> scale) {
+  const float k = 3.14159265f / 180.0f;
+  float cx = std::cos(rotationDegrees[0] * k), sx = std::sin(rotationDegrees[0] * k);
+  float cy = std::cos(rotationDegrees[1] * k), sy = std::sin(rotationDegrees[1] * k);
+  float cz = std::cos(rotationDegrees[2] * k), sz = std::sin(rotationDegrees[2] * k);
+  auto turn = [&](Vec3 p) {
+    p = {{p[0] * cz - p[1] * sz, p[0] * sz + p[1] * cz, p[2]}};
+    p = {{p[0], p[1] * cx - p[2] * sx, p[1] * sx + p[2] * cx}};
+    return Vec3{{p[0] * cy + p[2] * sy, p[1], -p[0] * sy + p[2] * cy}};
+  };
+  bool first = dst.positions.empty();
+  uint32_t base = static_cast<uint32_t>(dst.positions.size());
+  for (size_t i = 0; i < src.positions.size(); ++i) {
+    const Vec3& p = src.positions[i];
+    Vec3 q = turn({{p[0] * scale[0], p[1] * scale[1], p[2] * scale[2]}});
+    q = {{q[0] + position[0], q[1] + position[1], q[2] + position[2]}};
+    dst.positions.push_back(q);
+    dst.normals.push_back(normalize(turn(src.normals[i])));
+    dst.uvs.push_back(src.uvs[i]);
+    dst.colors.push_back(src.colors[i]);
+    if (first && i == 0) {
+      dst.boundsMin = dst.boundsMax = q;
+    }
+    for (int a = 0; a < 3; ++a) {
+      dst.boundsMin[a] = std::min(dst.boundsMin[a], q[a]);
+      dst.boundsMax[a] = std::max(dst.boundsMax[a], q[a]);
+    }
+  }
+  for (uint32_t index : src.indices) {
+    dst.indices.push_back(base + index);
+  }
+}
+
 void drawText(Image& image, int x, int y, const std::string& text, std::array<uint8_t, 4> color, int scale) {
   static char buffer[99999];
   std::string copy = text;

@@ -40,6 +40,10 @@ ViewDirection menuLightDirection();
 Image renderMesh(const Mesh& mesh, ViewDirection view, int width, int height, float margin = 0.08f,
                  ViewDirection toLight = menuLightDirection());
 
+/// Appends src to dst, scaled, then turned (degrees about z, then x, then y), then moved; bounds grow to match.
+void appendPlaced(Mesh& dst, const Mesh& src, std::array<float, 3> position, std::array<float, 3> rotationDegrees,
+                  std::array<float, 3> scale);
+
 /// Writes text with the built-in vector font (stb_easy_font), scaled by an integer factor.
 void drawText(Image& image, int x, int y, const std::string& text, std::array<uint8_t, 4> color, int scale = 1);
 

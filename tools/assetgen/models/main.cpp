@@ -75,7 +75,9 @@ Image buildMontage(const std::vector<BuiltModel>& models) {
     for (int v = 0; v < 3; ++v) {
       Image back(cell - 4, cell - 4, {{255, 255, 255, 255}});
       sheet.blendOver(back, bx + v * cell, by);
-      sheet.blendOver(renderMesh(models[i].mesh, views[v], cell - 4, cell - 4), bx + v * cell, by);
+      // Each view is lit from above its own camera, so that no side shows only in shadow.
+      ViewDirection light = {views[v].x + 0.3f, views[v].y + 1.0f, views[v].z + 0.2f};
+      sheet.blendOver(renderMesh(models[i].mesh, views[v], cell - 4, cell - 4, 0.08f, light), bx + v * cell, by);
     }
     const Mesh& m = models[i].mesh;
     char text[160];
@@ -84,6 +86,102 @@ Image buildMontage(const std::vector<BuiltModel>& models) {
     drawText(sheet, bx + 2, by + cell + 4, text, {{40, 44, 60, 255}}, 2);
   }
   return sheet;
+}
+
+const Mesh* findMesh(const std::vector<BuiltModel>& models, const std::string& name) {
+  for (const BuiltModel& b : models) {
+    if (b.name == name) {
+      return &b.mesh;
+    }
+  }
+  return nullptr;
+}
+
+// The models placed as the game places them, seen along each mode's camera: a check that feet, tops,
+// pick-ups and arrows meet. Returns false when a model the scenes need is missing.
+bool buildScenePreview(const std::vector<BuiltModel>& models, const std::string& character, Image* out) {
+  const char* needed[] = {"terrain1", "terrain2", "terrain3", "terrain4", "sidebar", "goldbig", "heart", "bird",
+                          "fakeshadow", "stone1", "stone3", "arrow", "platform5", "platform_stand", "8x8x8", "3x3x3"};
+  for (const char* n : needed) {
+    if (!findMesh(models, n)) {
+      return false;
+    }
+  }
+  const Mesh* role = findMesh(models, character);
+  if (!role) {
+    return false;
+  }
+  auto m = [&](const char* n) { return *findMesh(models, n); };
+  const float cell = 0.985f;
+  const float half = (role->boundsMax[0] - role->boundsMin[0]) * 0.5f;
+
+  // Runner: three rows of the track, the runner at (0, 4.8, 0) with scale 0.375, pick-ups at y 5 on cells.
+  Mesh runner;
+  const char* track[3][5] = {{"terrain2", "terrain1", "terrain3", "terrain1", "terrain2"},
+                             {"terrain1", "terrain2", "terrain1", "terrain4", "terrain1"},
+                             {"terrain4", "terrain1", "terrain2", "terrain1", "terrain3"}};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 5; ++c) {
+      appendPlaced(runner, m(track[r][c]), {{8.0f * (c - 2), 0, 8.0f - 8.0f * r}}, {{0, 0, 0}}, {{cell, cell, cell}});
+    }
+  }
+  appendPlaced(runner, m("sidebar"), {{21, 0, 0}}, {{0, 0, 0}}, {{cell, cell, 0.3f}});
+  appendPlaced(runner, m("sidebar"), {{-21, 0, 0}}, {{0, 0, 0}}, {{cell, cell, 0.3f}});
+  appendPlaced(runner, *role, {{0, 4.8f, 0}}, {{0, 0, 0}}, {{0.375f, 0.375f, 0.375f}});
+  appendPlaced(runner, m("fakeshadow"), {{0, 4.8f - half * 0.375f, 0}}, {{0, 0, 0}}, {{1, 1, 1}});
+  appendPlaced(runner, m("goldbig"), {{8, 5 * cell, -8}}, {{0, 30, 0}}, {{0.4f * cell, 0.4f * cell, 0.4f * cell}});
+  appendPlaced(runner, m("heart"), {{-16, 5 * cell, 8}}, {{0, 20, 0}}, {{0.5f * cell, 0.5f * cell, 0.5f * cell}});
+  appendPlaced(runner, m("bird"), {{-8, 8 * cell, -8}}, {{0, 90, 0}}, {{0.5f * cell, 0.5f * cell, 0.5f * cell}});
+
+  // Maze: stones 10 apart at scale 0.9, the player at y 4.8 turned 180, an arrow 2 above its neighbour,
+  // a flipped stone showing its underside with its coin on top.
+  Mesh maze;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      float x = 10.0f * r, z = 10.0f * c;
+      if (r == 1 && c == 0) {
+        appendPlaced(maze, m("stone3"), {{x, 0, z}}, {{180, 0, 0}}, {{0.9f, 0.9f, 0.9f}});
+        appendPlaced(maze, m("goldbig"), {{x, 3.6f, z}}, {{0, 30, 0}}, {{0.36f, 0.36f, 0.36f}});
+      } else if (r == 2 && c == 2) {
+        appendPlaced(maze, m("platform5"), {{x, 0, z}}, {{0, 0, 0}}, {{0.9f, 0.9f, 0.9f}});
+      } else {
+        appendPlaced(maze, m("stone1"), {{x, 0, z}}, {{0, 0, 0}}, {{0.9f, 0.9f, 0.9f}});
+      }
+    }
+  }
+  appendPlaced(maze, *role, {{10, 4.8f, 10}}, {{0, 180, 0}}, {{0.375f, 0.375f, 0.375f}});
+  appendPlaced(maze, m("arrow"), {{20, 2, 10}}, {{0, 0, 0}}, {{0.9f, 0.9f, 0.9f}});
+  appendPlaced(maze, m("arrow"), {{10, 2, 20}}, {{0, -90, 0}}, {{0.9f, 0.9f, 0.9f}});
+
+  // Menu stand with the character at (1, 4.6, 2), scale 0.1875, turned -90.
+  Mesh stand;
+  appendPlaced(stand, m("platform_stand"), {{0, 0, 0}}, {{0, 0, 0}}, {{1, 1, 1}});
+  appendPlaced(stand, *role, {{1, 4.6f, 2}}, {{0, -90, 0}}, {{0.1875f, 0.1875f, 0.1875f}});
+
+  // Checkpoint: the frame at y 10 turned (0, 45, 55), scale 0.8, its inner cube inside.
+  Mesh checkpoint;
+  appendPlaced(checkpoint, m("8x8x8"), {{0, 10, 0}}, {{0, 45, 55}}, {{0.8f, 0.8f, 0.8f}});
+  appendPlaced(checkpoint, m("3x3x3"), {{0, 10, 0}}, {{20, 30, 0}}, {{0.8f, 0.8f, 0.8f}});
+  appendPlaced(checkpoint, m("terrain1"), {{0, 0, 0}}, {{0, 0, 0}}, {{cell, cell, cell}});
+
+  const int size = 420;
+  *out = Image(size * 4 + 50, size + 40, {{236, 241, 247, 255}});
+  const ViewDirection worldLight = {3, 4, 2};
+  struct Panel {
+    const Mesh* mesh;
+    ViewDirection view;
+    const char* label;
+  } panels[4] = {{&runner, {0, 69.28f, 40}, "runner track (runner camera)"},
+                 {&maze, {0, 0.816f, 0.577f}, "maze board (maze camera)"},
+                 {&stand, {20, 13.3f, 10}, "menu stand (menu camera)"},
+                 {&checkpoint, {0, 69.28f, 40}, "checkpoint"}};
+  for (int i = 0; i < 4; ++i) {
+    Image back(size, size, {{255, 255, 255, 255}});
+    out->blendOver(back, 10 + i * (size + 10), 10);
+    out->blendOver(renderMesh(*panels[i].mesh, panels[i].view, size, size, 0.05f, worldLight), 10 + i * (size + 10), 10);
+    drawText(*out, 14 + i * (size + 10), size + 16, panels[i].label, {{40, 44, 60, 255}}, 2);
+  }
+  return true;
 }
 
 int usage() {
@@ -190,6 +288,11 @@ int main(int argc, char** argv) {
     }
     if (!writeIfChanged(preview / "models.png", encodePng(buildMontage(built))) ||
         !writeIfChanged(preview / "roles.png", encodePng(roles))) {
+      std::fprintf(stderr, "assetgen_models: cannot write the previews in %s\n", preview.c_str());
+      return 1;
+    }
+    Image scenes;
+    if (!buildScenePreview(built, "role_girl1", &scenes) || !writeIfChanged(preview / "scenes.png", encodePng(scenes))) {
       std::fprintf(stderr, "assetgen_models: cannot write the previews in %s\n", preview.c_str());
       return 1;
     }

@@ -1,0 +1,317 @@
+// Content tests: every built model loads, has the documented bounds and meets the game's placement rules;
+// roles.json and the role pictures are complete; a second run of the tool gives the same bytes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include <rapidjson/document.h>
+#include <stb_image.h>  // picture sizes (implementation in libstb)
+#include <tiny_gltf.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kResources = HOP_RESOURCE_DIR;
+const fs::path kSources = fs::path(HOP_SOURCE_DIR) / "assets" / "models";
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct Box {
+  float min[3] = {0, 0, 0};
+  float max[3] = {0, 0, 0};
+  float size(int axis) const { return max[axis] - min[axis]; }
+};
+
+// The model table of assets/models/README.md: name -> documented bounding box.
+std::map<std::string, Box> documentedBoxes() {
+  std::map<std::string, Box> boxes;
+  std::string readme = readFile(kSources / "README.md");
+  const std::string num = R"(\s*(-?[0-9.]+)\s*)";
+  std::regex row("\\| `([a-z0-9_]+)` \\| \\(" + num + "," + num + "," + num + "\\) \\| \\(" + num + "," + num + "," +
+                 num + "\\) \\|");
+  for (auto it = std::sregex_iterator(readme.begin(), readme.end(), row); it != std::sregex_iterator(); ++it) {
+    Box b;
+    for (int k = 0; k < 3; ++k) {
+      b.min[k] = std::stof((*it)[2 + k]);
+      b.max[k] = std::stof((*it)[5 + k]);
+    }
+    boxes[(*it)[1]] = b;
+  }
+  return boxes;
+}
+
+// Loads a built model and measures its positions; fails the test on any structural fault.
+bool loadModel(const std::string& name, Box* box) {
+  tinygltf::TinyGLTF loader;
+  tinygltf::Model gltf;
+  std::string err, warn;
+  fs::path path = kResources / "models" / (name + ".glb");
+  if (!loader.LoadBinaryFromFile(&gltf, &err, &warn, path.string())) {
+    ADD_FAILURE() << path << ": " << err;
+    return false;
+  }
+  if (gltf.meshes.size() != 1 || gltf.meshes[0].primitives.size() != 1) {
+    ADD_FAILURE() << name << ": expected one mesh with one primitive";
+    return false;
+  }
+  const tinygltf::Primitive& prim = gltf.meshes[0].primitives[0];
+  for (const char* attr : {"POSITION", "NORMAL", "TEXCOORD_0", "COLOR_0"}) {
+    if (!prim.attributes.count(attr)) {
+      ADD_FAILURE() << name << ": no " << attr;
+      return false;
+    }
+  }
+  auto data = [&](int accessorIndex) {
+    const tinygltf::Accessor& a = gltf.accessors[accessorIndex];
+    const tinygltf::BufferView& v = gltf.bufferViews[a.bufferView];
+    return gltf.buffers[v.buffer].data.data() + v.byteOffset + a.byteOffset;
+  };
+  const tinygltf::Accessor& pos = gltf.accessors[prim.attributes.at("POSITION")];
+  size_t count = pos.count;
+  for (const char* attr : {"NORMAL", "TEXCOORD_0", "COLOR_0"}) {
+    EXPECT_EQ(gltf.accessors[prim.attributes.at(attr)].count, count) << name << " " << attr;
+  }
+  const float* p = reinterpret_cast<const float*>(data(prim.attributes.at("POSITION")));
+  const float* n = reinterpret_cast<const float*>(data(prim.attributes.at("NORMAL")));
+  for (int k = 0; k < 3; ++k) {
+    box->min[k] = box->max[k] = p[k];
+  }
+  for (size_t i = 0; i < count; ++i) {
+    float len = 0;
+    for (int k = 0; k < 3; ++k) {
+      box->min[k] = std::min(box->min[k], p[i * 3 + k]);
+      box->max[k] = std::max(box->max[k], p[i * 3 + k]);
+      len += n[i * 3 + k] * n[i * 3 + k];
+    }
+    EXPECT_NEAR(len, 1.0f, 1e-4f) << name << " normal " << i;
+  }
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FLOAT_EQ(static_cast<float>(pos.minValues[k]), box->min[k]) << name << " accessor min";
+    EXPECT_FLOAT_EQ(static_cast<float>(pos.maxValues[k]), box->max[k]) << name << " accessor max";
+  }
+  const tinygltf::Accessor& idx = gltf.accessors[prim.indices];
+  EXPECT_EQ(idx.count % 3, 0u) << name;
+  EXPECT_GT(idx.count, 0u) << name;
+  for (size_t i = 0; i < idx.count; ++i) {
+    size_t v = idx.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT
+                   ? reinterpret_cast<const uint16_t*>(data(prim.indices))[i]
+                   : reinterpret_cast<const uint32_t*>(data(prim.indices))[i];
+    if (v >= count) {
+      ADD_FAILURE() << name << ": index " << v << " past " << count << " vertices";
+      return false;
+    }
+  }
+  return true;
+}
+
+Box modelBox(const std::string& name) {
+  Box b;
+  EXPECT_TRUE(loadModel(name, &b)) << name;
+  return b;
+}
+
+// Placement numbers of the game: runner and maze player at y 4.8, scale 0.375; cells at 0.985 (runner) and
+// 0.9 (maze); the menu puts the character at y 4.6 on the stand with scale 0.1875.
+constexpr float kStandHeight = 4.8f;
+constexpr float kCharacterScale = 0.375f;
+constexpr float kRunnerCellScale = 0.985f;
+constexpr float kMazeCellScale = 0.9f;
+
+const char* const kCharacters[] = {"role_girl1", "role_boy1",  "role_cat",   "role_frog",   "role_bunny",
+                                   "role_penguin", "role_robot", "role_ghost", "role_knight", "role_dragon"};
+
+}  // namespace
+
+TEST(ModelContentTest, EveryModelTheGameNamesIsBuiltWithItsDocumentedBounds) {
+  std::map<std::string, Box> documented = documentedBoxes();
+  const char* gameNames[] = {"fakeshadow", "1x1",       "1x1x1",    "3x3x3",    "8x8x8",     "bird",
+                             "plane",      "goldbig",   "heart",    "cloud",    "sidebar",   "startpoint",
+                             "platform2",  "platform4", "platform5", "arrow",   "sea",       "sea1",
+                             "sea2",       "sea3",      "platform_stand", "stone1", "stone2", "stone3",
+                             "stone4",     "terrain1",  "terrain2", "terrain3", "terrain4"};
+  for (const char* name : gameNames) {
+    EXPECT_TRUE(documented.count(name)) << name << " is not in the README model table";
+  }
+  // Every source is documented and every documented model is built with exactly that box.
+  std::set<std::string> sources;
+  for (const auto& entry : fs::directory_iterator(kSources)) {
+    if (entry.path().extension() == ".vxt") {
+      sources.insert(entry.path().stem().string());
+    }
+  }
+  for (const std::string& s : sources) {
+    EXPECT_TRUE(documented.count(s)) << s << ".vxt has no README row";
+  }
+  for (const auto& [name, doc] : documented) {
+    Box built;
+    if (!loadModel(name, &built)) {
+      continue;
+    }
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_GT(built.size(k), 0.0f) << name;
+      EXPECT_NEAR(built.min[k], doc.min[k], 1e-3f) << name << " min axis " << k;
+      EXPECT_NEAR(built.max[k], doc.max[k], 1e-3f) << name << " max axis " << k;
+    }
+  }
+}
+
+TEST(ModelContentTest, CharactersShareOneFrameThatMeetsEveryPlace) {
+  Box stand = modelBox("platform_stand");
+  Box stone = modelBox("stone1");
+  for (const char* name : kCharacters) {
+    Box b = modelBox(name);
+    EXPECT_FLOAT_EQ(b.size(0), 12.0f) << name << ": the shadow assumes half width 6";
+    EXPECT_FLOAT_EQ(b.min[1], -6.0f) << name << ": soles";
+    EXPECT_GE(b.size(1), 12.0f) << name;
+    EXPECT_LE(b.size(1), 16.0f) << name;
+    EXPECT_FLOAT_EQ(b.min[0] + b.max[0], 0.0f) << name << ": centred on x";
+    // Runner and maze: soles just above the cell tops.
+    float soles = kStandHeight + kCharacterScale * b.min[1];
+    float shadow = kStandHeight - b.size(0) * 0.5f * kCharacterScale;
+    EXPECT_NEAR(shadow, soles, 1e-4f) << name;
+    float mazeTop = stone.max[1] * kMazeCellScale;
+    EXPECT_GE(soles, mazeTop) << name;
+    EXPECT_LT(soles - mazeTop, 0.2f) << name;
+    // Menu: soles just above the stand's grass.
+    float menuSoles = 4.6f + 0.1875f * b.min[1];
+    EXPECT_GE(menuSoles, stand.max[1]) << name;
+    EXPECT_LT(menuSoles - stand.max[1], 0.2f) << name;
+  }
+}
+
+TEST(ModelContentTest, RunnerCellsMeetTheRunnersModifiedBox) {
+  Box runner = modelBox("role_girl1");
+  float soles = kStandHeight + kCharacterScale * runner.min[1];
+  float halfWidth = runner.size(0) * 0.5f * kCharacterScale;
+  for (const char* name : {"terrain1", "terrain2", "terrain3", "terrain4", "1x1", "1x1x1", "startpoint"}) {
+    Box b = modelBox(name);
+    float top = b.max[1] * kRunnerCellScale;
+    EXPECT_FLOAT_EQ(b.max[1], 2.5f) << name << ": all terrain tops are equal";
+    EXPECT_LE(top, soles) << name << ": the runner would stand inside the cell";
+    EXPECT_GE(top, soles - 1.0f) << name << ": the modified box (1 unit down) would miss the cell";
+    for (int axis : {0, 2}) {
+      EXPECT_GE(b.min[axis], -4.0f) << name;
+      EXPECT_LE(b.max[axis], 4.0f) << name;
+      EXPECT_LT(b.min[axis] * kRunnerCellScale, halfWidth) << name << ": covers the runner at the column centre";
+    }
+  }
+  for (const char* name : {"terrain1", "terrain2", "1x1", "1x1x1", "startpoint"}) {
+    Box b = modelBox(name);
+    EXPECT_FLOAT_EQ(b.size(0), 8.0f) << name << ": a row of cells meets";
+    EXPECT_FLOAT_EQ(b.size(2), 8.0f) << name;
+  }
+  EXPECT_FLOAT_EQ(modelBox("terrain3").size(2), 8.0f) << "the plank runs the whole row";
+  Box rail = modelBox("sidebar");
+  EXPECT_FLOAT_EQ(21.0f + rail.min[0], 20.0f) << "the rail at PosX 21 is flush with cells at 16";
+}
+
+TEST(ModelContentTest, MazeCellsShareRadiusAndTopAndArrowsFloatAboveThem) {
+  Box first = modelBox("stone1");
+  EXPECT_FLOAT_EQ(first.size(0) * 0.5f, 5.0f) << "cell radius";
+  for (const char* name : {"stone2", "stone3", "stone4", "platform2", "platform4", "platform5"}) {
+    Box b = modelBox(name);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_FLOAT_EQ(b.min[k], first.min[k]) << name;
+      EXPECT_FLOAT_EQ(b.max[k], first.max[k]) << name;
+    }
+  }
+  Box arrow = modelBox("arrow");
+  EXPECT_GT(2.0f + arrow.min[1] * kMazeCellScale, first.max[1] * kMazeCellScale);
+  EXPECT_LT(std::max(arrow.size(0), arrow.size(2)), first.size(0)) << "an arrow fits on its cell";
+  // A flipped cell's pick-up hangs at (0, -4, 0): after the flip it must clear the underside.
+  Box coin = modelBox("goldbig");
+  EXPECT_GT(4.0f + coin.min[1] * 0.4f, -first.min[1]);
+}
+
+TEST(ModelContentTest, MenuSeaTilesMeetAtOneWaterLevel) {
+  // Child offsets of the menu: sea1 (-123, -29, 0), sea2 (-123, -35.5, -123), sea3 (0, -31.5, -123).
+  const std::pair<const char*, float> tiles[] = {{"sea", 0.0f}, {"sea1", -29.0f}, {"sea2", -35.5f}, {"sea3", -31.5f}};
+  for (const auto& [name, offset] : tiles) {
+    Box b = modelBox(name);
+    EXPECT_FLOAT_EQ(b.size(0), 123.0f) << name;
+    EXPECT_FLOAT_EQ(b.size(2), 123.0f) << name;
+    EXPECT_FLOAT_EQ(b.min[1] + 1.0f + offset, 0.0f) << name << ": water (1 unit thick) tops at y 0";
+  }
+}
+
+TEST(ModelContentTest, RoleCatalogueIsCompleteAndEveryPictureExists) {
+  std::string text = readFile(kResources / "models" / "roles.json");
+  rapidjson::Document doc;
+  ASSERT_FALSE(doc.Parse(text.c_str()).HasParseError());
+  ASSERT_TRUE(doc.IsObject() && doc.HasMember("roles") && doc["roles"].IsArray());
+  std::set<std::string> ids;
+  int freeRoles = 0;
+  bool defaultFree = false;
+  for (const auto& role : doc["roles"].GetArray()) {
+    ASSERT_TRUE(role.IsObject());
+    for (const char* member : {"RoleId", "RoleModel", "RoleSound", "RoleImg"}) {
+      ASSERT_TRUE(role.HasMember(member) && role[member].IsString()) << member;
+    }
+    ASSERT_TRUE(role.HasMember("RolePrice") && role["RolePrice"].IsInt());
+    ASSERT_TRUE(role.HasMember("RoleLock") && role["RoleLock"].IsBool());
+    std::string id = role["RoleId"].GetString();
+    EXPECT_TRUE(ids.insert(id).second) << id << " appears twice";
+    bool available = role["RoleLock"].GetBool();
+    int price = role["RolePrice"].GetInt();
+    freeRoles += available ? 1 : 0;
+    if (available) {
+      EXPECT_EQ(price, 0) << id;
+    } else {
+      EXPECT_GE(price, 100) << id;
+      EXPECT_LE(price, 10000) << id;
+    }
+    defaultFree = defaultFree || (id == "role_girl1" && available);
+    std::string model = role["RoleModel"].GetString();
+    ASSERT_GT(model.size(), 4u);
+    EXPECT_EQ(model.substr(model.size() - 4), ".c3b") << id;
+    EXPECT_TRUE(fs::exists(kResources / "models" / (model.substr(0, model.size() - 4) + ".glb"))) << model;
+    std::string sound = role["RoleSound"].GetString();
+    EXPECT_EQ(sound, id + ".wav");
+    std::string img = (kResources / "textures" / role["RoleImg"].GetString()).string();
+    int w = 0, h = 0, comp = 0;
+    EXPECT_TRUE(stbi_info(img.c_str(), &w, &h, &comp)) << img;
+    EXPECT_EQ(w, 160) << img;
+    EXPECT_EQ(h, 160) << img;
+  }
+  EXPECT_GE(ids.size(), 8u);
+  EXPECT_TRUE(defaultFree) << "role_girl1 must be in the catalogue and free";
+  EXPECT_GE(freeRoles, 2);
+  EXPECT_LT(freeRoles, static_cast<int>(ids.size()));
+  for (const char* name : kCharacters) {
+    EXPECT_TRUE(ids.count(name)) << name;
+  }
+}
+
+TEST(ModelContentTest, ASecondRunWritesTheSameBytes) {
+  fs::path out = fs::path(HOP_BINARY_DIR) / "test_tools_models_rerun";
+  fs::remove_all(out);
+  std::string command = std::string("\"") + HOP_ASSETGEN_MODELS + "\" --source \"" + kSources.string() +
+                        "\" --roles \"" + (fs::path(HOP_SOURCE_DIR) / "assets" / "roles.json").string() +
+                        "\" --out \"" + out.string() + "\" --preview \"" + (out / "preview").string() + "\" > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  size_t compared = 0;
+  for (const char* folder : {"models", "textures"}) {
+    for (const auto& entry : fs::directory_iterator(out / folder)) {
+      fs::path built = kResources / folder / entry.path().filename();
+      EXPECT_TRUE(readFile(entry.path()) == readFile(built)) << built << " differs on a rebuild";
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 40u);
+  EXPECT_TRUE(readFile(out / "preview" / "models.png") ==
+              readFile(fs::path(HOP_BINARY_DIR) / "preview" / "models" / "models.png"));
+  fs::remove_all(out);
+}
