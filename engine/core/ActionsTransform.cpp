@@ -115,7 +115,14 @@ void RotateTo::startWithTarget(Node* target) {
 }
 
 void RotateTo::update(float t) {
-    if (m_target) m_target->setRotation3D(m_start + m_delta * t);
+    if (!m_target) return;
+    if (t >= 1.0f) {
+        // End on the asked angles themselves, not on an equivalent one a turn away.
+        const Vec3 end = m_zOnly ? Vec3(m_start.x, m_start.y, m_end.z) : m_end;
+        m_target->setRotation3D(end);
+        return;
+    }
+    m_target->setRotation3D(m_start + m_delta * t);
 }
 
 // ---- Scale -----------------------------------------------------------------------------------
