@@ -12,6 +12,8 @@
 #include "engine/data/FileUtils.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/render/GLDevice.h"
+#include "engine/render/RenderQueue.h"
+#include "engine/scene3d/FrameRenderer.h"
 
 #include <SDL.h>
 
@@ -69,7 +71,7 @@ KeyCode keyCodeOf(SDL_Keycode key) {
 
 }  // namespace
 
-Application::Application() { s_instance = this; }
+Application::Application() : m_queue(std::make_unique<RenderQueue>()) { s_instance = this; }
 
 Application::~Application() {
     shutdown();
@@ -163,7 +165,11 @@ bool Application::start(const LaunchOptions& options) {
         return false;
     }
     m_started = true;
-    Director::getInstance()->startAnimation();
+    Director* director = Director::getInstance();
+    // The frame drawer clears the whole frame (letterbox borders too) and draws every camera pass;
+    // headless it only queues and counts.
+    director->setFrameDrawer([this](Scene& scene) { renderScene(scene, *m_queue, m_device.get()); });
+    director->startAnimation();
     if (!onLaunch()) {
         log("Application: the launch handler failed");
         m_exitStatus = 1;
@@ -308,10 +314,6 @@ void Application::stepFrame(float dt) {
             quit(0);
         }
     }
-    if (m_device) {
-        // Clears the letterbox borders too; the scene then draws inside the viewport.
-        m_device->clear(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), true, true);
-    }
     Director::getInstance()->step(dt);
     if (!m_pendingScreenshot.empty()) saveScreenshot();
     if (m_window) SDL_GL_SwapWindow(m_window);
@@ -331,6 +333,7 @@ void Application::quit(int status) {
 void Application::shutdown() {
     if (m_started) {
         Director::getInstance()->end();
+        Director::getInstance()->setFrameDrawer(nullptr);
         m_started = false;
     }
     for (auto& entry : m_touches) entry.second->release();

@@ -17,6 +17,7 @@ union SDL_Event;
 namespace hop {
 
 class GLDevice;
+class RenderQueue;
 class Touch;
 
 /// What the GL context is asked for before the window exists.
@@ -127,6 +128,7 @@ private:
     SDL_Window* m_window = nullptr;
     void* m_glContext = nullptr;
     std::unique_ptr<GLDevice> m_device;
+    std::unique_ptr<RenderQueue> m_queue;
     bool m_sdlVideo = false;
     std::unique_ptr<InputScriptRunner> m_script;
     std::map<int, Touch*> m_touches;  // held: one reference each until the touch ends
