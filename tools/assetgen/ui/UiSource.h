@@ -53,9 +53,10 @@ struct UiSource {
     rapidjson::Document pictures;  // pictures.json: frames of the sheets
     rapidjson::Document textures;  // textures.json: plain image files
     rapidjson::Document fonts;     // fonts.json: number fonts per language
+    rapidjson::Document mockups;   // mockups.json: review screens for the preview
     std::map<std::string, Scheme> schemes;
 
-    /// Reads the four files from `dir`; logs the file and the reason and returns false on error.
+    /// Reads the five files from `dir`; logs the file and the reason and returns false on error.
     bool load(const std::string& dir);
     /// The scheme by name; logs and falls back to the first scheme when unknown.
     const Scheme& scheme(const std::string& name) const;

@@ -516,7 +516,10 @@ bool paintPicture(const UiSource& source, const Spec& spec, std::vector<Frame>& 
     std::string sheet = spec.str("sheet");
     const Kind* kind = findKind(spec.str("kind"));
     double w = 0, h = 0;
-    if (name.empty() || sheet.empty() || !kind || !spec.pair("size", &w, &h) || w < 1 || h < 1) {
+    // A caption of width 0 is as wide as its text in each language (plus the outline).
+    bool fitWidth = kind && std::string(kind->name) == "caption" && spec.pair("size", &w, &h) && w == 0;
+    if (fitWidth) w = 1;
+    if (name.empty() || sheet.empty() || !kind || !spec.pair("size", &w, &h) || (w < 1 && !fitWidth) || h < 1) {
         hop::log("assetgen_ui: picture [%s] needs a name, a sheet, a known kind (got [%s]) and a size",
                  name.c_str(), spec.str("kind").c_str());
         return false;
@@ -550,7 +553,17 @@ bool paintPicture(const UiSource& source, const Spec& spec, std::vector<Frame>& 
         // A localised button has a pressed picture only when a key asks for it.
         bool drawPressed = kind->hasPressed && (lang.empty() || !pressedKey.empty());
         for (int p = 0; p < (drawPressed ? 2 : 1); ++p) {
-            Job job{source, spec, lang, p == 1, static_cast<int>(w), static_cast<int>(h)};
+            int width = static_cast<int>(w);
+            if (fitWidth) {
+                Surface probe(8, 8);
+                cairo_t* pcr = probe.createContext();
+                TextStyle t = captionStyle(source.scheme(spec.str("scheme", "caption")), spec.num("textSize", 36));
+                double tw = 0, th = 0;
+                measureText(pcr, spec.text("text", lang), t, 0, &tw, &th);
+                cairo_destroy(pcr);
+                width = static_cast<int>(std::ceil(tw + 2 * t.strokeWidth + 8));
+            }
+            Job job{source, spec, lang, p == 1, width, static_cast<int>(h)};
             std::string fname = drawPressed ? frameName(p == 1, lang) : (lang.empty() ? name : base + "_" + lang + ".png");
             frames.push_back(Frame{fname, sheet, lang, paintOne(*kind, job)});
             if (!lang.empty()) entries.push_back(LocalEntry{p == 1 ? pressedKey : key, lang, fname});

@@ -1,5 +1,6 @@
 // assetgen_ui: paints the UI art from assets/ui into the resource folders: the sprite sheets and
 // plain textures ("textures"), the language tables ("lang") and the number fonts ("fonts").
+#include "Mockup.h"
 #include "NumberFont.h"
 #include "Preview.h"
 #include "SheetWriter.h"
@@ -140,6 +141,9 @@ int main(int argc, char** argv) {
         std::vector<std::pair<std::string, const Surface*>> strip;
         for (const auto& t : textures) strip.emplace_back(t.first, &t.second);
         if (!writeImageStrip("textures", strip, opts.preview)) return 1;
+        std::map<std::string, const Surface*> textureByName;
+        for (const auto& t : textures) textureByName[t.first] = &t.second;
+        if (!writeMockups(Spec(&source.mockups), source, frames, entries, textureByName, opts.preview)) return 1;
     }
     return 0;
 }
