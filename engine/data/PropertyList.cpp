@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Base64.h"
 #include "engine/data/FileIo.h"
+#include "engine/data/TextParse.h"
 
 #include <pugixml.hpp>
 
@@ -19,14 +20,6 @@ namespace {
 // Deeper nesting is refused: the reader recurses once per level.
 constexpr int kMaxDepth = 512;
 
-std::string trimmed(const char* text) {
-    const char* begin = text;
-    while (*begin == ' ' || *begin == '\t' || *begin == '\n' || *begin == '\r') ++begin;
-    const char* end = begin + std::strlen(begin);
-    while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r')) --end;
-    return std::string(begin, end);
-}
-
 // The text of an element: its character data and CDATA sections joined (comments are skipped).
 std::string elementText(const pugi::xml_node& node) {
     std::string text;
@@ -37,22 +30,14 @@ std::string elementText(const pugi::xml_node& node) {
 }
 
 bool parseInteger(const std::string& text, Value& out) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+') ++begin;
     long long v = 0;
-    auto result = std::from_chars(begin, end, v);
-    if (result.ptr != end || begin == end) {
-        return false;
-    }
-    if (result.ec == std::errc::result_out_of_range) {
+    if (!parseWholeNumber(text, v)) {
+        // Too long for 64 bits still names a number: keep it as a double.
         double d = 0;
-        auto wide = std::from_chars(begin, end, d);
-        if (wide.ec != std::errc() || wide.ptr != end) return false;
+        if (text.find_first_not_of("+-0123456789") != std::string::npos || !parseWholeNumber(text, d)) return false;
         out = Value(d);
         return true;
     }
-    if (result.ec != std::errc()) return false;
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
         out = Value(static_cast<double>(v));
     } else {
@@ -62,20 +47,16 @@ bool parseInteger(const std::string& text, Value& out) {
 }
 
 bool parseReal(const std::string& text, Value& out) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+') ++begin;
     double v = 0;
-    auto result = std::from_chars(begin, end, v);
-    if (begin == end || result.ptr != end) return false;
-    if (result.ec == std::errc::result_out_of_range) {
+    if (!parseWholeNumber(text, v)) {
         // Out of range still names a number: keep the closest one a double can hold.
+        const char* begin = text.c_str() + (!text.empty() && text[0] == '+' ? 1 : 0);
+        auto result = std::from_chars(begin, text.c_str() + text.size(), v);
+        if (result.ec != std::errc::result_out_of_range || result.ptr != text.c_str() + text.size()) return false;
         bool negative = *begin == '-';
         bool tiny = text.find("e-") != std::string::npos || text.find("E-") != std::string::npos;
         v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
         if (negative) v = -v;
-    } else if (result.ec != std::errc()) {
-        return false;
     }
     out = Value(v);
     return true;

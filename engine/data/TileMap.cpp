@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Base64.h"
 #include "engine/data/FileIo.h"
+#include "engine/data/TextParse.h"
 
 #include <pugixml.hpp>
 #include <zlib.h>  // compressed layer data
@@ -20,23 +21,6 @@ constexpr int64_t kMaxSide = 65536;
 constexpr int64_t kMaxTotalCells = int64_t(1) << 24;  // 64 MiB of gids over all layers
 constexpr int kMaxGroupDepth = 64;
 constexpr int kMaxPropertyDepth = 32;
-
-std::string trimmed(const char* text) {
-    const char* begin = text;
-    while (*begin == ' ' || *begin == '\t' || *begin == '\n' || *begin == '\r') ++begin;
-    const char* end = begin + std::strlen(begin);
-    while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r')) --end;
-    return std::string(begin, end);
-}
-
-template <typename T>
-bool parseNumber(const std::string& text, T& out) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+') ++begin;
-    auto result = std::from_chars(begin, end, out);
-    return begin != end && result.ec == std::errc() && result.ptr == end;
-}
 
 }  // namespace
 
@@ -77,7 +61,7 @@ private:
         }
         int64_t v = 0;
         std::string text = trimmed(attribute.value());
-        if (!parseNumber(text, v)) {
+        if (!parseWholeNumber(text, v)) {
             return fail(std::string("<") + node.name() + "> " + name + " [" + text.substr(0, 40) + "] is not an integer");
         }
         if (v < low || v > high) {
@@ -94,7 +78,7 @@ private:
         if (!attribute) return true;
         std::string text = trimmed(attribute.value());
         double v = 0;
-        if (!parseNumber(text, v)) {
+        if (!parseWholeNumber(text, v)) {
             return fail(std::string("<") + node.name() + "> " + name + " [" + text.substr(0, 40) + "] is not a number");
         }
         out = static_cast<float>(v);
@@ -144,14 +128,14 @@ private:
             Value value;
             if (type == "int" || type == "object") {
                 int64_t v = 0;
-                if (!parseNumber(trimmed(text.c_str()), v) || v < std::numeric_limits<int>::min() ||
+                if (!parseWholeNumber(trimmed(text.c_str()), v) || v < std::numeric_limits<int>::min() ||
                     v > std::numeric_limits<int>::max()) {
                     return fail("property [" + name + "] [" + text.substr(0, 40) + "] is not an int");
                 }
                 value = Value(static_cast<int>(v));
             } else if (type == "float") {
                 double v = 0;
-                if (!parseNumber(trimmed(text.c_str()), v)) {
+                if (!parseWholeNumber(trimmed(text.c_str()), v)) {
                     return fail("property [" + name + "] [" + text.substr(0, 40) + "] is not a float");
                 }
                 value = Value(static_cast<float>(v));
@@ -192,7 +176,7 @@ private:
                 return false;
             }
             if (pugi::xml_attribute gid = element.attribute("gid")) {
-                if (!parseNumber(trimmed(gid.value()), object.gid)) {
+                if (!parseWholeNumber(trimmed(gid.value()), object.gid)) {
                     return fail(std::string("object gid [") + gid.value() + "] is not a tile id");
                 }
             }
@@ -259,7 +243,7 @@ private:
             if (layer.gids.size() >= cells) return fail(where + ": more tiles than cells");
             uint32_t gid = 0;
             pugi::xml_attribute attribute = tile.attribute("gid");
-            if (attribute && !parseNumber(trimmed(attribute.value()), gid)) {
+            if (attribute && !parseWholeNumber(trimmed(attribute.value()), gid)) {
                 return fail(where + ": tile gid [" + std::string(attribute.value()).substr(0, 40) + "] is not a tile id");
             }
             layer.gids.push_back(gid);

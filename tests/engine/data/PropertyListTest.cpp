@@ -102,6 +102,8 @@ TEST(PropertyListTest, ReadsWhatOtherWritersProduce) {
     <key>when</key><date>2024-01-02T03:04:05Z</date>
     <key>big</key><integer> 5000000000 </integer>
     <key>plus</key><integer>+12</integer>
+    <key>huge</key><integer>-99999999999999999999</integer>
+    <key>tinyReal</key><real>1e-400</real>
     <key>exp</key><real>1.5e3</real>
     <key>forever</key><real>+infinity</real>
     <key>blank</key><string>   </string>
@@ -111,7 +113,9 @@ TEST(PropertyListTest, ReadsWhatOtherWritersProduce) {
 </plist>)";
     Value v = readPropertyListString(xml);
     const ValueMap& m = v.asValueMap();
-    ASSERT_EQ(m.size(), 11u);
+    ASSERT_EQ(m.size(), 13u);
+    EXPECT_EQ(m.at("huge"), Value(-1e20));
+    EXPECT_EQ(m.at("tinyReal"), Value(0.0));
     EXPECT_EQ(m.at("flag"), Value(true));
     EXPECT_EQ(m.at("off"), Value(false));
     EXPECT_EQ(m.at("blob").asString(), "hello");
@@ -139,6 +143,8 @@ TEST(PropertyListTest, BrokenInputGivesNoneAndOneLogLine) {
         {"<plist><dict><string>x</string></dict></plist>", "<string> in a dict"},
         {"<plist><integer>12abc</integer></plist>", "integer [12abc] is not a number"},
         {"<plist><integer></integer></plist>", "is not a number"},
+        {"<plist><integer>1.5</integer></plist>", "integer [1.5] is not a number"},
+        {"<plist><integer>inf</integer></plist>", "integer [inf] is not a number"},
         {"<plist><real>1.2.3</real></plist>", "real [1.2.3] is not a number"},
         {"<plist><data>@@@@</data></plist>", "data is not base64"},
         {"<plist><array><blob/></array></plist>", "unknown element <blob>"},
