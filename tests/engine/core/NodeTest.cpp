@@ -1,0 +1,287 @@
+// The node tree: ordering, drawing traversal, transforms, bounding boxes, colour cascading, lifecycle.
+#include "CoreTestSupport.h"
+
+#include "engine/core/Layer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace coretest {
+namespace {
+
+using namespace hop;
+using Calls = std::vector<std::string>;
+
+class NodeTest : public CoreTest {};
+
+/// Records its name when drawn.
+class Drawn : public Node {
+public:
+    static Drawn* create(const std::string& name, Calls* calls) {
+        auto* d = new Drawn(name, calls);
+        d->autorelease();
+        return d;
+    }
+    void draw(RenderQueue&, const Mat4& transform, uint32_t) override {
+        m_calls->push_back(m_name);
+        lastTransform = transform;
+    }
+    Mat4 lastTransform{1.0f};
+
+private:
+    Drawn(const std::string& name, Calls* calls) : m_name(name), m_calls(calls) { setName(name); }
+    std::string m_name;
+    Calls* m_calls;
+};
+
+void visitAll(Node* root, uint16_t cameraFlag = CAMERA_FLAG_DEFAULT) {
+    RenderQueue queue;
+    root->visit(queue, cameraFlag, Mat4(1.0f), 0);
+}
+
+TEST_F(NodeTest, VisitDrawsByLocalZOrderThenOrderOfArrival) {
+    Calls calls;
+    Drawn* root = Drawn::create("root", &calls);
+    hop::RefPtr<Node> hold(root);
+    root->addChild(Drawn::create("a0", &calls), 0);
+    root->addChild(Drawn::create("b-1", &calls), -1);
+    root->addChild(Drawn::create("c0", &calls), 0);
+    root->addChild(Drawn::create("d1", &calls), 1);
+    root->addChild(Drawn::create("e-1", &calls), -1);
+    visitAll(root);
+    EXPECT_EQ(calls, (Calls{"b-1", "e-1", "root", "a0", "c0", "d1"}));
+
+    // Changing a child's z-order puts it behind the others of its new z-order.
+    calls.clear();
+    root->reorderChild(root->getChildByName("a0"), 0);
+    visitAll(root);
+    EXPECT_EQ(calls, (Calls{"b-1", "e-1", "root", "c0", "a0", "d1"}));
+}
+
+TEST_F(NodeTest, VisitSkipsInvisibleSubtreesAndDrawsOnlyForMatchingCameras) {
+    Calls calls;
+    Drawn* root = Drawn::create("root", &calls);
+    hop::RefPtr<Node> hold(root);
+    Drawn* hidden = Drawn::create("hidden", &calls);
+    Drawn* hiddenChild = Drawn::create("hiddenChild", &calls);
+    Drawn* world = Drawn::create("world", &calls);
+    Drawn* worldChild = Drawn::create("worldChild", &calls);
+    Drawn* ui = Drawn::create("ui", &calls);
+    root->addChild(hidden);
+    hidden->addChild(hiddenChild);
+    hidden->setVisible(false);
+    root->addChild(world);
+    world->addChild(worldChild);
+    root->addChild(ui);
+    world->setCameraMask(CAMERA_FLAG_USER1);  // applied to its children as well
+    ui->setCameraMask(CAMERA_FLAG_DEFAULT | CAMERA_FLAG_USER1, false);
+    EXPECT_EQ(worldChild->getCameraMask(), CAMERA_FLAG_USER1);
+
+    visitAll(root, CAMERA_FLAG_DEFAULT);
+    EXPECT_EQ(calls, (Calls{"root", "ui"}));
+    calls.clear();
+    visitAll(root, CAMERA_FLAG_USER1);
+    EXPECT_EQ(calls, (Calls{"world", "worldChild", "ui"}));
+
+    world->setCameraMask(CAMERA_FLAG_USER2, false);
+    EXPECT_EQ(worldChild->getCameraMask(), CAMERA_FLAG_USER1);
+}
+
+struct TransformCase {
+    const char* name;
+    Vec3 position, rotation, scale;
+    Vec2 anchor;
+    Size content;
+    Vec3 local, expectedWorld;
+};
+
+TEST_F(NodeTest, NodeToWorldAndBackFollowPositionRotationScaleAndAnchor) {
+    const std::vector<TransformCase> cases = {
+        {"translation", {100, 50, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0}, {0, 0}, {1, 2, 0}, {101, 52, 0}},
+        {"anchor in the middle", {100, 50, 0}, {0, 0, 0}, {1, 1, 1}, {0.5f, 0.5f}, {20, 10}, {0, 0, 0}, {90, 45, 0}},
+        {"2D rotation is clockwise", {0, 0, 0}, {0, 0, 90}, {1, 1, 1}, {0, 0}, {0, 0}, {1, 0, 0}, {0, -1, 0}},
+        {"scale then rotate about the anchor", {100, 50, 0}, {0, 0, 90}, {2, 2, 1}, {0.5f, 0.5f}, {20, 10},
+         {0, 0, 0}, {90, 70, 0}},
+        {"yaw 90 turns +x to -z", {0, 0, 0}, {0, 90, 0}, {1, 1, 1}, {0, 0}, {0, 0}, {1, 0, 0}, {0, 0, -1}},
+        {"pitch 90 turns +y to +z", {0, 0, 0}, {90, 0, 0}, {1, 1, 1}, {0, 0}, {0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {"x before y", {0, 0, 0}, {90, 90, 0}, {1, 1, 1}, {0, 0}, {0, 0}, {0, 1, 0}, {1, 0, 0}},
+        {"3D position and scale", {1, 2, 3}, {0, 0, 0}, {2, 3, 4}, {0, 0}, {0, 0}, {1, 1, 1}, {3, 5, 7}},
+    };
+    for (const TransformCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        hop::RefPtr<Node> node(Node::create());
+        node->setPosition3D(c.position);
+        node->setRotation3D(c.rotation);
+        node->setScale3D(c.scale);
+        node->setAnchorPoint(c.anchor);
+        node->setContentSize(c.content);
+        Vec3 world = node->convertToWorldSpace3D(c.local);
+        EXPECT_NEAR(world.x, c.expectedWorld.x, 1e-4f);
+        EXPECT_NEAR(world.y, c.expectedWorld.y, 1e-4f);
+        EXPECT_NEAR(world.z, c.expectedWorld.z, 1e-4f);
+        Vec4 back = node->getWorldToNodeTransform() * Vec4(world, 1.0f);
+        EXPECT_NEAR(back.x, c.local.x, 1e-4f);
+        EXPECT_NEAR(back.y, c.local.y, 1e-4f);
+        EXPECT_NEAR(back.z, c.local.z, 1e-4f);
+    }
+}
+
+TEST_F(NodeTest, TransformsComposeDownTheTreeAndVisitHandsThemToDraw) {
+    Calls calls;
+    hop::RefPtr<Node> root(Node::create());
+    Node* parent = Node::create();
+    Drawn* child = Drawn::create("child", &calls);
+    root->addChild(parent);
+    parent->addChild(child);
+    parent->setPosition(Vec2(10, 20));
+    parent->setScale(2.0f);
+    child->setPosition(Vec2(5, 5));
+    EXPECT_EQ(child->convertToWorldSpace(Vec2(1, 0)), Vec2(22, 30));
+    EXPECT_EQ(child->convertToNodeSpace(Vec2(22, 30)), Vec2(1, 0));
+    visitAll(root.get());
+    EXPECT_EQ(child->lastTransform, child->getNodeToWorldTransform());
+    // Moving the parent after a visit shows in the next one.
+    parent->setPosition(Vec2(0, 0));
+    visitAll(root.get());
+    EXPECT_EQ(Vec2(child->lastTransform * Vec4(0, 0, 0, 1)), Vec2(10, 10));
+}
+
+TEST_F(NodeTest, LayersAndScenesPlaceTheirBottomLeftCornerAtThePosition) {
+    director()->setDesignSize(Size(960, 1920));
+    Layer* layer = Layer::create();
+    hop::RefPtr<Node> hold(layer);
+    EXPECT_EQ(layer->getContentSize(), Size(960, 1920));
+    EXPECT_EQ(layer->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    layer->setPosition(Vec2(10, 20));
+    EXPECT_EQ(layer->convertToWorldSpace(Vec2(0, 0)), Vec2(10, 20));
+    layer->setScale(0.5f);  // scales about its middle
+    EXPECT_EQ(layer->convertToWorldSpace(Vec2(480, 960)), Vec2(490, 980));
+}
+
+struct BoxCase {
+    const char* name;
+    Vec2 position, anchor;
+    float rotation, scale;
+    Rect expected;
+};
+
+TEST_F(NodeTest, BoundingBoxIsTheContentInParentSpace) {
+    const std::vector<BoxCase> cases = {
+        {"plain", {5, 6}, {0, 0}, 0, 1, Rect(5, 6, 40, 20)},
+        {"centred", {100, 100}, {0.5f, 0.5f}, 0, 1, Rect(80, 90, 40, 20)},
+        {"scaled", {100, 100}, {0.5f, 0.5f}, 0, 2, Rect(60, 80, 80, 40)},
+        {"turned a quarter", {100, 100}, {0.5f, 0.5f}, 90, 1, Rect(90, 80, 20, 40)},
+    };
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        hop::RefPtr<Node> node(Node::create());
+        node->setContentSize(Size(40, 20));
+        node->setPosition(c.position);
+        node->setAnchorPoint(c.anchor);
+        node->setRotation(c.rotation);
+        node->setScale(c.scale);
+        Rect box = node->getBoundingBox();
+        EXPECT_NEAR(box.origin.x, c.expected.origin.x, 1e-3f);
+        EXPECT_NEAR(box.origin.y, c.expected.origin.y, 1e-3f);
+        EXPECT_NEAR(box.size.width, c.expected.size.width, 1e-3f);
+        EXPECT_NEAR(box.size.height, c.expected.size.height, 1e-3f);
+    }
+    EXPECT_TRUE(Rect(0, 0, 10, 10).contains(Vec2(10, 0)));
+    EXPECT_FALSE(Rect(0, 0, 10, 10).contains(Vec2(10.5f, 0)));
+}
+
+TEST_F(NodeTest, OpacityAndColourCascadeToDisplayedValues) {
+    hop::RefPtr<Node> panel(Node::create());
+    Node* button = Node::create();
+    Node* label = Node::create();
+    panel->addChild(button);
+    button->addChild(label);
+
+    panel->setOpacity(128);
+    EXPECT_EQ(button->getDisplayedOpacity(), 255);  // no cascading yet
+    panel->setCascadeOpacityEnabled(true);
+    EXPECT_EQ(button->getDisplayedOpacity(), 128);
+    EXPECT_EQ(label->getDisplayedOpacity(), 255);  // the button does not cascade
+    button->setCascadeOpacityEnabled(true);
+    button->setOpacity(128);
+    EXPECT_EQ(button->getOpacity(), 128);
+    EXPECT_EQ(button->getDisplayedOpacity(), 64);
+    EXPECT_EQ(label->getDisplayedOpacity(), 64);
+    panel->setOpacity(0);  // a fade of the panel reaches every level
+    EXPECT_EQ(label->getDisplayedOpacity(), 0);
+    panel->setOpacity(255);
+    EXPECT_EQ(label->getDisplayedOpacity(), 128);
+
+    panel->setCascadeColorEnabled(true);
+    panel->setColor(Color3B(255, 128, 0));
+    button->setColor(Color3B(128, 255, 255));
+    EXPECT_EQ(button->getDisplayedColor(), Color3B(128, 128, 0));
+    EXPECT_EQ(label->getDisplayedColor(), Color3B::WHITE);
+
+    // A child added later picks the cascade up; a removed one drops it.
+    Node* late = Node::create();
+    panel->addChild(late);
+    EXPECT_EQ(late->getDisplayedColor(), Color3B(255, 128, 0));
+    hop::RefPtr<Node> keep(late);
+    late->removeFromParent();
+    EXPECT_EQ(late->getDisplayedColor(), Color3B::WHITE);
+    panel->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(button->getDisplayedOpacity(), 128);
+}
+
+TEST_F(NodeTest, EnterRunsParentFirstAndExitChildrenFirst) {
+    Scene* scene = runScene();
+    Probe* parent = Probe::create("parent", &log);
+    Probe* child = Probe::create("child", &log);
+    Probe* grandchild = Probe::create("grandchild", &log);
+    parent->addChild(child);
+    child->addChild(grandchild);
+    scene->addChild(parent);
+    EXPECT_EQ(log, (Calls{"parent:enter", "child:enter", "grandchild:enter", "parent:entered", "child:entered",
+                          "grandchild:entered"}));
+    EXPECT_TRUE(grandchild->isRunning());
+    log.clear();
+    parent->removeFromParent(false);
+    EXPECT_EQ(log, (Calls{"grandchild:leaving", "child:leaving", "parent:leaving", "grandchild:exit",
+                          "child:exit", "parent:exit"}));
+    EXPECT_FALSE(child->isRunning());
+}
+
+TEST_F(NodeTest, ChildrenFoundByTagAndNameAndRemovedSafely) {
+    hop::RefPtr<Node> root(Node::create());
+    Node* a = Node::create();
+    Node* b = Node::create();
+    root->addChild(a, 2, 7);
+    root->addChild(b, 0, "bee");
+    EXPECT_EQ(root->getChildByTag(7), a);
+    EXPECT_EQ(a->getLocalZOrder(), 2);
+    EXPECT_EQ(root->getChildByName("bee"), b);
+    EXPECT_EQ(b->getParent(), root.get());
+    root->addChild(a);  // already has a parent: refused
+    EXPECT_EQ(root->getChildrenCount(), 2u);
+    root->removeChildByTag(7);
+    root->removeChildByName("nobody");
+    EXPECT_EQ(root->getChildrenCount(), 1u);
+    root->removeAllChildren();
+    EXPECT_EQ(root->getChildrenCount(), 0u);
+}
+
+TEST_F(NodeTest, SceneFindsItsRegisteredCamerasAndLights) {
+    Scene* scene = runScene();
+    Node* camera = Node::create();
+    Node* light = Node::create();
+    scene->addChild(camera);
+    camera->addChild(light);
+    EXPECT_EQ(light->getScene(), scene);
+    scene->registerCamera(camera);
+    scene->registerCamera(camera);
+    scene->registerLight(light);
+    EXPECT_EQ(scene->getCameras(), (std::vector<Node*>{camera}));
+    EXPECT_EQ(scene->getLights(), (std::vector<Node*>{light}));
+    scene->unregisterCamera(camera);
+    EXPECT_TRUE(scene->getCameras().empty());
+    hop::RefPtr<Node> loose(Node::create());
+    EXPECT_EQ(loose->getScene(), nullptr);
+}
+
+}  // namespace
+}  // namespace coretest
