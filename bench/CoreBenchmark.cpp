@@ -1,0 +1,116 @@
+// Steady-frame cost of the engine core: 10,000 nodes each running a repeat-forever sequence.
+#include "engine/core/ActionsFlow.h"
+#include "engine/core/ActionsTransform.h"
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Director.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <new>
+
+// ---- Heap allocations, counted by replacing the global operator new ----------------------------
+
+namespace {
+unsigned long long g_allocations = 0;
+
+void* allocate(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void* allocateAligned(std::size_t size, std::align_val_t align) {
+    ++g_allocations;
+    const std::size_t a = static_cast<std::size_t>(align);
+    const std::size_t rounded = (size + a - 1) / a * a;
+    if (void* p = std::aligned_alloc(a, rounded ? rounded : a)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    ++g_allocations;
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    ++g_allocations;
+    return std::malloc(size ? size : 1);
+}
+void* operator new(std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace hop {
+// The core passes the render queue through without looking inside; the benchmark draws nothing.
+class RenderQueue {};
+}  // namespace hop
+
+namespace {
+
+constexpr float FRAME = 1.0f / 60.0f;
+constexpr int NODE_COUNT = 10000;
+
+void nodesRunningRepeatForeverSequences(benchmark::State& state) {
+    using namespace hop;
+    Director* director = Director::getInstance();
+    Scene* scene = Scene::create();
+    long callbacks = 0;
+    for (int i = 0; i < NODE_COUNT; ++i) {
+        Node* node = Node::create();
+        node->setPosition3D(Vec3(static_cast<float>(i % 100), 0.0f, static_cast<float>(i / 100)));
+        scene->addChild(node, i % 7);
+        // A hop, a turn, a pause and a callback, over and over: the shape of the game's loops.
+        node->runAction(RepeatForever::create(Sequence::create({
+            JumpBy::create(0.5f, Vec3(8.0f, 0.0f, 0.0f), 4.0f, 1),
+            RotateBy::create(0.3f, Vec3(0.0f, 90.0f, 0.0f)),
+            Delay::create(0.1f),
+            MoveBy::create(0.4f, Vec3(-8.0f, 0.0f, 0.0f)),
+            CallFunction::create([&callbacks] { ++callbacks; }),
+        })));
+    }
+    director->runWithScene(scene);
+    RenderQueue queue;
+    director->setFrameDrawer([&queue](Scene& s) { s.visit(queue, CAMERA_FLAG_DEFAULT, Mat4(1.0f), 0); });
+    // Warm up: first frames enter the scene, drain the pool and size the reused buffers.
+    for (int i = 0; i < 120; ++i) director->step(FRAME);
+
+    const unsigned long long before = g_allocations;
+    for (auto _ : state) {
+        director->step(FRAME);
+    }
+    const unsigned long long allocations = g_allocations - before;
+
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.counters["nodes"] = NODE_COUNT;
+    benchmark::DoNotOptimize(callbacks);
+
+    director->setFrameDrawer(nullptr);
+    director->end();
+    AutoreleasePool::getInstance().drain();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("10,000 nodes each running a repeat-forever sequence",
+                                 nodesRunningRepeatForeverSequences)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
