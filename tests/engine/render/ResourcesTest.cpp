@@ -1,0 +1,168 @@
+// Tests the CPU side of render resources: images, textures and their cache, meshes, program states.
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Log.h"
+#include "engine/render/BuiltinShaders.h"
+#include "engine/render/Image.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/ProgramCache.h"
+#include "engine/render/ProgramState.h"
+#include "engine/render/TextureCache.h"
+#include "engine/render/TextureCube.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace hop {
+namespace {
+
+class ResourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::string(HOP_BINARY_DIR) + "/test-output/render-resources/";
+        std::filesystem::create_directories(m_dir);
+        m_sink = addLogSink([this](const std::string& line) { m_log += line + "\n"; });
+    }
+    void TearDown() override {
+        removeLogSink(m_sink);
+        TextureCache::getInstance().removeAll();
+        AutoreleasePool::getInstance().drain();
+    }
+    std::string m_dir, m_log;
+    int m_sink = 0;
+};
+
+TEST_F(ResourcesTest, ImagesRoundTripThroughPngAndJpg) {
+    Image image;
+    image.initFilled(8, 4, 200, 100, 50, 255);
+    ASSERT_TRUE(image.saveToFile(m_dir + "a.png"));
+    ASSERT_TRUE(image.saveToFile(m_dir + "a.jpg"));
+    EXPECT_FALSE(image.saveToFile(m_dir + "a.bmp"));
+    for (const char* name : {"a.png", "a.jpg"}) {
+        Image back;
+        ASSERT_TRUE(back.initWithFile(m_dir + name));
+        EXPECT_EQ(back.getWidth(), 8);
+        EXPECT_EQ(back.getHeight(), 4);
+        EXPECT_NEAR(back.getPixel(3, 2)[0], 200, 3);
+        EXPECT_NEAR(back.getPixel(3, 2)[2], 50, 3);
+    }
+}
+
+TEST_F(ResourcesTest, BrokenImagesAreRefusedWithALogLine) {
+    {
+        std::ofstream out(m_dir + "broken.png", std::ios::binary);
+        out << "\x89PNG\r\n\x1a\n garbage";
+    }
+    EXPECT_EQ(Texture2D::createWithFile(m_dir + "broken.png"), nullptr);
+    EXPECT_EQ(TextureCache::getInstance().addImage(m_dir + "missing.png"), nullptr);
+    EXPECT_NE(m_log.find("broken.png"), std::string::npos);
+    EXPECT_NE(m_log.find("missing.png"), std::string::npos);
+    EXPECT_EQ(TextureCache::getInstance().getCount(), 0u);
+}
+
+TEST_F(ResourcesTest, TexturesArePremultipliedCachedByPathAndHeldByReference) {
+    Image image;
+    image.initFilled(2, 2, 200, 100, 0, 128);
+    ASSERT_TRUE(image.saveToFile(m_dir + "half.png"));
+    TextureCache& cache = TextureCache::getInstance();
+    Texture2D* texture = cache.addImage(m_dir + "half.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(cache.addImage(m_dir + "half.png"), texture);
+    EXPECT_TRUE(texture->hasPremultipliedAlpha());
+    EXPECT_EQ(texture->getImage().getPixel(1, 1)[0], 100);  // 200 × 128 / 255
+    EXPECT_EQ(texture->getImage().getPixel(1, 1)[3], 128);
+
+    // A holder keeps drawing with the texture after the cache lets it go.
+    RefPtr<Texture2D> holder(texture);
+    AutoreleasePool::getInstance().drain();
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.getCount(), 1u);
+    cache.removeTexture(m_dir + "half.png");
+    EXPECT_EQ(cache.getTexture(m_dir + "half.png"), nullptr);
+    EXPECT_EQ(holder->getWidth(), 2);
+    EXPECT_EQ(holder->getGLName(), 0u);  // headless: nothing uploaded
+}
+
+TEST_F(ResourcesTest, CubeFacesAreMadeSquareAndEqual) {
+    std::array<Image, 6> faces;
+    for (size_t i = 0; i < 6; ++i) faces[i].initFilled(i == 2 ? 16 : 8, i == 2 ? 8 : 8, 0, 0, uint8_t(i * 40), 255);
+    TextureCube* cube = TextureCube::createWithImages(faces);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->getSize(), 16);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(cube->getFace(i).getWidth(), 16);
+        EXPECT_EQ(cube->getFace(i).getHeight(), 16);
+        EXPECT_EQ(cube->getFace(i).getPixel(5, 5)[2], i * 40);
+    }
+    std::array<Image, 6> withHole = faces;
+    withHole[4] = Image();
+    EXPECT_EQ(TextureCube::createWithImages(withHole), nullptr);
+}
+
+TEST_F(ResourcesTest, MeshesCheckTheirLayoutAndIndices) {
+    std::vector<MeshVertexAttribute> layout = {{VertexAttrib::Position, 3}, {VertexAttrib::TexCoord, 2}};
+    std::vector<float> vertices = {0, 0, 0, 0, 0, 4, 1, -2, 1, 0, 0, 5, 3, 1, 1};
+    Mesh* mesh = Mesh::create(vertices, layout, {0, 1, 2});
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getVertexCount(), 3);
+    EXPECT_EQ(mesh->getVertexSizeInBytes(), 20);
+    EXPECT_EQ(mesh->getAttributeOffset(VertexAttrib::TexCoord), 12);
+    EXPECT_EQ(mesh->getAttributeOffset(VertexAttrib::Normal), -1);
+    EXPECT_EQ(mesh->getBoundsMin(), glm::vec3(0, 0, -2));
+    EXPECT_EQ(mesh->getBoundsMax(), glm::vec3(4, 5, 3));
+    EXPECT_EQ(Mesh::create(vertices, layout, {0, 1, 3}), nullptr);                       // index past the end
+    EXPECT_EQ(Mesh::create({0, 0, 0, 0}, layout, {}), nullptr);                          // does not fit
+    EXPECT_EQ(Mesh::create(vertices, {{VertexAttrib::Position, 5}}, {}), nullptr);       // 5 components
+
+    std::vector<float> many(70000 * 3, 0.0f);
+    Mesh* big = Mesh::create(many, {{VertexAttrib::Position, 3}}, {0, 69999, 1});
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->getIndexFormat(), vertexType::UnsignedInt);
+    EXPECT_EQ(big->getIndex(1), 69999u);
+}
+
+TEST_F(ResourcesTest, ProgramStatesKeepUniformsAndBindMeshAttributes) {
+    ShaderProgram* program = ProgramCache::getInstance().getProgram(builtinProgram::Model);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(ProgramCache::getInstance().getProgram(builtinProgram::Model), program);
+    EXPECT_EQ(ProgramCache::getInstance().getProgram("no such program"), nullptr);
+    ProgramState* shared = ProgramState::getShared(program);
+    EXPECT_EQ(ProgramState::getShared(program), shared);
+    ProgramState* own = ProgramState::create(program);
+    EXPECT_NE(own, shared);
+
+    shared->setUniformVec3("u_outlineColor", glm::vec3(0.3f));
+    shared->setUniformVec3("u_outlineColor", glm::vec3(0.4f));  // the last value wins
+    shared->setUniformFloat("u_outlineWidth", 0.03f);
+    ASSERT_NE(shared->getUniform("u_outlineColor"), nullptr);
+    EXPECT_FLOAT_EQ(shared->getUniform("u_outlineColor")->floats[2], 0.4f);
+    EXPECT_EQ(own->getUniform("u_outlineColor"), nullptr);
+    int calls = 0;
+    shared->setUniformCallback("u_hue", [&calls](ShaderProgram*, int) { ++calls; });
+    EXPECT_EQ(shared->getUniform("u_hue")->kind, UniformValue::Kind::Callback);
+    shared->removeUniform("u_outlineWidth");
+    EXPECT_EQ(shared->getUniform("u_outlineWidth"), nullptr);
+    EXPECT_FALSE(shared->apply(glm::mat4(1.0f)));  // headless: nothing to apply to
+    EXPECT_EQ(calls, 0);
+
+    std::vector<MeshVertexAttribute> layout = {
+        {VertexAttrib::Position, 3}, {VertexAttrib::Normal, 3}, {VertexAttrib::TexCoord, 2}, {VertexAttrib::Color, 4}};
+    Mesh* mesh = Mesh::create(std::vector<float>(12, 0.0f), layout, {});
+    ASSERT_NE(mesh, nullptr);
+    own->setVertexAttribsFromMesh(*mesh);
+    const auto& bound = own->getVertexAttribs();
+    ASSERT_EQ(bound.size(), 4u);
+    const char* names[] = {"a_position", "a_normal", "a_texCoord", "a_color"};
+    const size_t offsets[] = {0, 12, 24, 32};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(bound[i].name, names[i]);
+        EXPECT_EQ(bound[i].offset, offsets[i]);
+        EXPECT_EQ(bound[i].stride, 48);
+    }
+    ProgramState::clearShared();
+    AutoreleasePool::getInstance().drain();
+}
+
+}  // namespace
+}  // namespace hop
