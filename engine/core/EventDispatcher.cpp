@@ -233,6 +233,7 @@ void EventDispatcher::dispatchList(const ListenerList& list, Event& event,
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName) {
     if (!m_enabled) return;
+    if (m_customObserver) m_customObserver(eventName);
     auto it = m_custom.find(eventName);
     if (it == m_custom.end()) return;
     const std::string name = eventName;  // the caller's string may belong to a listener that goes

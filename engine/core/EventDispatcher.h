@@ -64,6 +64,12 @@ public:
     /// A key went down (pressed) or up.
     void dispatchKey(KeyCode code, bool pressed);
 
+    /// Sees the name of every custom event dispatched while dispatching is on, listened to or not,
+    /// before its listeners run; the scenario harness records events with it. Empty: none.
+    void setCustomEventObserver(std::function<void(const std::string&)> observer) {
+        m_customObserver = std::move(observer);
+    }
+
     /// Whether any listener of the custom event name is registered.
     bool hasCustomEventListeners(const std::string& eventName) const;
     /// The number of registered listeners of every kind.
@@ -102,6 +108,7 @@ private:
     std::deque<Buffer> m_buffers;  // one per nesting depth, reused; a deque keeps them in place
     size_t m_depth = 0;
     bool m_enabled = true;
+    std::function<void(const std::string&)> m_customObserver;
 };
 
 }  // namespace hop
