@@ -138,7 +138,11 @@ bool Application::start(const LaunchOptions& options) {
         m_exitStatus = 1;
         return false;
     }
+    // The store lives in this run's writable directory (a second start in one process, as in
+    // tests, moves it there too).
     KeyValueStore& store = KeyValueStore::getInstance();
+    const std::string database = FileUtils::getInstance().getWritablePath() + "userdata.db";
+    if (store.getPath() != database) store.open(database);
     for (const auto& preset : options.storeValues) store.setString(preset.first, preset.second);
 
     // Without a window nobody listens: the mixer runs on SDL's dummy driver (ids behave as usual).
