@@ -160,7 +160,8 @@ void checkIndexRoles(const Catalogue& catalogue, std::vector<RuleBreak>& breaks)
     int count = catalogue.getCount();
     if (count < kMinimumPatterns) {
         breaks.push_back({-1, -1, "the catalogue holds " + std::to_string(count) + " patterns, fewer than " +
-                                      std::to_string(kMinimumPatterns)});
+                                      std::to_string(kMinimumPatterns) +
+                                      ": the top band would draw the start or the checkpoint pattern"});
     }
     for (int i = 0; i < count; ++i) {
         int type = catalogue.patterns[i].patternType;

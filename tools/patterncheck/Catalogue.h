@@ -25,7 +25,9 @@ enum PatternType {
 constexpr int kStartIndex = 0;
 constexpr int kCheckpointIndex = 1;
 constexpr int kFirstDrawnIndex = 2;
-constexpr int kMinimumPatterns = 11;
+// The choosing rules draw indexes count-11 … count-2 at the top levels: with fewer than 13
+// patterns that band would reach the start or the checkpoint pattern.
+constexpr int kMinimumPatterns = 13;
 
 /// The cell type that may carry a pick-up or a bird.
 constexpr int kDecoratedCellType = 2;
@@ -75,7 +77,7 @@ struct RuleBreak {
 
 /// Reads a catalogue from the root value of "patterns.plist". Every record is checked against the
 /// format (all keys present, "PatternType" 0 … 5, integer types, numeric transforms, known models)
-/// and the index roles (0 start, 1 checkpoint, at least 11 patterns, drawn patterns of types 1 … 4);
+/// and the index roles (0 start, 1 checkpoint, at least 13 patterns, drawn patterns of types 1 … 4);
 /// each break is appended to breaks. The catalogue holds what could be read.
 Catalogue readCatalogue(const hop::Value& root, std::vector<RuleBreak>& breaks);
 

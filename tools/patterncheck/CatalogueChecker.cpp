@@ -74,7 +74,8 @@ PatternRecord makePavedPattern() {
 
 class Prover {
 public:
-    explicit Prover(const Catalogue& catalogue) : m_catalogue(catalogue), m_entries(catalogue.getCount()) {}
+    Prover(const Catalogue& catalogue, CheckOptions options)
+        : m_catalogue(catalogue), m_options(options), m_entries(catalogue.getCount()) {}
 
     void run(CheckReport& report) {
         findEntries();
@@ -263,7 +264,7 @@ private:
                 break;
             }
         }
-        for (size_t level = 1; level < report.levelDifficulty.size(); ++level) {
+        for (size_t level = 1; m_options.checkBands && level < report.levelDifficulty.size(); ++level) {
             if (report.levelDifficulty[level] + 0.01f < report.levelDifficulty[level - 1]) {
                 char text[160];
                 std::snprintf(text, sizeof text,
@@ -275,6 +276,7 @@ private:
     }
 
     const Catalogue& m_catalogue;
+    CheckOptions m_options;
     std::vector<std::set<Place>> m_entries;
     std::map<std::tuple<int, int, int>, int> m_entrySource;
     std::map<std::tuple<int, int, int, int>, CrossingResult> m_memo;
@@ -282,9 +284,9 @@ private:
 
 }  // namespace
 
-CheckReport checkCatalogue(const Catalogue& catalogue) {
+CheckReport checkCatalogue(const Catalogue& catalogue, CheckOptions options) {
     CheckReport report;
-    Prover(catalogue).run(report);
+    Prover(catalogue, options).run(report);
     return report;
 }
 

@@ -44,10 +44,16 @@ struct CheckReport {
 /// by any drawn pattern, a drawn pattern by the checkpoint or any drawn pattern.
 std::vector<int> getSuccessors(const Catalogue& catalogue, int index);
 
+struct CheckOptions {
+    /// Whether falling expected difficulty between levels is a break (tests of single patterns
+    /// turn it off: one hand-made pattern among plain ones says nothing about the bands).
+    bool checkBands = true;
+};
+
 /// Checks the crossing of every pair and the rules that need the runner (type-2 cells only where
-/// a pick-up can be taken, rising bands). Format breaks are the reader's (readCatalogue); a
-/// catalogue with any is not searched.
-CheckReport checkCatalogue(const Catalogue& catalogue);
+/// a pick-up can be taken, rising bands). Format breaks are the reader's (readCatalogue); the
+/// catalogue given should have none.
+CheckReport checkCatalogue(const Catalogue& catalogue, CheckOptions options = {});
 
 /// The table of the report, one line per pattern, then the expected difficulty per level.
 std::string formatReport(const CheckReport& report);

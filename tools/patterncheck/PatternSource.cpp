@@ -4,6 +4,7 @@
 #include "tools/patterncheck/TrackGeometry.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
@@ -11,15 +12,19 @@ namespace patterncheck {
 
 namespace {
 
-const struct {
+struct CellLetter {
     char letter;
     const char* model;
-} kLetters[] = {{'b', "terrain1"}, {'v', "terrain2"}, {'n', "terrain3"}, {'i', "terrain4"}};
+    float turn;  // degrees about y
+};
 
-const char* findModelOfLetter(char letter) {
-    for (const auto& l : kLetters) {
+const CellLetter kLetters[] = {{'b', "terrain1", 0.0f}, {'v', "terrain2", 0.0f}, {'n', "terrain3", 0.0f},
+                               {'h', "terrain3", 90.0f}, {'i', "terrain4", 0.0f}};
+
+const CellLetter* findLetter(char letter) {
+    for (const CellLetter& l : kLetters) {
         if (l.letter == std::tolower(static_cast<unsigned char>(letter))) {
-            return l.model;
+            return &l;
         }
     }
     return nullptr;
@@ -41,8 +46,9 @@ bool readSetting(const std::string& word, const char* key, int& value) {
 }  // namespace
 
 char getCellLetter(const CellRecord& cell) {
-    for (const auto& l : kLetters) {
-        if (cell.modelName == l.model) {
+    bool turned = std::fmod(std::fabs(cell.rotation.y), 180.0f) == 90.0f;
+    for (const CellLetter& l : kLetters) {
+        if (cell.modelName == l.model && turned == (l.turn == 90.0f)) {
             return cell.cellType == kDecoratedCellType ? static_cast<char>(std::toupper(l.letter)) : l.letter;
         }
     }
@@ -66,19 +72,18 @@ bool parsePatternSource(const std::string& text, Catalogue& out, std::vector<std
             fail("pattern \"" + pattern->name + "\" has " + std::to_string(rows.size()) + " rows, not 5");
         }
         bool isStart = out.patterns.size() == 1;
-        float scale = pattern->fadeInType == 1 ? kFadeInScale : 1.0f;
         for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
             const std::string& letters = rows[rows.size() - 1 - row];
             for (int i = 0; i < kColumns; ++i) {
-                const char* model = findModelOfLetter(letters[i]);
-                if (!model) {
+                const CellLetter* letter = findLetter(letters[i]);
+                if (!letter) {
                     continue;
                 }
                 CellRecord cell;
-                cell.modelName = model;
+                cell.modelName = letter->model;
+                cell.rotation.y = letter->turn;
                 cell.cellType = std::isupper(static_cast<unsigned char>(letters[i])) ? kDecoratedCellType : 1;
-                cell.position = {kGridStep * (kMinColumn + i), kCellTopY - scale * findCellModel(model)->max.y,
-                                 getRowPosZ(isStart, row)};
+                cell.position = {kGridStep * (kMinColumn + i), kCellPosY, getRowPosZ(isStart, row)};
                 pattern->cells.push_back(cell);
             }
         }
@@ -120,7 +125,7 @@ bool parsePatternSource(const std::string& text, Catalogue& out, std::vector<std
         }
         std::string letters;
         for (const std::string& t : tokens) {
-            if (t.size() != 1 || (t[0] != '.' && !findModelOfLetter(t[0]))) {
+            if (t.size() != 1 || (t[0] != '.' && !findLetter(t[0]))) {
                 fail("unknown cell letter \"" + t + "\"");
             }
             letters += t[0];

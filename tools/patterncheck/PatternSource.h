@@ -10,7 +10,7 @@
 namespace patterncheck {
 
 /// Turns source text into a catalogue; every cell gets the PosX, PosY and PosZ of its grid place
-/// (tops at the runner's feet) and is appended row by row, nearest row first. Returns false and
+/// (PosY 0: the models' tops then meet the runner's feet) and is appended row by row, nearest row first. Returns false and
 /// appends "line N: reason" messages to errors when the text is not well formed.
 ///
 ///     # a comment
@@ -22,7 +22,9 @@ namespace patterncheck {
 ///     . b b b b b .      <- row 0 (nearest)
 ///
 /// Letters: '.' no cell, b = terrain1 (plain block), v = terrain2 (bevelled block),
-/// n = terrain3 (narrow plank), i = terrain4 (island slab); a capital letter is a cell of type 2
+/// n = terrain3 (narrow plank along the track), h = terrain3 turned a quarter about y (a crossbeam:
+/// narrow along the track, so a super jump landing half-way between rows misses it), i = terrain4
+/// (island slab); a capital letter is a cell of type 2
 /// (it may carry a pick-up or a bird), a small one a cell of type 1.
 bool parsePatternSource(const std::string& text, Catalogue& out, std::vector<std::string>& errors);
 

@@ -29,14 +29,16 @@ inline float getRowPosZ(bool startPattern, int row) {
     return (startPattern ? 3.0f * kGridStep : 2.0f * kGridStep) - kGridStep * row;
 }
 
-// The runner. It stands at y = 4.8 with scale 0.375; the character models put its lowest point at
-// y = 4 there, and its box is about 1.6 wide. The modified box reaches 1 further down. The checker
-// takes the narrowest character of the roster: a narrower box meets fewer cells, so a route proven
-// for it holds for every character.
+// The runner. It stands at y = 4.8 with scale 0.375. Every character model of the roster
+// (assets/models/role_*.vxt: 12 x 16 x 11 voxels of 1, origin 6 6 5.5) puts its lowest point at
+// model y = -6, so the feet are at 4.8 - 0.375 * 6 = 2.55; the modified box reaches 1 further down.
+// Its box is 4.5 wide and 3.4 ... 4.1 deep; turned sideways after a side hop, width and depth swap.
+// The checker takes the narrowest extent of any character in any facing on both axes, and the
+// lowest head: a smaller box meets fewer cells, so a route proven for it holds for every character.
 constexpr float kRunnerStandY = 4.8f;
-constexpr float kRunnerHalfWidth = 0.8f;                // half extent along x and z, world units
-constexpr float kRunnerFeetY = 4.0f;
-constexpr float kRunnerHeadY = 5.6f;
+constexpr float kRunnerHalfWidth = 0.375f * 4.5f;       // 1.6875, half extent along x and z
+constexpr float kRunnerFeetY = kRunnerStandY - 0.375f * 6.0f;   // 2.55
+constexpr float kRunnerHeadY = kRunnerStandY + 0.375f * 7.0f;   // 7.425 (the penguin's head)
 constexpr float kModifiedBoxDrop = 1.0f;
 
 // Hops. A hop (left, right, forward) moves 2R in 0.25 s; the super jump moves 5R (two and a half
@@ -55,15 +57,18 @@ inline float getFallStartSeconds(float posZ) {
 }
 
 // Cells. Fade-in type 1 cells end at uniform scale 0.985 whatever the file says; type 0 cells use
-// the file's transform. Tops stand at y = 4, the runner's feet.
+// the file's transform. Every cell stands at PosY 0: the models put their tops at model y = 2.5,
+// so a top is at 2.5 (2.4625 once scaled to 0.985), just under the runner's feet at 2.55 and well
+// inside its modified box.
 constexpr float kFadeInScale = 0.985f;
-constexpr float kCellTopY = 4.0f;
+constexpr float kCellPosY = 0.0f;
 /// Boxes meet only when they overlap by more than this on every axis: a route never rests on a
 /// touch that rounding or a strict comparison in the engine could lose.
 constexpr float kContactEpsilon = 0.01f;
 
 // Pick-ups (gold, hearts) stand at y = 5 in their cell's space and are taken when their box meets
-// the runner's modified box; the smallest one (gold, scale 0.4) is about this big.
+// the runner's modified box; the smallest (gold: 8 x 8 x 2 model units at scale 0.4) is at least
+// this big on every axis.
 constexpr float kPickupLocalY = 5.0f;
 constexpr float kPickupHalfSize = 0.4f;
 
@@ -75,13 +80,14 @@ struct CellModel {
     const char* description;
 };
 
-/// The terrain cell models the catalogue may name, as documented with the models (8 × 8 footprint,
-/// top at model y = 4, origin at the centre of the block's footprint).
+/// The terrain cell models the catalogue may name, with the boxes their voxel sources give
+/// (assets/models/terrain1 … terrain4.vxt: voxels of 0.5, the terrain frame x and z in -4 … 4, top
+/// at y = 2.5).
 inline const CellModel kCellModels[] = {
-    {"terrain1", {-4.0f, -4.0f, -4.0f}, {4.0f, 4.0f, 4.0f}, "plain block"},
-    {"terrain2", {-4.0f, -4.0f, -4.0f}, {4.0f, 4.0f, 4.0f}, "block with a bevelled top"},
-    {"terrain3", {-2.0f, -2.0f, -4.0f}, {2.0f, 4.0f, 4.0f}, "narrow bridge plank"},
-    {"terrain4", {-3.0f, 0.0f, -3.0f}, {3.0f, 4.0f, 3.0f}, "small island slab"},
+    {"terrain1", {-4.0f, -5.5f, -4.0f}, {4.0f, 2.5f, 4.0f}, "plain block"},
+    {"terrain2", {-4.0f, -5.5f, -4.0f}, {4.0f, 2.5f, 4.0f}, "block with a bevelled top"},
+    {"terrain3", {-2.0f, 1.0f, -4.0f}, {2.0f, 2.5f, 4.0f}, "narrow bridge plank"},
+    {"terrain4", {-3.75f, -2.5f, -3.75f}, {3.75f, 2.5f, 3.75f}, "small island slab"},
 };
 
 /// The model of that name, or null when the catalogue names a model there is none of.
