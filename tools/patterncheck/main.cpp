@@ -115,7 +115,9 @@ int main(int argc, char** argv) {
     }
     int result = checkFile(pending, &catalogue, tablePath, previewPath);
     if (result != 0) {
+        // No catalogue at all rather than a stale one that was proven for other patterns.
         std::remove(pending.c_str());
+        std::remove(out.c_str());
         std::fprintf(stderr, "patterncheck: the catalogue is rejected; %s is not written\n", out.c_str());
         return result;
     }
