@@ -54,10 +54,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     HOP_ASSERT(!kept.empty(), "Sequence::create: no actions");
     if (kept.empty()) return nullptr;
     float total = 0.0f;
-    for (FiniteTimeAction* a : kept) {
-        a->retain();
-        total += a->getDuration();
-    }
+    for (FiniteTimeAction* a : kept) total += a->getDuration();
     return autoreleased(new Sequence(kept, total));
 }
 
@@ -65,6 +62,7 @@ Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions, float duration
     : IntervalAction(duration), m_actions(actions) {
     double end = 0.0;
     for (FiniteTimeAction* a : m_actions) {
+        a->retain();
         end += a->getDuration();
         m_ends.push_back(end);
     }
@@ -74,11 +72,7 @@ Sequence::~Sequence() {
     for (FiniteTimeAction* a : m_actions) a->release();
 }
 
-Sequence* Sequence::clone() const {
-    std::vector<FiniteTimeAction*> copies = clonesOf(m_actions);
-    for (FiniteTimeAction* a : copies) a->retain();
-    return autoreleased(new Sequence(copies, m_duration));
-}
+Sequence* Sequence::clone() const { return autoreleased(new Sequence(clonesOf(m_actions), m_duration)); }
 
 void Sequence::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
@@ -128,25 +122,20 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
     HOP_ASSERT(!kept.empty(), "Spawn::create: no actions");
     if (kept.empty()) return nullptr;
     float longest = 0.0f;
-    for (FiniteTimeAction* a : kept) {
-        a->retain();
-        longest = std::max(longest, a->getDuration());
-    }
+    for (FiniteTimeAction* a : kept) longest = std::max(longest, a->getDuration());
     return autoreleased(new Spawn(kept, longest));
 }
 
 Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions, float duration)
-    : IntervalAction(duration), m_actions(actions), m_finished(actions.size(), 1) {}
+    : IntervalAction(duration), m_actions(actions), m_finished(actions.size(), 1) {
+    for (FiniteTimeAction* a : m_actions) a->retain();
+}
 
 Spawn::~Spawn() {
     for (FiniteTimeAction* a : m_actions) a->release();
 }
 
-Spawn* Spawn::clone() const {
-    std::vector<FiniteTimeAction*> copies = clonesOf(m_actions);
-    for (FiniteTimeAction* a : copies) a->retain();
-    return autoreleased(new Spawn(copies, m_duration));
-}
+Spawn* Spawn::clone() const { return autoreleased(new Spawn(clonesOf(m_actions), m_duration)); }
 
 void Spawn::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);

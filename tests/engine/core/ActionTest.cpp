@@ -54,6 +54,10 @@ TEST(Easing, CurvesMatchTheStandardFormulas) {
         {"sine in-out", easing::sineInOut, [=](double t) { return -0.5 * (std::cos(pi * t) - 1); }},
         {"exponential in", easing::exponentialIn, [](double t) { return t == 0 ? 0 : std::pow(2, 10 * (t - 1)); }},
         {"exponential out", easing::exponentialOut, [](double t) { return t == 1 ? 1 : 1 - std::pow(2, -10 * t); }},
+        {"exponential in-out", easing::exponentialInOut, [](double t) {
+             if (t == 0 || t == 1) return t;
+             return t < 0.5 ? 0.5 * std::pow(2, 20 * t - 10) : 1 - 0.5 * std::pow(2, -20 * t + 10);
+         }},
         {"back in", easing::backIn, [=](double t) { return t * t * ((s + 1) * t - s); }},
         {"back out", easing::backOut, [=](double t) { t -= 1; return t * t * ((s + 1) * t + s) + 1; }},
         {"back in-out", easing::backInOut, [=](double t) {
