@@ -241,8 +241,11 @@ TEST(ModelContentTest, MenuSeaTilesMeetAtOneWaterLevel) {
   const std::pair<const char*, float> tiles[] = {{"sea", 0.0f}, {"sea1", -29.0f}, {"sea2", -35.5f}, {"sea3", -31.5f}};
   for (const auto& [name, offset] : tiles) {
     Box b = modelBox(name);
-    EXPECT_FLOAT_EQ(b.size(0), 123.0f) << name;
-    EXPECT_FLOAT_EQ(b.size(2), 123.0f) << name;
+    // Each tile covers at least its square of the 123 grid (x -20..103, z -30..93): no gap between tiles.
+    EXPECT_LE(b.min[0], -20.0f) << name;
+    EXPECT_NEAR(b.max[0], 103.0f, 1e-3f) << name;
+    EXPECT_LE(b.min[2], -30.0f) << name;
+    EXPECT_NEAR(b.max[2], 93.0f, 1e-3f) << name;
     EXPECT_FLOAT_EQ(b.min[1] + 1.0f + offset, 0.0f) << name << ": water (1 unit thick) tops at y 0";
   }
 }

@@ -61,6 +61,74 @@ Image downsample(const Image& big, int factor) {
   return small;
 }
 
+// One projected vertex: screen x, y and view depth.
+struct ScreenVertex {
+  float x, y, z;
+};
+
+// Fills a screen-space triangle into the picture with a depth test (smaller depth is nearer).
+void fillTriangle(Image& image, std::vector<float>& depth, const ScreenVertex v[3], std::array<uint8_t, 4> color) {
+  const int W = image.width, H = image.height;
+  float area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
+  if (std::fabs(area) < 1e-6f) {
+    return;
+  }
+  int x0 = std::max(0, static_cast<int>(std::floor(std::min({v[0].x, v[1].x, v[2].x}))));
+  int x1 = std::min(W - 1, static_cast<int>(std::ceil(std::max({v[0].x, v[1].x, v[2].x}))));
+  int y0 = std::max(0, static_cast<int>(std::floor(std::min({v[0].y, v[1].y, v[2].y}))));
+  int y1 = std::min(H - 1, static_cast<int>(std::ceil(std::max({v[0].y, v[1].y, v[2].y}))));
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      float px = x + 0.5f, py = y + 0.5f;
+      float w0 = ((v[1].x - px) * (v[2].y - py) - (v[2].x - px) * (v[1].y - py)) / area;
+      float w1 = ((v[2].x - px) * (v[0].y - py) - (v[0].x - px) * (v[2].y - py)) / area;
+      float w2 = 1.0f - w0 - w1;
+      if (w0 < -1e-5f || w1 < -1e-5f || w2 < -1e-5f) {
+        continue;
+      }
+      float z = w0 * v[0].z + w1 * v[1].z + w2 * v[2].z;
+      size_t i = static_cast<size_t>(y) * W + x;
+      if (z < depth[i]) {
+        depth[i] = z;
+        image.set(x, y, color);
+      }
+    }
+  }
+}
+
+// A pixel next to a clearly nearer pixel takes the outline colour, like the engine's outline shell.
+// isEdge(here, there) says whether a neighbour at depth `there` stands clearly in front of `here`.
+template <typename EdgeFn>
+Image outline(const Image& image, const std::vector<float>& depth, int radius, EdgeFn isEdge) {
+  const int W = image.width, H = image.height;
+  Image result = image;
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      float here = depth[static_cast<size_t>(y) * W + x];
+      bool edge = false;
+      for (int j = -radius; j <= radius && !edge; ++j) {
+        for (int i = -radius; i <= radius && !edge; ++i) {
+          int nx = x + i, ny = y + j;
+          if (nx < 0 || ny < 0 || nx >= W || ny >= H || i * i + j * j > radius * radius) {
+            continue;
+          }
+          float there = depth[static_cast<size_t>(ny) * W + nx];
+          edge = there < std::numeric_limits<float>::max() && isEdge(here, there);
+        }
+      }
+      if (edge) {
+        result.set(x, y, kOutline);
+      }
+    }
+  }
+  return result;
+}
+
+std::array<uint8_t, 4> litColor(const std::array<float, 4>& vc, const Vec3& normal, const Vec3& light) {
+  float lit = kAmbient + kDiffuse * std::max(0.0f, dot(normal, light));
+  return {{toByte(vc[0] * lit), toByte(vc[1] * lit), toByte(vc[2] * lit), toByte(vc[3])}};
+}
+
 void appendBytes(void* context, void* data, int size) {
   static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
 }
@@ -158,75 +226,79 @@ Image renderMesh(const Mesh& mesh, ViewDirection view, int width, int height, fl
   std::vector<float> depth(static_cast<size_t>(W) * H, std::numeric_limits<float>::max());
   Vec3 light = normalize({{toLight.x, toLight.y, toLight.z}});
   for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-    float sx[3], sy[3], sz[3];
-    for (int k = 0; k < 3; ++k) {
-      Vec3 d = sub(mesh.positions[mesh.indices[t + k]], centre);
-      sx[k] = offX + dot(d, right) * scale;
-      sy[k] = offY - dot(d, up) * scale;
-      sz[k] = dot(d, forward);
-    }
     const Vec3& n = mesh.normals[mesh.indices[t]];
     if (dot(n, forward) >= 0.0f) {
       continue;  // back face
     }
-    const auto& vc = mesh.colors[mesh.indices[t]];
-    float lit = kAmbient + kDiffuse * std::max(0.0f, dot(n, light));
-    std::array<uint8_t, 4> color = {{toByte(vc[0] * lit), toByte(vc[1] * lit), toByte(vc[2] * lit), toByte(vc[3])}};
-    float area = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0]);
-    if (std::fabs(area) < 1e-6f) {
-      continue;
+    ScreenVertex v[3];
+    for (int k = 0; k < 3; ++k) {
+      Vec3 d = sub(mesh.positions[mesh.indices[t + k]], centre);
+      v[k] = {offX + dot(d, right) * scale, offY - dot(d, up) * scale, dot(d, forward)};
     }
-    int x0 = std::max(0, static_cast<int>(std::floor(std::min({sx[0], sx[1], sx[2]}))));
-    int x1 = std::min(W - 1, static_cast<int>(std::ceil(std::max({sx[0], sx[1], sx[2]}))));
-    int y0 = std::max(0, static_cast<int>(std::floor(std::min({sy[0], sy[1], sy[2]}))));
-    int y1 = std::min(H - 1, static_cast<int>(std::ceil(std::max({sy[0], sy[1], sy[2]}))));
-    for (int y = y0; y <= y1; ++y) {
-      for (int x = x0; x <= x1; ++x) {
-        float px = x + 0.5f, py = y + 0.5f;
-        float w0 = ((sx[1] - px) * (sy[2] - py) - (sx[2] - px) * (sy[1] - py)) / area;
-        float w1 = ((sx[2] - px) * (sy[0] - py) - (sx[0] - px) * (sy[2] - py)) / area;
-        float w2 = 1.0f - w0 - w1;
-        if (w0 < -1e-5f || w1 < -1e-5f || w2 < -1e-5f) {
-          continue;
-        }
-        float z = w0 * sz[0] + w1 * sz[1] + w2 * sz[2];
-        size_t i = static_cast<size_t>(y) * W + x;
-        if (z < depth[i]) {
-          depth[i] = z;
-          big.set(x, y, color);
-        }
-      }
-    }
+    fillTriangle(big, depth, v, litColor(mesh.colors[mesh.indices[t]], n, light));
   }
-
-  // Outline: a pixel next to a clearly nearer pixel takes the outline colour, like the engine's shell.
-  const int radius = kSupersample;
   const float gap = std::max(0.6f, (maxY - minY) * 0.04f);
-  Image outlined = big;
-  for (int y = 0; y < H; ++y) {
-    for (int x = 0; x < W; ++x) {
-      float here = depth[static_cast<size_t>(y) * W + x];
-      bool edge = false;
-      for (int j = -radius; j <= radius && !edge; ++j) {
-        for (int i = -radius; i <= radius && !edge; ++i) {
-          int nx = x + i, ny = y + j;
-          if (nx < 0 || ny < 0 || nx >= W || ny >= H || i * i + j * j > radius * radius) {
-            continue;
-          }
-          float there = depth[static_cast<size_t>(ny) * W + nx];
-          edge = there < std::numeric_limits<float>::max() && there < here - gap;
-        }
+  Image outlined = outline(big, depth, kSupersample, [gap](float here, float there) { return there < here - gap; });
+  return downsample(outlined, kSupersample);
+}
+
+Image renderPerspective(const Mesh& mesh, std::array<float, 3> eye, std::array<float, 3> target, float fovYDegrees,
+                        int width, int height, ViewDirection toLight) {
+  const int W = width * kSupersample;
+  const int H = height * kSupersample;
+  Image big(W, H, {{0, 0, 0, 0}});
+  Vec3 forward = normalize(sub(target, eye));
+  Vec3 right = normalize(cross(forward, {{0, 1, 0}}));
+  Vec3 up = cross(right, forward);
+  const float focal = H * 0.5f / std::tan(fovYDegrees * 3.14159265f / 360.0f);
+  const float nearPlane = 1.0f;
+  std::vector<float> depth(static_cast<size_t>(W) * H, std::numeric_limits<float>::max());
+  Vec3 light = normalize({{toLight.x, toLight.y, toLight.z}});
+  auto project = [&](const Vec3& c) {
+    // Depth 1 - 1/z is linear in screen space (so interpolation is exact) and grows with distance.
+    return ScreenVertex{W * 0.5f + c[0] / c[2] * focal, H * 0.5f - c[1] / c[2] * focal, 1.0f - 1.0f / c[2]};
+  };
+  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const Vec3& n = mesh.normals[mesh.indices[t]];
+    Vec3 cam[3];
+    for (int k = 0; k < 3; ++k) {
+      Vec3 d = sub(mesh.positions[mesh.indices[t + k]], eye);
+      cam[k] = {{dot(d, right), dot(d, up), dot(d, forward)}};
+    }
+    if (dot(n, sub(mesh.positions[mesh.indices[t]], eye)) >= 0.0f) {
+      continue;  // back face
+    }
+    // Clip the triangle against the near plane (Sutherland-Hodgman), then fan it.
+    std::vector<Vec3> poly;
+    for (int k = 0; k < 3; ++k) {
+      const Vec3& a = cam[k];
+      const Vec3& b = cam[(k + 1) % 3];
+      bool aIn = a[2] >= nearPlane, bIn = b[2] >= nearPlane;
+      if (aIn) {
+        poly.push_back(a);
       }
-      if (edge) {
-        outlined.set(x, y, kOutline);
+      if (aIn != bIn) {
+        float f = (nearPlane - a[2]) / (b[2] - a[2]);
+        poly.push_back({{a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f, nearPlane}});
       }
     }
+    auto color = litColor(mesh.colors[mesh.indices[t]], n, light);
+    for (size_t k = 1; k + 1 < poly.size(); ++k) {
+      ScreenVertex v[3] = {project(poly[0]), project(poly[k]), project(poly[k + 1])};
+      fillTriangle(big, depth, v, color);
+    }
   }
+  auto distance = [](float d) { return 1.0f / std::max(1e-6f, 1.0f - d); };
+  Image outlined = outline(big, depth, kSupersample - 1, [&](float here, float there) {
+    float zThere = distance(there);
+    // The engine's outline is a thin shell: far away it vanishes, so only near edges get a line here.
+    return zThere < 250.0f && (here >= 1.0f || distance(here) - zThere > 0.6f + zThere * 0.02f);
+  });
   return downsample(outlined, kSupersample);
 }
 
 void appendPlaced(Mesh& dst, const Mesh& src, std::array<float, 3> position, std::array<float, 3> rotationDegrees,
-                  std::array<float, 3> scale) {
+                  std::array<float, 3> scale, std::array<float, 3> tint) {
   const float k = 3.14159265f / 180.0f;
   float cx = std::cos(rotationDegrees[0] * k), sx = std::sin(rotationDegrees[0] * k);
   float cy = std::cos(rotationDegrees[1] * k), sy = std::sin(rotationDegrees[1] * k);
@@ -245,7 +317,8 @@ void appendPlaced(Mesh& dst, const Mesh& src, std::array<float, 3> position, std
     dst.positions.push_back(q);
     dst.normals.push_back(normalize(turn(src.normals[i])));
     dst.uvs.push_back(src.uvs[i]);
-    dst.colors.push_back(src.colors[i]);
+    const auto& c = src.colors[i];
+    dst.colors.push_back({{c[0] * tint[0], c[1] * tint[1], c[2] * tint[2], c[3]}});
     if (first && i == 0) {
       dst.boundsMin = dst.boundsMax = q;
     }

@@ -40,9 +40,15 @@ ViewDirection menuLightDirection();
 Image renderMesh(const Mesh& mesh, ViewDirection view, int width, int height, float margin = 0.08f,
                  ViewDirection toLight = menuLightDirection());
 
-/// Appends src to dst, scaled, then turned (degrees about z, then x, then y), then moved; bounds grow to match.
+/// Renders the mesh through a perspective camera at eye looking at target (vertical field of view in degrees),
+/// clipping at a near plane of 1, as the game's cameras see it; lit from `toLight` (world space).
+Image renderPerspective(const Mesh& mesh, std::array<float, 3> eye, std::array<float, 3> target, float fovYDegrees,
+                        int width, int height, ViewDirection toLight);
+
+/// Appends src to dst, scaled, then turned (degrees about z, then x, then y), then moved, its colours multiplied
+/// by tint (as the game colours a node); bounds grow to match.
 void appendPlaced(Mesh& dst, const Mesh& src, std::array<float, 3> position, std::array<float, 3> rotationDegrees,
-                  std::array<float, 3> scale);
+                  std::array<float, 3> scale, std::array<float, 3> tint = {{1, 1, 1}});
 
 /// Writes text with the built-in vector font (stb_easy_font), scaled by an integer factor.
 void drawText(Image& image, int x, int y, const std::string& text, std::array<uint8_t, 4> color, int scale = 1);

@@ -97,11 +97,13 @@ const Mesh* findMesh(const std::vector<BuiltModel>& models, const std::string& n
   return nullptr;
 }
 
-// The models placed as the game places them, seen along each mode's camera: a check that feet, tops,
-// pick-ups and arrows meet. Returns false when a model the scenes need is missing.
+// The models placed as the game places them, seen through each mode's camera: a check that feet, tops,
+// pick-ups, arrows and the menu sea meet. Returns false when a model the scenes need is missing.
 bool buildScenePreview(const std::vector<BuiltModel>& models, const std::string& character, Image* out) {
-  const char* needed[] = {"terrain1", "terrain2", "terrain3", "terrain4", "sidebar", "goldbig", "heart", "bird",
-                          "fakeshadow", "stone1", "stone3", "arrow", "platform5", "platform_stand", "8x8x8", "3x3x3"};
+  const char* needed[] = {"terrain1", "terrain2", "terrain3", "terrain4", "sidebar", "goldbig", "heart",
+                          "bird", "fakeshadow", "stone1", "stone2", "arrow", "platform2", "platform4",
+                          "platform5", "platform_stand", "8x8x8", "3x3x3", "cloud", "sea", "sea1", "sea2",
+                          "sea3", "startpoint", "plane"};
   for (const char* n : needed) {
     if (!findMesh(models, n)) {
       return false;
@@ -111,76 +113,117 @@ bool buildScenePreview(const std::vector<BuiltModel>& models, const std::string&
   if (!role) {
     return false;
   }
-  auto m = [&](const char* n) { return *findMesh(models, n); };
+  auto m = [&](const char* n) -> const Mesh& { return *findMesh(models, n); };
   const float cell = 0.985f;
+  const std::array<float, 3> none = {{0, 0, 0}};
+  const std::array<float, 3> one = {{1, 1, 1}};
   const float half = (role->boundsMax[0] - role->boundsMin[0]) * 0.5f;
 
-  // Runner: three rows of the track, the runner at (0, 4.8, 0) with scale 0.375, pick-ups at y 5 on cells.
+  // Runner: the start rows and two patterns ahead, the runner at (0, 4.8, 0) with scale 0.375, pick-ups at
+  // y 5 on cells, a bird at 2R, clouds at y -80 with scale 2.5, rails at PosX +-21.
   Mesh runner;
-  const char* track[3][5] = {{"terrain2", "terrain1", "terrain3", "terrain1", "terrain2"},
-                             {"terrain1", "terrain2", "terrain1", "terrain4", "terrain1"},
-                             {"terrain4", "terrain1", "terrain2", "terrain1", "terrain3"}};
-  for (int r = 0; r < 3; ++r) {
+  // Typical run colours: red, orange, yellow, green, cyan, blue, purple.
+  const std::array<float, 3> runColors[7] = {{{0.95f, 0.45f, 0.45f}}, {{1.0f, 0.68f, 0.35f}}, {{1.0f, 0.88f, 0.4f}},
+                                             {{0.55f, 0.88f, 0.45f}}, {{0.4f, 0.85f, 0.92f}}, {{0.5f, 0.65f, 1.0f}},
+                                             {{0.75f, 0.55f, 0.95f}}};
+  const char* rows[] = {"SSSSS", "SSSSS", "SSSSS", "11211", "2.1.2", "13.31", ".444.", "1.2.1", "22122", "1...1",
+                        "3.1.3", "12121", "..4..", "21112"};
+  for (int r = 0; r < 14; ++r) {
     for (int c = 0; c < 5; ++c) {
-      appendPlaced(runner, m(track[r][c]), {{8.0f * (c - 2), 0, 8.0f - 8.0f * r}}, {{0, 0, 0}}, {{cell, cell, cell}});
+      char k = rows[r][c];
+      if (k == '.') {
+        continue;
+      }
+      const char* name = k == 'S' ? "startpoint" : k == '1' ? "terrain1" : k == '2' ? "terrain2" : k == '3' ? "terrain3" : "terrain4";
+      // Rising cells take the run's colour of their column (PosX -16 orange ... 16 blue); the start does not.
+      std::array<float, 3> tint = k == 'S' ? one : runColors[c + 1];
+      appendPlaced(runner, m(name), {{8.0f * (c - 2), 0, 24.0f - 8.0f * r}}, none, {{cell, cell, cell}}, tint);
     }
   }
-  appendPlaced(runner, m("sidebar"), {{21, 0, 0}}, {{0, 0, 0}}, {{cell, cell, 0.3f}});
-  appendPlaced(runner, m("sidebar"), {{-21, 0, 0}}, {{0, 0, 0}}, {{cell, cell, 0.3f}});
-  appendPlaced(runner, *role, {{0, 4.8f, 0}}, {{0, 0, 0}}, {{0.375f, 0.375f, 0.375f}});
-  appendPlaced(runner, m("fakeshadow"), {{0, 4.8f - half * 0.375f, 0}}, {{0, 0, 0}}, {{1, 1, 1}});
+  for (int p = 0; p < 3; ++p) {
+    appendPlaced(runner, m("sidebar"), {{21, 0, -16.0f - 40.0f * p}}, none, {{cell, cell, cell}}, runColors[6]);
+    appendPlaced(runner, m("sidebar"), {{-21, 0, -16.0f - 40.0f * p}}, none, {{cell, cell, cell}}, runColors[0]);
+  }
+  appendPlaced(runner, *role, {{0, 4.8f, 0}}, none, {{0.375f, 0.375f, 0.375f}});
+  appendPlaced(runner, m("fakeshadow"), {{0, 4.8f - half * 0.375f, 0}}, none, one);
   appendPlaced(runner, m("goldbig"), {{8, 5 * cell, -8}}, {{0, 30, 0}}, {{0.4f * cell, 0.4f * cell, 0.4f * cell}});
-  appendPlaced(runner, m("heart"), {{-16, 5 * cell, 8}}, {{0, 20, 0}}, {{0.5f * cell, 0.5f * cell, 0.5f * cell}});
-  appendPlaced(runner, m("bird"), {{-8, 8 * cell, -8}}, {{0, 90, 0}}, {{0.5f * cell, 0.5f * cell, 0.5f * cell}});
+  appendPlaced(runner, m("goldbig"), {{-8, 5 * cell, -16}}, {{0, 60, 0}}, {{0.4f * cell, 0.4f * cell, 0.4f * cell}});
+  appendPlaced(runner, m("heart"), {{16, 5 * cell, -56}}, {{0, 20, 0}}, {{0.5f * cell, 0.5f * cell, 0.5f * cell}});
+  appendPlaced(runner, m("bird"), {{0, 8 * cell, -40}}, {{0, 90, 0}}, {{0.5f * cell, 0.5f * cell, 0.5f * cell}});
+  appendPlaced(runner, m("plane"), {{12, 10, -70}}, none, {{0.8f, 0.8f, 0.8f}});
+  appendPlaced(runner, m("cloud"), {{10, -80, -200}}, none, {{2.5f, 2.5f, 2.5f}});
+  appendPlaced(runner, m("cloud"), {{-40, -80, -20}}, {{0, 180, 0}}, {{2.5f, 2.5f, 2.5f}});
 
-  // Maze: stones 10 apart at scale 0.9, the player at y 4.8 turned 180, an arrow 2 above its neighbour,
-  // a flipped stone showing its underside with its coin on top.
+  // Maze: a 5 x 5 board of stones 2 rho apart at scale 0.9, a flipped stone showing its underside and its
+  // coin, special cells, the player at y 4.8 turned 180 and two arrows 2 above their cells.
   Mesh maze;
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) {
-      float x = 10.0f * r, z = 10.0f * c;
-      if (r == 1 && c == 0) {
-        appendPlaced(maze, m("stone3"), {{x, 0, z}}, {{180, 0, 0}}, {{0.9f, 0.9f, 0.9f}});
-        appendPlaced(maze, m("goldbig"), {{x, 3.6f, z}}, {{0, 30, 0}}, {{0.36f, 0.36f, 0.36f}});
-      } else if (r == 2 && c == 2) {
-        appendPlaced(maze, m("platform5"), {{x, 0, z}}, {{0, 0, 0}}, {{0.9f, 0.9f, 0.9f}});
+  const char* board[] = {"11511", "1f121", "14p21", "12111", "11171"};
+  for (int r = 0; r < 5; ++r) {
+    for (int c = 0; c < 5; ++c) {
+      std::array<float, 3> at = {{10.0f * r, 0, 10.0f * c}};
+      char k = board[r][c];
+      const char* name = k == '5' ? "platform5" : k == '4' ? "platform4" : k == '7' ? "platform2" : k == '2' ? "stone2" : "stone1";
+      if (k == 'f' || k == 'p') {
+        appendPlaced(maze, m("stone1"), at, {{180, 0, 0}}, {{0.9f, 0.9f, 0.9f}});
+        if (k == 'f') {
+          appendPlaced(maze, m("goldbig"), {{at[0], 3.6f, at[2]}}, {{0, 30, 0}}, {{0.36f, 0.36f, 0.36f}});
+        }
       } else {
-        appendPlaced(maze, m("stone1"), {{x, 0, z}}, {{0, 0, 0}}, {{0.9f, 0.9f, 0.9f}});
+        appendPlaced(maze, m(name), at, none, {{0.9f, 0.9f, 0.9f}});
       }
     }
   }
-  appendPlaced(maze, *role, {{10, 4.8f, 10}}, {{0, 180, 0}}, {{0.375f, 0.375f, 0.375f}});
-  appendPlaced(maze, m("arrow"), {{20, 2, 10}}, {{0, 0, 0}}, {{0.9f, 0.9f, 0.9f}});
-  appendPlaced(maze, m("arrow"), {{10, 2, 20}}, {{0, -90, 0}}, {{0.9f, 0.9f, 0.9f}});
+  appendPlaced(maze, *role, {{20, 4.8f, 20}}, {{0, 180, 0}}, {{0.375f, 0.375f, 0.375f}});
+  appendPlaced(maze, m("arrow"), {{30, 2, 20}}, none, {{0.9f, 0.9f, 0.9f}});
+  appendPlaced(maze, m("arrow"), {{20, 2, 30}}, {{0, -90, 0}}, {{0.9f, 0.9f, 0.9f}});
 
-  // Menu stand with the character at (1, 4.6, 2), scale 0.1875, turned -90.
-  Mesh stand;
-  appendPlaced(stand, m("platform_stand"), {{0, 0, 0}}, {{0, 0, 0}}, {{1, 1, 1}});
+  // Menu: the sea (its three children placed in its space), the floating stand with the character.
+  Mesh sea = m("sea");
+  appendPlaced(sea, m("sea1"), {{-123, -29, 0}}, none, one);
+  appendPlaced(sea, m("sea2"), {{-123, -35.5f, -123}}, none, one);
+  appendPlaced(sea, m("sea3"), {{0, -31.5f, -123}}, none, one);
+  Mesh stand = m("platform_stand");
   appendPlaced(stand, *role, {{1, 4.6f, 2}}, {{0, -90, 0}}, {{0.1875f, 0.1875f, 0.1875f}});
+  Mesh menu;
+  appendPlaced(menu, sea, {{-580, 0, -390}}, {{0, 10, 0}}, {{8, 8, 8}});
+  appendPlaced(menu, stand, {{180, 30, 95}}, none, one);
 
-  // Checkpoint: the frame at y 10 turned (0, 45, 55), scale 0.8, its inner cube inside.
+  // Checkpoint: the frame at y 10 turned (0, 45, 55) with scale 0.8, its inner cube inside, over a cell.
   Mesh checkpoint;
   appendPlaced(checkpoint, m("8x8x8"), {{0, 10, 0}}, {{0, 45, 55}}, {{0.8f, 0.8f, 0.8f}});
   appendPlaced(checkpoint, m("3x3x3"), {{0, 10, 0}}, {{20, 30, 0}}, {{0.8f, 0.8f, 0.8f}});
-  appendPlaced(checkpoint, m("terrain1"), {{0, 0, 0}}, {{0, 0, 0}}, {{cell, cell, cell}});
+  appendPlaced(checkpoint, m("terrain1"), none, none, {{cell, cell, cell}});
 
-  const int size = 420;
-  *out = Image(size * 4 + 50, size + 40, {{236, 241, 247, 255}});
+  const int w = 360, h = 640;
+  *out = Image(w * 3 + h / 2 + 50, h + 40, {{236, 241, 247, 255}});
   const ViewDirection worldLight = {3, 4, 2};
   struct Panel {
     const Mesh* mesh;
-    ViewDirection view;
+    std::array<float, 3> eye, target;
+    float fov;
     const char* label;
-  } panels[4] = {{&runner, {0, 69.28f, 40}, "runner track (runner camera)"},
-                 {&maze, {0, 0.816f, 0.577f}, "maze board (maze camera)"},
-                 {&stand, {20, 13.3f, 10}, "menu stand (menu camera)"},
-                 {&checkpoint, {0, 69.28f, 40}, "checkpoint"}};
-  for (int i = 0; i < 4; ++i) {
-    Image back(size, size, {{255, 255, 255, 255}});
-    out->blendOver(back, 10 + i * (size + 10), 10);
-    out->blendOver(renderMesh(*panels[i].mesh, panels[i].view, size, size, 0.05f, worldLight), 10 + i * (size + 10), 10);
-    drawText(*out, 14 + i * (size + 10), size + 16, panels[i].label, {{40, 44, 60, 255}}, 2);
+  } panels[3] = {{&runner, {{0, 69.28203f, 40}}, {{0, 0, -30}}, 60, "runner (game camera)"},
+                 {&maze, {{20, 62.5f, 64.19417f}}, {{20, 0, 20}}, 90, "maze (board camera)"},
+                 {&menu, {{200, 43.30127f, 105}}, {{-50, 0, -50}}, 60, "menu (stand camera)"}};
+  for (int i = 0; i < 3; ++i) {
+    // A plain sky gradient stands in for the sky box, which is a texture of the UI art.
+    Image sky(w, h, {{0, 0, 0, 255}});
+    for (int y = 0; y < h; ++y) {
+      float t = static_cast<float>(y) / h;
+      for (int x = 0; x < w; ++x) {
+        sky.set(x, y, {{static_cast<uint8_t>(150 + 90 * t), static_cast<uint8_t>(205 + 40 * t), 255, 255}});
+      }
+    }
+    int x0 = 10 + i * (w + 10);
+    out->blendOver(sky, x0, 10);
+    out->blendOver(renderPerspective(*panels[i].mesh, panels[i].eye, panels[i].target, panels[i].fov, w, h, worldLight),
+                   x0, 10);
+    drawText(*out, x0 + 4, h + 16, panels[i].label, {{40, 44, 60, 255}}, 2);
   }
+  Image back(h / 2, h / 2, {{255, 255, 255, 255}});
+  out->blendOver(back, 10 + 3 * (w + 10), 10);
+  out->blendOver(renderMesh(checkpoint, {0, 0.866f, 0.5f}, h / 2, h / 2, 0.05f, worldLight), 10 + 3 * (w + 10), 10);
+  drawText(*out, 14 + 3 * (w + 10), h / 2 + 16, "checkpoint", {{40, 44, 60, 255}}, 2);
   return true;
 }
 
