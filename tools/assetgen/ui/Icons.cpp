@@ -220,14 +220,15 @@ const std::map<std::string, GlyphFn>& glyphs() {
              p.fill();
          }},
         {"flip", [](Pen& p) {
-             pathRoundedRect(p.cr, -0.42, 0.06, 0.4, 0.3, 0.06);
+             // A stone tile with a turning arrow over it.
+             pathRoundedRect(p.cr, -0.3, -0.12, 0.44, 0.44, 0.08);
              p.fill();
-             pathRoundedRect(p.cr, 0.04, -0.36, 0.38, 0.3, 0.06);
-             p.fill();
-             cairo_move_to(p.cr, -0.2, -0.04);
-             cairo_curve_to(p.cr, -0.2, -0.26, -0.08, -0.24, 0.0, -0.24);
-             p.stroke(0.07);
-             polygon(p.cr, {{0.08, -0.24}, {-0.04, -0.33}, {-0.04, -0.15}});
+             pathRoundedRect(p.cr, -0.22, -0.04, 0.28, 0.28, 0.05);
+             p.detail();
+             cairo_arc(p.cr, 0.06, -0.02, 0.3, -M_PI * 0.95, -M_PI * 0.15);
+             p.stroke(0.09);
+             double a = -M_PI * 0.15, ex = 0.06 + 0.3 * std::cos(a), ey = -0.02 + 0.3 * std::sin(a);
+             polygon(p.cr, {{ex + 0.02, ey + 0.18}, {ex - 0.14, ey - 0.02}, {ex + 0.14, ey - 0.06}});
              p.fill();
          }},
         {"rainbow", [](Pen& p) {

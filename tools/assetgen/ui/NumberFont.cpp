@@ -41,7 +41,7 @@ std::string utf8Of(uint32_t c) {
 
 }  // namespace
 
-bool writeNumberFont(const Spec& font, const std::string& dir) {
+bool writeNumberFont(const Spec& font, const std::string& dir, Surface* pageOut) {
     std::string file = font.str("file");
     std::string chars = font.str("chars", "0123456789+-x/:., ");
     if (file.empty()) {
@@ -147,7 +147,9 @@ bool writeNumberFont(const Spec& font, const std::string& dir) {
     }
     cairo_destroy(cr);
     std::string png = file + ".png";
-    if (!writePng(dir + "/" + png, page)) return false;
+    if (!dir.empty() && !writePng(dir + "/" + png, page)) return false;
+    if (pageOut) *pageOut = std::move(page);
+    if (dir.empty()) return true;
 
     std::ostringstream fnt;
     fnt << "info face=\"" << style.families << "\" size=" << static_cast<int>(style.size)

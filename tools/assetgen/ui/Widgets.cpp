@@ -158,6 +158,18 @@ void paintPanel(cairo_t* cr, const Job& job) {
     setSource(cr, withAlpha(body.rim, 0.22));
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
+    // Faint dots give the body a texture below the banner.
+    cairo_save(cr);
+    pathRoundedRect(cr, face.x + 14, face.y + 14, face.w - 28, face.h - 28, 24);
+    cairo_clip(cr);
+    for (int row = 0; face.y + 110 + row * 34 < face.y + face.h; ++row)
+        for (int col = 0; face.x + 20 + col * 34 < face.x + face.w; ++col) {
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, face.x + 20 + col * 34 + (row % 2) * 17, face.y + 110 + row * 34, 4, 0, 2 * M_PI);
+        }
+    setSource(cr, withAlpha(body.rim, 0.07));
+    cairo_fill(cr);
+    cairo_restore(cr);
     // Title banner across the top.
     double bh = job.spec.num("bannerHeight", 78);
     Box bannerBox{face.x + 26, face.y + 16, face.w - 52, bh};

@@ -128,9 +128,15 @@ int main(int argc, char** argv) {
         for (const auto& t : textures)
             if (!writePng(texDir + "/" + t.first, t.second)) return 1;
         if (!writeLanguageTables(source, entries, langDir)) return 1;
-        Spec fonts(&source.fonts);
-        for (const Language& lang : languages())
-            if (!writeNumberFont(fonts.child(lang.code.c_str()), fontDir)) return 1;
+    }
+    // Number fonts (written with the resources, shown in the preview).
+    std::vector<std::pair<std::string, Surface>> fontPages;
+    Spec fonts(&source.fonts);
+    for (const Language& lang : languages()) {
+        Surface page(1, 1);
+        std::string dir = opts.out.empty() ? "" : opts.out + "/fonts";
+        if (!writeNumberFont(fonts.child(lang.code.c_str()), dir, &page)) return 1;
+        fontPages.emplace_back(fonts.child(lang.code.c_str()).str("file") + ".png", std::move(page));
     }
 
     if (!opts.preview.empty()) {
@@ -140,6 +146,7 @@ int main(int argc, char** argv) {
                 if (!writeContactSheet(sheet.first, lang.code, sheet.second, opts.preview)) return 1;
         std::vector<std::pair<std::string, const Surface*>> strip;
         for (const auto& t : textures) strip.emplace_back(t.first, &t.second);
+        for (const auto& f : fontPages) strip.emplace_back(f.first, &f.second);
         if (!writeImageStrip("textures", strip, opts.preview)) return 1;
         std::map<std::string, const Surface*> textureByName;
         for (const auto& t : textures) textureByName[t.first] = &t.second;
