@@ -1,4 +1,4 @@
-// An axis-aligned bounding box; the empty box meets nothing and lies in no frustum.
+// An axis-aligned bounding box; the empty box meets nothing, adds nothing and lies in no frustum.
 #pragma once
 
 #include "engine/core/Types.h"
@@ -40,35 +40,6 @@ public:
 private:
     Vec3 m_min{1.0f};
     Vec3 m_max{-1.0f};
-};
-
-/// A half-line from an origin along a unit direction.
-class Ray {
-public:
-    Ray() = default;
-    /// The direction is normalised (a zero direction is kept as zero and meets nothing).
-    Ray(const Vec3& origin, const Vec3& direction) { set(origin, direction); }
-    void set(const Vec3& origin, const Vec3& direction);
-
-    Vec3 origin{0.0f};
-    Vec3 direction{0.0f, 0.0f, -1.0f};
-
-    /// Whether the ray meets the box ahead of its origin (an origin inside counts, at distance 0);
-    /// the distance along the ray to the first contact goes to `distance` when given.
-    bool intersects(const AABB& box, float* distance = nullptr) const;
-    /// The distance to a plane (normal · p = offset) ahead of the origin; false when parallel or behind.
-    bool intersectsPlane(const Vec3& normal, float offset, float* distance) const;
-};
-
-/// Six planes of a view-projection; boxes entirely outside one plane are out.
-class Frustum {
-public:
-    explicit Frustum(const Mat4& viewProjection);
-    /// False for the empty box and for boxes wholly outside; boxes crossing a plane are in.
-    bool containsBox(const AABB& box) const;
-
-private:
-    std::array<Vec4, 6> m_planes;  // (normal, d): inside when dot(normal, p) + d >= 0
 };
 
 }  // namespace hop

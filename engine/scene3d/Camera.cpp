@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/scene3d/Frustum.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/scene3d/AABB.h"
+#include "engine/scene3d/Ray.h"
 
 namespace hop {
 

@@ -1,5 +1,7 @@
 // Tests boxes, rays and frustums: empty-box rules, overlap, merging, transformed corners, ray hits.
 #include "engine/scene3d/AABB.h"
+#include "engine/scene3d/Frustum.h"
+#include "engine/scene3d/Ray.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
