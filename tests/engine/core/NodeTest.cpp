@@ -246,6 +246,38 @@ TEST_F(NodeTest, EnterRunsParentFirstAndExitChildrenFirst) {
     EXPECT_FALSE(child->isRunning());
 }
 
+/// Removes a sibling when it enters the scene.
+class SiblingRemover : public Probe {
+public:
+    static SiblingRemover* create(const std::string& name, Calls* log) {
+        auto* p = new SiblingRemover(name, log);
+        p->autorelease();
+        return p;
+    }
+    Node* victim = nullptr;
+    void onEnter() override {
+        Probe::onEnter();
+        if (victim) victim->removeFromParent();
+    }
+
+private:
+    using Probe::Probe;
+};
+
+TEST_F(NodeTest, ChildRemovedByASiblingDuringEnterNeverEnters) {
+    Scene* scene = runScene();
+    hop::RefPtr<Node> parent(Node::create());
+    SiblingRemover* first = SiblingRemover::create("first", &log);
+    Probe* second = Probe::create("second", &log);
+    parent->addChild(first);
+    parent->addChild(second);
+    first->victim = second;
+    director()->step(FRAME);  // drain: the parent holds its children alone
+    scene->addChild(parent.get());
+    EXPECT_EQ(log, (Calls{"first:enter", "second:cleanup", "second:dead", "first:entered"}));
+    EXPECT_EQ(parent->getChildrenCount(), 1u);
+}
+
 TEST_F(NodeTest, ChildrenFoundByTagAndNameAndRemovedSafely) {
     hop::RefPtr<Node> root(Node::create());
     Node* a = Node::create();

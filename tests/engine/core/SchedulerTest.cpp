@@ -133,12 +133,14 @@ TEST_F(SchedulerTest, PauseAllStopsEveryActionAndResumeBringsThemBack) {
     std::set<void*> paused = shared->pauseAllTargets();
     EXPECT_EQ(paused.count(director()->getActionManager()), 1u);
     node->schedule([&](float) { ++countdown; }, "countdown", 1.0f);
+    node->runAction(hop::MoveBy::create(1.0f, hop::Vec2(0.0f, 60.0f)));  // waits like the others
     stepFrames(60);
-    EXPECT_EQ(node->getPositionX(), 0.0f);
+    EXPECT_EQ(node->getPosition(), hop::Vec2(0.0f, 0.0f));
     EXPECT_EQ(countdown, 1);
     shared->resumeTargets(paused);
     stepFrames(30);
     EXPECT_NEAR(node->getPositionX(), 30.0f, 1e-3f);
+    EXPECT_NEAR(node->getPositionY(), 30.0f, 1e-3f);
 }
 
 TEST_F(SchedulerTest, NodeRemovedInItsOwnTimerLivesUntilTheCallbackReturns) {
