@@ -227,6 +227,13 @@ private:
                 if (pattern.collapses()) {
                     float margin = getWaitMargin(section, entry, 2.0f);
                     s.waitMargin = s.waitMargin < 0 ? margin : std::min(s.waitMargin, margin);
+                    if (margin >= 0.0f && margin + 1e-4f < kMinimumSpareSeconds) {
+                        char text[160];
+                        std::snprintf(text, sizeof text,
+                                      "entered at %s, the way across leaves only %.2f s to spare (at least %.2f s)",
+                                      describePlace(entry).c_str(), margin, kMinimumSpareSeconds);
+                        report.breaks.push_back({index, -1, text});
+                    }
                     pressure = 1.0f - std::max(margin, 0.0f) / 2.0f;
                 }
                 // Harder: more sideways hops and super jumps that cannot be avoided, less time to

@@ -48,6 +48,9 @@ constexpr float kHopSeconds = 0.25f;
 constexpr float kSuperJumpSeconds = 0.35f;
 constexpr int kSuperJumpHalfRows = 5;
 constexpr float kReactionSeconds = 0.1f;
+/// Besides the reaction time per move, every way across must leave the player this much time to
+/// spare: the runner could stand this long at its entry place and still get across.
+constexpr float kMinimumSpareSeconds = 0.25f;
 
 // Collapse. Once the runner enters a pattern of type 1 … 4, the cell at PosZ z starts falling
 // 0.25·trunc(-z/R + 2) + 2.5 s later (rows 0 … 4: 2.0, 2.5, 3.0, 3.5, 4.0 s); a falling cell gives

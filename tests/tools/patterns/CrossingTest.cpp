@@ -68,7 +68,7 @@ TEST_P(CrossingLayoutTest, IsRejectedExactlyWhenUnfair) {
 // no cell box; mended with blocks, the same jump lands on the block's far half.
 // A serpentine of crossbeams (no super jump lands on them) needing four sideways hops in row 1 and
 // four more in row 3 reaches column -2 of row 3 after it has begun to fall (3.5 s after entering);
-// three hops in each row are in time.
+// two hops in each row are in time.
 // The only way round leads through column -3: on a pattern closed on the left the hop from -2
 // turns into a hop in place.
 INSTANTIATE_TEST_SUITE_P(
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {".h.....", ".hhhhh.", ".....h.", ".hhhhh.", ".b....."}, false, "column -2 row 0",
                    kLeftEntryFiller},
         LayoutCase{"serpentine_in_time", kOrdinaryType,
-                   {".h.....", ".hhhh..", "....h..", ".hhhh..", ".b....."}, true, "", kLeftEntryFiller},
+                   {".h.....", ".hhh...", "...h...", ".hhh...", ".b....."}, true, "", kLeftEntryFiller},
         LayoutCase{"needed_left_side_closed_type1", kOrdinaryType,
                    {"hh.....", "n......", "n......", "bb.....", ".bbbbb."}, false, "column 0 row 0"},
         LayoutCase{"needed_left_side_closed_type2", kClosedLeftType,
