@@ -40,7 +40,7 @@ int pickBlocker(PlanRandom& random) { return random.chance(65) ? kEmpty : kSolid
 
 // A random sequence of slides over unknown places; every slide stops at the edge, at a visited
 // place or in front of a place made a blocker for it, so the walk is a winning record of the map.
-MazeMap walkMap(int width, int height, PlanRandom& random) {
+MazeMap walkOnce(int width, int height, PlanRandom& random) {
     MazeMap map;
     map.width = width;
     map.height = height;
@@ -86,6 +86,19 @@ MazeMap walkMap(int width, int height, PlanRandom& random) {
         map.cells[i].type = grid[i] == kUnknown ? pickBlocker(random) : grid[i];
     }
     return map;
+}
+
+// Most walks get stuck early; the longest of several makes a fuller board to climb from.
+MazeMap walkMap(int width, int height, PlanRandom& random) {
+    constexpr int kWalks = 12;
+    MazeMap best;
+    for (int walk = 0; walk < kWalks; ++walk) {
+        MazeMap map = walkOnce(width, height, random);
+        if (walk == 0 || map.countType(kFloor) > best.countType(kFloor)) {
+            best = map;
+        }
+    }
+    return best;
 }
 
 struct Evaluation {
@@ -269,6 +282,7 @@ std::vector<LevelPlan> getShippedPlans() {
         {8, 8, 1, 1, 1, 11.5, 12.5}, {8, 8, 2, 1, 1, 12.0, 13.0}, {8, 8, 1, 2, 1, 12.5, 13.5},
         {8, 8, 2, 2, 1, 13.0, 14.0}, {8, 8, 1, 1, 2, 13.5, 14.5}, {8, 8, 2, 2, 2, 14.0, 15.0},
         {8, 8, 3, 2, 2, 14.5, 15.5}, {8, 8, 2, 3, 2, 15.0, 16.0},
+        {9, 9, 2, 3, 2, 15.5, 16.5}, {9, 9, 3, 3, 3, 16.0, 17.0},
     };
     std::vector<LevelPlan> plans;
     for (const Row& row : rows) {

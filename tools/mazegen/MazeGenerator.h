@@ -22,7 +22,7 @@ struct LevelPlan {
 };
 
 /// The shipped level curve: 4 x 4 boards first, doubles from level 6, jump pads from 11,
-/// teleports from 16, mixed later, up to 8 x 8.
+/// teleports from 16, mixed later, up to 9 x 9.
 std::vector<LevelPlan> getShippedPlans();
 
 /// A small deterministic generator (the same seed gives the same numbers on every platform).
