@@ -11,9 +11,9 @@
 
 namespace patterncheck {
 
-/// One pattern from five rows of seven letters (farthest row first), as the source writes them.
-inline PatternRecord makePattern(int patternType, const std::vector<std::string>& rows, int fadeInType = 1) {
-    std::string text = "pattern test type=" + std::to_string(patternType) + " fade=" + std::to_string(fadeInType) + "\n";
+/// Source lines for five rows of seven letters given as strings (".bbbbb.").
+inline std::string writeRows(const std::vector<std::string>& rows) {
+    std::string text;
     for (const std::string& row : rows) {
         for (char c : row) {
             text += c;
@@ -21,29 +21,28 @@ inline PatternRecord makePattern(int patternType, const std::vector<std::string>
         }
         text += '\n';
     }
-    // Parsed as the second pattern of a two-pattern source, so that it is laid like any drawn one.
-    std::string source = "pattern start type=0 fade=0\n. . . . . . .\n. . . . . . .\n. . . . . . .\n"
-                         ". . . . . . .\n. . . . . . .\n" + text;
+    return text;
+}
+
+/// The last pattern parsed from a source text.
+inline PatternRecord parseLastPattern(const std::string& source) {
     Catalogue catalogue;
     std::vector<std::string> errors;
     EXPECT_TRUE(parsePatternSource(source, catalogue, errors)) << (errors.empty() ? "" : errors[0]);
     return catalogue.patterns.empty() ? PatternRecord{} : catalogue.patterns.back();
 }
 
+/// One drawn pattern from five rows of seven letters (farthest row first), as the source writes
+/// them; it is parsed as the second pattern of a source, so that it is laid like any drawn one.
+inline PatternRecord makePattern(int patternType, const std::vector<std::string>& rows, int fadeInType = 1) {
+    return parseLastPattern("pattern start type=0 fade=0\n" + writeRows({".......", ".......", ".......", ".......", "......."}) +
+                            "pattern test type=" + std::to_string(patternType) + " fade=" + std::to_string(fadeInType) +
+                            "\n" + writeRows(rows));
+}
+
 /// A start pattern (laid at z = 0, rows at PosZ 24 … -8) from five rows of seven letters.
 inline PatternRecord makeStartPattern(const std::vector<std::string>& rows) {
-    std::string source = "pattern start type=0 fade=0\n";
-    for (const std::string& row : rows) {
-        for (char c : row) {
-            source += c;
-            source += ' ';
-        }
-        source += '\n';
-    }
-    Catalogue catalogue;
-    std::vector<std::string> errors;
-    EXPECT_TRUE(parsePatternSource(source, catalogue, errors)) << (errors.empty() ? "" : errors[0]);
-    return catalogue.patterns.empty() ? PatternRecord{} : catalogue.patterns[0];
+    return parseLastPattern("pattern start type=0 fade=0\n" + writeRows(rows));
 }
 
 inline PatternRecord makeFullPattern(int patternType, int fadeInType = 1) {
