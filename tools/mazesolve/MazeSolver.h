@@ -20,7 +20,7 @@ struct UndefinedReach {
 
 struct SolveOptions {
     /// The search gives up past this many distinct resting states (the result is then incomplete).
-    size_t maxStates = 8000000;
+    size_t maxStates = 2000000;
 };
 
 struct SolveResult {
