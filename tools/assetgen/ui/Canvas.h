@@ -61,6 +61,9 @@ bool writePng(const std::string& path, const Surface& surface);
 /// Adds a rounded rectangle path (radius clamped to half the smaller side).
 void pathRoundedRect(cairo_t* cr, double x, double y, double w, double h, double radius);
 
+/// Adds an ellipse path centred on (cx, cy) with radii rx, ry, turned by angle (radians).
+void pathEllipse(cairo_t* cr, double cx, double cy, double rx, double ry, double angle = 0);
+
 /// Fills the current path with a vertical two-tone gradient from top colour to bottom colour
 /// between y0 and y1 (the path is kept).
 void fillVertical(cairo_t* cr, double y0, double y1, const Rgba& top, const Rgba& bottom);

@@ -305,12 +305,17 @@ bool isColorIcon(const std::string& name) {
     return name == "coin" || name == "heart" || name == "question";
 }
 
-static void drawCoin(cairo_t* cr, double cx, double cy, double size) {
-    double r = size * 0.46;
+// The drop shadow under a colour icon; `outline` adds the icon's outer path.
+static void iconShadow(cairo_t* cr, double size, const std::function<void(cairo_t*)>& outline) {
     paintShadow(cr, 0, 0, 0, size * 0.05, 2, Rgba{0, 0, 0, 0.4}, [&](cairo_t* c) {
-        cairo_arc(c, cx, cy, r, 0, 2 * M_PI);
+        outline(c);
         cairo_fill(c);
     });
+}
+
+static void drawCoin(cairo_t* cr, double cx, double cy, double size) {
+    double r = size * 0.46;
+    iconShadow(cr, size, [&](cairo_t* c) { cairo_arc(c, cx, cy, r, 0, 2 * M_PI); });
     // Rim, then the face with a diagonal gradient, then an inner ring and an embossed star.
     cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
     setSource(cr, parseColor("#A8620F"));
@@ -334,21 +339,13 @@ static void drawCoin(cairo_t* cr, double cx, double cy, double size) {
     setSource(cr, parseColor("#FFF3B0"));
     cairo_fill(cr);
     // Shine on the upper left.
-    cairo_save(cr);
-    cairo_translate(cr, cx - r * 0.42, cy - r * 0.45);
-    cairo_rotate(cr, -0.7);
-    cairo_scale(cr, r * 0.28, r * 0.12);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
+    pathEllipse(cr, cx - r * 0.42, cy - r * 0.45, r * 0.28, r * 0.12, -0.7);
     setSource(cr, Rgba{1, 1, 1, 0.75});
     cairo_fill(cr);
 }
 
 static void drawHeartIcon(cairo_t* cr, double cx, double cy, double size) {
-    paintShadow(cr, 0, 0, 0, size * 0.05, 2, Rgba{0, 0, 0, 0.4}, [&](cairo_t* c) {
-        pathHeart(c, cx, cy, size);
-        cairo_fill(c);
-    });
+    iconShadow(cr, size, [&](cairo_t* c) { pathHeart(c, cx, cy, size); });
     pathHeart(cr, cx, cy, size);
     setSource(cr, parseColor("#9E1530"));
     cairo_fill(cr);
@@ -359,22 +356,14 @@ static void drawHeartIcon(cairo_t* cr, double cx, double cy, double size) {
     cairo_set_source(cr, g);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
-    cairo_save(cr);
-    cairo_translate(cr, cx - size * 0.2, cy - size * 0.2);
-    cairo_rotate(cr, -0.6);
-    cairo_scale(cr, size * 0.12, size * 0.07);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
+    pathEllipse(cr, cx - size * 0.2, cy - size * 0.2, size * 0.12, size * 0.07, -0.6);
     setSource(cr, Rgba{1, 1, 1, 0.8});
     cairo_fill(cr);
 }
 
 static void drawQuestionBadge(cairo_t* cr, double cx, double cy, double size) {
     double r = size * 0.46;
-    paintShadow(cr, 0, 0, 0, size * 0.05, 2, Rgba{0, 0, 0, 0.4}, [&](cairo_t* c) {
-        cairo_arc(c, cx, cy, r, 0, 2 * M_PI);
-        cairo_fill(c);
-    });
+    iconShadow(cr, size, [&](cairo_t* c) { cairo_arc(c, cx, cy, r, 0, 2 * M_PI); });
     cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
     setSource(cr, parseColor("#1D4F91"));
     cairo_fill(cr);

@@ -178,21 +178,13 @@ void drawMascot(cairo_t* cr, double cx, double cy, double r) {
     cairo_restore(cr);
     for (int side = -1; side <= 1; side += 2) {
         double ex = cx + side * r * 0.36, ey = cy + r * 0.02;
-        cairo_save(cr);
-        cairo_translate(cr, ex, ey);
-        cairo_scale(cr, r * 0.13, r * 0.18);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-        cairo_restore(cr);
+        pathEllipse(cr, ex, ey, r * 0.13, r * 0.18);
         setSource(cr, parseColor("#1E1A33"));
         cairo_fill(cr);
         cairo_arc(cr, ex + r * 0.04, ey - r * 0.07, r * 0.05, 0, 2 * M_PI);
         setSource(cr, Rgba{1, 1, 1, 1});
         cairo_fill(cr);
-        cairo_save(cr);
-        cairo_translate(cr, cx + side * r * 0.62, cy + r * 0.3);
-        cairo_scale(cr, r * 0.15, r * 0.08);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-        cairo_restore(cr);
+        pathEllipse(cr, cx + side * r * 0.62, cy + r * 0.3, r * 0.15, r * 0.08);
         setSource(cr, Rgba{1, 0.45, 0.55, 0.55});
         cairo_fill(cr);
     }

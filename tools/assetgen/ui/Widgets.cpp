@@ -93,8 +93,8 @@ bool knownIcon(const std::string& name) { return name.empty() || isColorIcon(nam
 void drawCaptionRow(cairo_t* cr, const Box& box, const std::string& text, const std::string& icon,
                     const std::string& trailIcon, const Scheme& s, double textSize) {
     TextStyle style = captionStyle(s, textSize);
-    double iconSize = std::min(box.h * 0.72, textSize * 1.3);
-    double gap = textSize * 0.25;
+    double iconSize = std::min(box.h * 0.72, textSize * 1.2);
+    double gap = textSize * 0.2;
     double extra = (icon.empty() ? 0 : iconSize + gap) + (trailIcon.empty() ? 0 : iconSize + gap);
     if (!text.empty())
         style.size = fitTextSize(cr, text, style, box.w - extra - 8, box.h, 0);
