@@ -72,6 +72,9 @@ const RuleCase kRuleCases[] = {
      {"1aaa"}, {{0, 4}, {0, kRight}}, BoardStatus::kUndefined, 1, {1}, {}, UndefinedCase::kTeleportManyPartners},
 };
 
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
 class RuleCaseTest : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(RuleCaseTest, StepsEndAsTheRulesSay) {
