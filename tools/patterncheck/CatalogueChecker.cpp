@@ -79,7 +79,7 @@ public:
 
     void run(CheckReport& report) {
         findEntries();
-        proveCrossings(report.breaks);
+        proveCrossings(report);
         checkDecoratedCells(report.breaks);
         measure(report);
         checkBands(report);
@@ -126,8 +126,10 @@ private:
         }
     }
 
-    void proveCrossings(std::vector<RuleBreak>& breaks) {
+    void proveCrossings(CheckReport& report) {
+        std::vector<RuleBreak>& breaks = report.breaks;
         for (int current = 0; current < m_catalogue.getCount(); ++current) {
+            report.entryPlaces += static_cast<int>(m_entries[current].size());
             if (m_entries[current].empty() && current != kStartIndex) {
                 breaks.push_back({current, -1, "the runner can never enter this pattern: no way across any pattern "
                                                "before it lands on its cells"});
@@ -135,8 +137,10 @@ private:
             }
             int reported = 0;
             for (int next : getSuccessors(m_catalogue, current)) {
+                ++report.pairs;
                 for (const Place& entry : m_entries[current]) {
                     if (!search(current, next, entry).exits.empty()) {
+                        ++report.crossings;
                         continue;
                     }
                     if (reported++ < 3) {
@@ -327,6 +331,9 @@ std::string formatReport(const CheckReport& report) {
         out += line;
     }
     out += "\n";
+    std::snprintf(line, sizeof line, "proven: %d pairs of patterns, %d entry places, %d crossings\n", report.pairs,
+                  report.entryPlaces, report.crossings);
+    out += line;
     if (report.breaks.empty()) {
         out += "every pair of patterns can be crossed\n";
     }

@@ -35,6 +35,9 @@ struct CheckReport {
     std::vector<RuleBreak> breaks;
     std::vector<PatternStats> stats;
     std::vector<float> levelDifficulty; ///< expected difficulty drawn at levels 0, 1, …
+    int pairs = 0;       ///< (pattern, following pattern) pairs searched
+    int entryPlaces = 0; ///< places where the runner can enter a pattern, over all patterns
+    int crossings = 0;   ///< (entry place, following pattern) crossings found
 
     bool isFair() const { return breaks.empty(); }
 };

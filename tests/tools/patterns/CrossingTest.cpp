@@ -182,5 +182,27 @@ TEST(CrossingTest, FallingDifficultyAcrossBandsIsRejected) {
     EXPECT_TRUE(named) << describeBreaks(report);
 }
 
+// The weights of the choosing rules: each level's weights sum to one; the top band draws the ten
+// patterns before the spare evenly and never the spare.
+TEST(CrossingTest, DrawWeightsFollowTheChoosingRules) {
+    for (int level = 0; level < 25; ++level) {
+        double sum = 0.0;
+        for (auto [index, weight] : getDrawWeights(level, 30)) {
+            EXPECT_GE(index, kFirstDrawnIndex);
+            EXPECT_LE(index, 28);
+            sum += weight;
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-9) << "level " << level;
+    }
+    auto top = getDrawWeights(19, 30);  // d + 10 = count - 1
+    ASSERT_EQ(top.size(), 10u);
+    EXPECT_EQ(top.front().first, 19);
+    EXPECT_EQ(top.back().first, 28);
+    auto level3 = getDrawWeights(3, 30);  // indexes 4 … 13, the third the most likely
+    EXPECT_EQ(level3.front().first, 4);
+    EXPECT_EQ(level3[2].second, 0.30);
+    EXPECT_EQ(getDrawWeights(0, 30).front(), (std::pair<int, double>{2, 0.28}));
+}
+
 }  // namespace
 }  // namespace patterncheck
