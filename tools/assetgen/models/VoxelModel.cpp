@@ -237,6 +237,18 @@ bool VoxelModel::applyLine(const std::vector<std::string>& words, const Palette&
     *out = static_cast<uint8_t>(index);
     return true;
   };
+  // Paints colour c into every grid place where inside(x, y, z) holds.
+  auto fillWhere = [this](uint8_t c, const auto& inside) {
+    for (int y = 0; y < m_size[1]; ++y) {
+      for (int z = 0; z < m_size[2]; ++z) {
+        for (int x = 0; x < m_size[0]; ++x) {
+          if (inside(x, y, z)) {
+            set(x, y, z, c);
+          }
+        }
+      }
+    }
+  };
   bool needsGrid = cmd != "size" && cmd != "voxel" && cmd != "origin" && cmd != "shade" && cmd != "uv" &&
                    cmd != "alpha";
   if (needsGrid && m_cells.empty()) {
@@ -347,18 +359,12 @@ bool VoxelModel::applyLine(const std::vector<std::string>& words, const Palette&
     if (!colour(7, &c)) {
       return false;
     }
-    for (int y = 0; y < m_size[1]; ++y) {
-      for (int z = 0; z < m_size[2]; ++z) {
-        for (int x = 0; x < m_size[0]; ++x) {
-          float dx = (x + 0.5f - e[0]) / e[3];
-          float dy = (y + 0.5f - e[1]) / e[4];
-          float dz = (z + 0.5f - e[2]) / e[5];
-          if (dx * dx + dy * dy + dz * dz <= 1.0f) {
-            set(x, y, z, c);
-          }
-        }
-      }
-    }
+    fillWhere(c, [&](int x, int y, int z) {
+      float dx = (x + 0.5f - e[0]) / e[3];
+      float dy = (y + 0.5f - e[1]) / e[4];
+      float dz = (z + 0.5f - e[2]) / e[5];
+      return dx * dx + dy * dy + dz * dz <= 1.0f;
+    });
     return true;
   }
   if (cmd == "cylinder") {
@@ -374,17 +380,11 @@ bool VoxelModel::applyLine(const std::vector<std::string>& words, const Palette&
     if (!colour(7, &c)) {
       return false;
     }
-    for (int y = std::min(ys[0], ys[1]); y <= std::max(ys[0], ys[1]); ++y) {
-      for (int z = 0; z < m_size[2]; ++z) {
-        for (int x = 0; x < m_size[0]; ++x) {
-          float dx = (x + 0.5f - e[0]) / e[2];
-          float dz = (z + 0.5f - e[1]) / e[3];
-          if (dx * dx + dz * dz <= 1.0f) {
-            set(x, y, z, c);
-          }
-        }
-      }
-    }
+    fillWhere(c, [&](int x, int y, int z) {
+      float dx = (x + 0.5f - e[0]) / e[2];
+      float dz = (z + 0.5f - e[1]) / e[3];
+      return y >= std::min(ys[0], ys[1]) && y <= std::max(ys[0], ys[1]) && dx * dx + dz * dz <= 1.0f;
+    });
     return true;
   }
   if (cmd == "set") {

@@ -60,24 +60,28 @@ struct BuiltModel {
   Mesh mesh;
 };
 
-// Montage: every model from three sides (menu three-quarter view, left side, top), labelled with its size.
+// Montage: every model from three sides (menu three-quarter view, left side, top) and from below (what a
+// flipped maze cell shows), labelled with its size.
 Image buildMontage(const std::vector<BuiltModel>& models) {
   const int cell = 150;
   const int label = 26;
   const int perRow = 3;  // models per montage row
-  const int blockW = cell * 3 + 12;
+  const int views = 4;
+  const int blockW = cell * views + 12;
   int rows = static_cast<int>((models.size() + perRow - 1) / perRow);
   Image sheet(blockW * perRow + 12, rows * (cell + label + 8) + 12, {{236, 241, 247, 255}});
-  const ViewDirection views[3] = {menuThreeQuarterView(), {-1.0f, 0.25f, 0.0f}, {0.0f, 1.0f, 0.001f}};
+  const ViewDirection directions[views] = {
+      menuThreeQuarterView(), {-1.0f, 0.25f, 0.0f}, {0.0f, 1.0f, 0.001f}, {0.35f, -1.0f, 0.5f}};
   for (size_t i = 0; i < models.size(); ++i) {
     int bx = 12 + static_cast<int>(i % perRow) * blockW;
     int by = 12 + static_cast<int>(i / perRow) * (cell + label + 8);
-    for (int v = 0; v < 3; ++v) {
+    for (int v = 0; v < views; ++v) {
       Image back(cell - 4, cell - 4, {{255, 255, 255, 255}});
       sheet.blendOver(back, bx + v * cell, by);
       // Each view is lit from above its own camera, so that no side shows only in shadow.
-      ViewDirection light = {views[v].x + 0.3f, views[v].y + 1.0f, views[v].z + 0.2f};
-      sheet.blendOver(renderMesh(models[i].mesh, views[v], cell - 4, cell - 4, 0.08f, light), bx + v * cell, by);
+      const ViewDirection& d = directions[v];
+      ViewDirection light = {d.x + 0.3f, d.y + (d.y < 0 ? -1.0f : 1.0f), d.z + 0.2f};
+      sheet.blendOver(renderMesh(models[i].mesh, d, cell - 4, cell - 4, 0.08f, light), bx + v * cell, by);
     }
     const Mesh& m = models[i].mesh;
     char text[160];
