@@ -278,6 +278,44 @@ TEST_F(Scene3DTest, CustomCommandDrawsTheFirstMeshWithItsOwnProgramState) {
     EXPECT_TRUE(pixelNear(frame, screenPointOf(*camera, Vec3(2.5f, 0, 1)), {0, 0, 0}, 3)) << "beyond the rim";
 }
 
+// The shipped models over a shipped sky, lit the way the runner lights its world.
+TEST_F(Scene3DTest, ShippedModelsDrawLitOverAShippedSky) {
+    std::string resources = std::string(HOP_RESOURCE_DIR) + "/";
+    SkyBox* skyBox = SkyBox::create(resources + "textures/sky4.png");
+    ASSERT_NE(skyBox, nullptr);
+    skyBox->setScale(1000);
+    skyBox->setCameraMask(2);
+    skyBox->setGlobalZOrder(-1);
+    m_scene->addChild(skyBox);
+    const char* names[] = {"stone1", "terrain1", "terrain2", "bird"};
+    std::vector<Model*> models;
+    for (size_t i = 0; i < 4; ++i) {
+        Model* model = Model::create(resources + "models/" + names[i] + ".c3b");
+        ASSERT_NE(model, nullptr) << names[i];
+        model->setPosition3D(Vec3(0, 12.0f - float(i) * 8.0f, 0));
+        model->setCameraMask(2);
+        m_scene->addChild(model);
+        models.push_back(model);
+    }
+    m_scene->addChild(AmbientLight::create(Color3B(150, 150, 150)));
+    m_scene->addChild(DirectionalLight::create(Vec3(-2, -4, -3), Color3B(158, 158, 158)));
+    Camera* camera = addCamera(Vec3(0, 20, 40), Vec3(0, 0, 0));
+    drawFrame("scene3d_shipped_models");
+    for (Model* model : models) model->setVisible(false);
+    Image skyOnly = drawFrame("scene3d_shipped_sky");
+    // One at a time, so a model cannot pass for another that covers the same pixel.
+    for (size_t i = 0; i < models.size(); ++i) {
+        models[i]->setVisible(true);
+        Image alone = drawFrame(std::string("scene3d_shipped_") + names[i]);
+        models[i]->setVisible(false);
+        Vec2 at = screenPointOf(*camera, models[i]->getWorldBoundingBox().getCenter());
+        int x = int(at.x / kView.width * kWidth), y = kHeight - 1 - int(at.y / kView.height * kHeight);
+        const uint8_t* sky = skyOnly.getPixel(x, y);
+        ASSERT_NE(sky, nullptr) << names[i] << " is off screen";
+        EXPECT_FALSE(pixelNear(alone, at, {sky[0], sky[1], sky[2]}, 2)) << names[i] << " is not drawn";
+    }
+}
+
 // A thousand quads of one texture through the default camera, over the 3D world, in one draw call.
 TEST_F(Scene3DTest, QuadsOfOneTextureDrawOverTheWorldInOneCall) {
     test::BoxModelSpec white;

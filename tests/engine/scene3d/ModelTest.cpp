@@ -10,6 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -218,6 +219,33 @@ TEST_F(ModelTest, DrawQueuesOneMeshCommandWithColourAndBlendFromOpacity) {
         EXPECT_FLOAT_EQ(color->floats[1], 0.0f);
         EXPECT_NEAR(color->floats[3], c.opacity / 255.0f, 1e-6);
     }
+}
+
+}  // namespace
+}  // namespace hop
+
+namespace hop {
+namespace {
+
+// Every model the asset build ships loads, with meshes that carry positions and normals and a
+// box; the names the board and the track use are among them.
+TEST(ShippedModelsTest, EveryBuiltModelLoads) {
+    std::string dir = std::string(HOP_RESOURCE_DIR) + "/models/";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".glb") names.push_back(entry.path().stem().string());
+    for (const char* needed : {"stone1", "stone2", "stone3", "stone4", "terrain1", "terrain2", "terrain3", "terrain4"})
+        EXPECT_NE(std::find(names.begin(), names.end(), needed), names.end()) << needed;
+    for (const std::string& name : names) {
+        Model* model = Model::create(dir + name + ".c3b");
+        ASSERT_NE(model, nullptr) << name;
+        EXPECT_FALSE(model->getLocalBoundingBox().isEmpty()) << name;
+        ASSERT_GE(model->getMeshCount(), 1u) << name;
+        EXPECT_TRUE(model->getMesh()->hasAttribute(VertexAttrib::Position)) << name;
+        EXPECT_TRUE(model->getMesh()->hasAttribute(VertexAttrib::Normal)) << name;
+    }
+    ModelCache::getInstance().removeAll();
+    AutoreleasePool::getInstance().drain();
 }
 
 }  // namespace
