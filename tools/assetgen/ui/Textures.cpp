@@ -290,25 +290,43 @@ bool paintRing(const Spec& spec, Surface& out) {
     return true;
 }
 
-// The maze arrow's texture: warm gradient with a white chevron, readable however it is mapped.
+// The maze arrow's texture: a rounded arrow pointing right (+u) over the arrow model's silhouette
+// in texture space (shaft u 0.0625 .. 0.5625, v 0.375 .. 0.625; head from u 0.5, v 0.125 .. 0.875
+// to its tip at u 0.875, v 0.5), grown by a margin, on a transparent background.
+void pathArrowShape(cairo_t* cr, double w, double h) {
+    const double pts[][2] = {{0.0625, 0.375}, {0.5, 0.375}, {0.5, 0.125}, {0.875, 0.5},
+                             {0.5, 0.875}, {0.5, 0.625}, {0.0625, 0.625}};
+    for (size_t i = 0; i < sizeof(pts) / sizeof(pts[0]); ++i) {
+        if (i == 0) cairo_move_to(cr, pts[i][0] * w, pts[i][1] * h);
+        else cairo_line_to(cr, pts[i][0] * w, pts[i][1] * h);
+    }
+    cairo_close_path(cr);
+}
+
 bool paintArrow(const Spec& spec, Surface& out) {
     int w = out.getWidth(), h = out.getHeight();
+    double margin = spec.num("margin", 0.03) * w;
     cairo_t* cr = out.createContext();
-    cairo_rectangle(cr, 0, 0, w, h);
-    fillVertical(cr, 0, h, parseColor(spec.str("top", "#FFE66B")), parseColor(spec.str("bottom", "#FF9A1F")));
-    cairo_new_path(cr);
-    cairo_move_to(cr, w * 0.2, h * 0.68);
-    cairo_line_to(cr, w * 0.5, h * 0.32);
-    cairo_line_to(cr, w * 0.8, h * 0.68);
-    setSource(cr, Rgba{1, 1, 1, 0.9});
-    cairo_set_line_width(cr, w * 0.14);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    // The margin is the rim: the silhouette stroked wide in the rim colour.
+    pathArrowShape(cr, w, h);
+    setSource(cr, parseColor(spec.str("rim", "#C2570A")));
+    cairo_set_line_width(cr, margin * 2);
+    cairo_stroke_preserve(cr);
+    cairo_fill(cr);
+    pathArrowShape(cr, w, h);
+    cairo_set_line_width(cr, margin * 0.6);
+    fillVertical(cr, h * 0.125, h * 0.875, parseColor(spec.str("top", "#FFE66B")), parseColor(spec.str("bottom", "#FF9A1F")));
+    setSource(cr, parseColor(spec.str("bottom", "#FF9A1F")));
     cairo_stroke(cr);
-    cairo_rectangle(cr, 2, 2, w - 4, h - 4);
-    setSource(cr, withAlpha(parseColor("#B35A00"), 0.8));
-    cairo_set_line_width(cr, 4);
-    cairo_stroke(cr);
+    // A soft shine along the upper edge.
+    cairo_save(cr);
+    pathArrowShape(cr, w, h);
+    cairo_clip(cr);
+    cairo_rectangle(cr, 0, 0, w, h * 0.5);
+    fillVertical(cr, h * 0.2, h * 0.5, Rgba{1, 1, 1, 0.55}, Rgba{1, 1, 1, 0.0});
+    cairo_new_path(cr);
+    cairo_restore(cr);
     cairo_destroy(cr);
     return true;
 }
