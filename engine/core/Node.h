@@ -245,9 +245,6 @@ public:
     /// Runs onExitTransitionDidStart and then onExit on this subtree (children first).
     void exitTree();
 
-    /// Bumps a counter that orders children of equal z-order; exposed for the director's tests.
-    static uint64_t nextOrderOfArrival();
-
 protected:
     Node();
     /// Second-stage initialisation of create(); returns false to make create() return null.
@@ -267,6 +264,8 @@ protected:
     EventDispatcher* m_eventDispatcher;  // the director's; outlives every node
 
 private:
+    /// The next value of the counter that orders children of equal z-order.
+    static uint64_t nextOrderOfArrival();
     void insertChild(Node* child, int localZOrder);
     void detachChild(size_t index, bool cleanup);
     void enterTreeRecursive();

@@ -119,6 +119,16 @@ TEST_F(EventDispatcherTest, UnknownEventDoesNothingAndNestedDispatchWorks) {
     EXPECT_EQ(calls, (Calls{"outer", "inner", "outer done"}));
 }
 
+TEST_F(EventDispatcherTest, ObserverSeesEveryCustomEventBeforeItsListeners) {
+    dispatcher()->addCustomEventListener("HEARD", [this](EventCustom*) { calls.push_back("listener"); });
+    dispatcher()->setCustomEventObserver([this](const std::string& name) { calls.push_back("saw " + name); });
+    dispatcher()->dispatchCustomEvent("HEARD");
+    dispatcher()->dispatchCustomEvent("UNHEARD");
+    dispatcher()->setCustomEventObserver(nullptr);
+    dispatcher()->dispatchCustomEvent("HEARD");
+    EXPECT_EQ(calls, (Calls{"saw HEARD", "listener", "saw UNHEARD", "listener"}));
+}
+
 // ---- Touches ---------------------------------------------------------------------------------
 
 TEST_F(EventDispatcherTest, NodeDrawnInFrontIsAskedFirst) {
