@@ -3,8 +3,11 @@
 
 #include "engine/core/ActionsFlow.h"
 #include "engine/core/ActionsTransform.h"
+#include "engine/core/ActionsColor.h"
+#include "engine/core/ActionsEase.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
 
 #include <functional>
@@ -201,6 +204,56 @@ TEST_F(DirectorTest, AutoreleasedObjectsDieAtTheEndOfTheFrame) {
     EXPECT_TRUE(log.empty());
     director()->step(FRAME);
     EXPECT_EQ(log, (Log{"loose:dead"}));
+}
+
+// Builds a seeded little world of nodes whose actions and timers add, remove and restart one
+// another, runs it for five seconds and returns a fingerprint of where everything ended.
+std::vector<float> runSeededWorld(uint32_t seed) {
+    using namespace hop;
+    seedRandom(seed);
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    Director::getInstance()->step(FRAME);
+    std::vector<RefPtr<Node>> nodes;
+    for (int i = 0; i < 40; ++i) {
+        Node* n = Node::create();
+        nodes.emplace_back(n);
+        scene->addChild(n, randomInt(-2, 2));
+        const float d = randomRange(0.1f, 0.6f);
+        n->runAction(RepeatForever::create(Sequence::create({
+            EaseSineInOut::create(JumpBy::create(d, Vec3(randomRange(-5, 5), 0, randomRange(-5, 5)), 2.0f, 1)),
+            Spawn::create({RotateBy::create(d, Vec3(0, randomRange(-90, 90), 0)), FadeTo::create(d, 100)}),
+            CallFunction::create([n] {
+                // Now and then a node hops to another parent, or leaves and comes back.
+                if (randomInt(0, 9) == 0) {
+                    RefPtr<Node> keep(n);
+                    Node* parent = n->getParent();
+                    n->removeFromParent(false);
+                    if (parent) parent->addChild(n, randomInt(-1, 1));
+                }
+            }),
+        })));
+        n->schedule([n](float) { n->setScale(randomRange(0.5f, 1.5f)); }, "rescale", randomRange(0.2f, 1.0f));
+    }
+    for (int i = 0; i < 300; ++i) Director::getInstance()->step(FRAME);
+    std::vector<float> fingerprint;
+    for (auto& n : nodes) {
+        fingerprint.push_back(n->getPositionX());
+        fingerprint.push_back(n->getPositionZ());
+        fingerprint.push_back(n->getRotation3D().y);
+        fingerprint.push_back(n->getScale());
+        fingerprint.push_back(n->getOpacity());
+    }
+    Director::getInstance()->end();
+    return fingerprint;
+}
+
+TEST_F(DirectorTest, SameSeedSameWorld) {
+    const std::vector<float> first = runSeededWorld(7);
+    reset();
+    EXPECT_EQ(runSeededWorld(7), first);
+    reset();
+    EXPECT_NE(runSeededWorld(8), first);
 }
 
 TEST_F(DirectorTest, VisibleSizeDefaultsToDesignSize) {
