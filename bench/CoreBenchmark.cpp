@@ -62,7 +62,8 @@ namespace {
 constexpr float FRAME = 1.0f / 60.0f;
 constexpr int NODE_COUNT = 10000;
 
-void nodesRunningRepeatForeverSequences(benchmark::State& state) {
+/// One frame = Director::step(1/60): actions, scheduler and (when `draw`) the drawing traversal.
+void runFrames(benchmark::State& state, bool draw) {
     using namespace hop;
     Director* director = Director::getInstance();
     Scene* scene = Scene::create();
@@ -79,10 +80,18 @@ void nodesRunningRepeatForeverSequences(benchmark::State& state) {
             MoveBy::create(0.4f, Vec3(-8.0f, 0.0f, 0.0f)),
             CallFunction::create([&callbacks] { ++callbacks; }),
         })));
+        // Every tenth node also has a per-frame update and a timer, so the scheduler's tick is
+        // part of the steady frame too.
+        if (i % 10 == 0) {
+            node->scheduleUpdate();
+            node->schedule([&callbacks](float) { ++callbacks; }, "tick", 0.25f);
+        }
     }
     director->runWithScene(scene);
     RenderQueue queue;
-    director->setFrameDrawer([&queue](Scene& s) { s.visit(queue, CAMERA_FLAG_DEFAULT, Mat4(1.0f), 0); });
+    if (draw) {
+        director->setFrameDrawer([&queue](Scene& s) { s.visit(queue, CAMERA_FLAG_DEFAULT, Mat4(1.0f), 0); });
+    }
     // Warm up: first frames enter the scene, drain the pool and size the reused buffers.
     for (int i = 0; i < 120; ++i) director->step(FRAME);
 
@@ -106,7 +115,10 @@ void nodesRunningRepeatForeverSequences(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("10,000 nodes each running a repeat-forever sequence",
-                                 nodesRunningRepeatForeverSequences)
+                                 [](benchmark::State& state) { runFrames(state, true); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("10,000 nodes each running a repeat-forever sequence, not drawn",
+                                 [](benchmark::State& state) { runFrames(state, false); })
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
