@@ -5,6 +5,7 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/data/FileUtils.h"
 #include "engine/data/PropertyList.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/TextureCache.h"
@@ -12,6 +13,7 @@
 #include "engine/scene2d/BitmapLabel.h"
 #include "engine/scene2d/LayerColor.h"
 #include "engine/scene2d/ProgressTimer.h"
+#include "engine/scene2d/RenderTexture.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/scene2d/TextLabel.h"
@@ -230,6 +232,45 @@ TEST_F(Scene2DTest, SpritesFromOneAtlasShareADrawCall) {
     Image frame = m_gl->capture();
     test::GLTestContext::save(frame, "scene2d_atlas_batch");
     EXPECT_TRUE(pixelNear(frame, Vec2(20, 20), {255, 255, 255})) << "the first sprite (white)";
+}
+
+TEST_F(Scene2DTest, RenderTextureDrawsTheSceneOffscreenAndSavesIt) {
+    ASSERT_TRUE(SpriteFrameCache::getInstance().loadSheet(m_dir + "atlas.plist"));
+    place(LayerColor::create(Color4B(0, 0, 255, 255), 960, 960), Vec2(0, 0), 1.0f);  // the lower half
+    place(Sprite::createWithSpriteFrameName("red.png"), Vec2(480, 1440), 20.0f);
+    Director::getInstance()->step(0);
+
+    // The window shows green first; drawing into the texture must leave it alone.
+    m_gl->getDevice()->clear(glm::vec4(0.0f, 1.0f, 0.0f, 1.0f), true, true);
+    RenderTexture* texture = RenderTexture::create(96, 192);
+    ASSERT_NE(texture, nullptr);
+    texture->drawWith([&](GLDevice* device) {
+        RenderQueue queue;
+        renderScene(*m_scene, queue, device, Color4F(0, 0, 0, 0));
+    });
+    EXPECT_TRUE(pixelNear(m_gl->capture(), Vec2(480, 960), {0, 255, 0})) << "the window is untouched";
+    EXPECT_EQ(m_gl->getDevice()->getViewport()[2], kWidth) << "the window's viewport is back";
+
+    std::string dir = m_dir + "writable/";
+    FileUtils::getInstance().setWritablePath(dir);
+    std::string png = texture->saveToFile("snapshot.png");
+    std::string jpg = texture->saveToFile("snapshot.jpg");
+    FileUtils::getInstance().setWritablePath("");
+    ASSERT_EQ(png, dir + "snapshot.png");
+    ASSERT_EQ(jpg, dir + "snapshot.jpg");
+    for (const std::string& path : {png, jpg}) {
+        Image saved;
+        ASSERT_TRUE(saved.initWithFile(path)) << path;
+        ASSERT_EQ(saved.getWidth(), 96);
+        ASSERT_EQ(saved.getHeight(), 192);
+        const int tolerance = path == jpg ? 40 : 3;
+        // Top rows first: the red sprite in the upper half, the blue layer in the lower half.
+        EXPECT_TRUE(pixelNear(saved, Vec2(480, 1440), {255, 0, 0}, tolerance)) << path;
+        EXPECT_TRUE(pixelNear(saved, Vec2(480, 400), {0, 0, 255}, tolerance)) << path;
+    }
+    Image withAlpha;
+    ASSERT_TRUE(withAlpha.initWithFile(png));
+    EXPECT_EQ(pixelAt(withAlpha, Vec2(100, 1800))[3], 0) << "the uncovered part stays transparent";
 }
 
 }  // namespace
