@@ -24,6 +24,23 @@ bool readText(const std::string& path, std::string& out) {
     return true;
 }
 
+// The compiler's or linker's message for a shader or a program.
+std::string infoLog(GLuint object, bool isProgram) {
+    GLint length = 0;
+    if (isProgram) {
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    } else {
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    }
+    std::vector<char> message(size_t(length > 1 ? length : 1), '\0');
+    if (isProgram) {
+        glGetProgramInfoLog(object, GLsizei(message.size()), nullptr, message.data());
+    } else {
+        glGetShaderInfoLog(object, GLsizei(message.size()), nullptr, message.data());
+    }
+    return message.data();
+}
+
 GLuint compileStage(GLenum stage, const std::string& source, const std::string& name) {
     GLuint shader = glCreateShader(stage);
     const char* text = source.c_str();
@@ -32,12 +49,8 @@ GLuint compileStage(GLenum stage, const std::string& source, const std::string& 
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> message(size_t(length > 1 ? length : 1), '\0');
-        glGetShaderInfoLog(shader, GLsizei(message.size()), nullptr, message.data());
         log("ShaderProgram: %s shader of [%s] does not compile: %s",
-            stage == GL_VERTEX_SHADER ? "vertex" : "fragment", name.c_str(), message.data());
+            stage == GL_VERTEX_SHADER ? "vertex" : "fragment", name.c_str(), infoLog(shader, false).c_str());
         glDeleteShader(shader);
         return 0;
     }
@@ -99,11 +112,7 @@ bool ShaderProgram::link() {
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> message(size_t(length > 1 ? length : 1), '\0');
-        glGetProgramInfoLog(program, GLsizei(message.size()), nullptr, message.data());
-        log("ShaderProgram: [%s] does not link: %s", m_name.c_str(), message.data());
+        log("ShaderProgram: [%s] does not link: %s", m_name.c_str(), infoLog(program, true).c_str());
         glDeleteProgram(program);
         m_failedGeneration = generation;
         return false;

@@ -316,6 +316,30 @@ TEST_F(Scene3DTest, ShippedModelsDrawLitOverAShippedSky) {
     }
 }
 
+// A program that does not build is reported once and its draws are skipped; the frame goes on.
+TEST_F(Scene3DTest, BrokenProgramIsLoggedOnceAndItsDrawsSkipped) {
+    test::BoxModelSpec white;
+    Model* broken = addBox("white", white, Vec3(0, 0, 0), 2);
+    ASSERT_NE(broken, nullptr);
+    Camera* camera = addCamera(Vec3(0, 0, 12), Vec3(0, 0, 0));
+    ShaderProgram* program = ShaderProgram::createWithSources(
+        "attribute vec4 a_position;\nvoid main() { gl_Position = a_position }\n",
+        "void main() { gl_FragColor = vec4(1.0); }\n", "test_broken");
+    broken->setProgramState(ProgramState::create(program));
+    int reports = 0;
+    int sink = addLogSink([&reports](const std::string& line) {
+        if (line.find("[test_broken] does not compile") != std::string::npos) ++reports;
+    });
+    drawFrame("scene3d_broken_program");
+    Image second = drawFrame("scene3d_broken_program");
+    removeLogSink(sink);
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(pixelNear(second, screenPointOf(*camera, Vec3(0, 0, 1)), {0, 0, 0}, 0));
+    broken->setProgramState(nullptr);  // back to the model program
+    EXPECT_TRUE(pixelNear(drawFrame("scene3d_program_restored"), screenPointOf(*camera, Vec3(0, 0, 1)),
+                          {255, 255, 255}, 3));
+}
+
 // A thousand quads of one texture through the default camera, over the 3D world, in one draw call.
 TEST_F(Scene3DTest, QuadsOfOneTextureDrawOverTheWorldInOneCall) {
     test::BoxModelSpec white;
