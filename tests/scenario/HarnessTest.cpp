@@ -9,6 +9,7 @@
 #include "engine/core/Touch.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/FileIo.h"
+#include "engine/platform/HostBridge.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,36 @@ TEST(ScenarioHarness, AScriptRunsOnSimulatedTimeAndFailsWithStatusThree) {
         EXPECT_EQ(app.getExitStatus(), c.status) << c.script;
         EXPECT_NEAR(app.getElapsedTime(), c.seconds, 0.05) << c.script;
     }
+}
+
+TEST(ScenarioHarness, DesktopHostShowsToastsQuitsAndLacksTheRest) {
+    ProbeApplication app;
+    hop::ScenarioHarness harness(app, "host");
+    ASSERT_TRUE(harness.boot());
+    hop::HostBridge& host = hop::HostBridge::getInstance();
+    hop::Scene* scene = hop::Director::getInstance()->getRunningScene();
+    ASSERT_NE(scene, nullptr);
+
+    EXPECT_TRUE(host.call("showToast", "(Ljava/lang/String;)V", hop::HostValue::of(std::string("金币不足!"))));
+    EXPECT_EQ(host.getShownToast(), "金币不足!");
+    EXPECT_NE(scene->getChildByName("host_toast"), nullptr);
+    harness.stepSeconds(1.0f);
+    EXPECT_NE(scene->getChildByName("host_toast"), nullptr) << "still up after a second";
+    harness.stepSeconds(1.2f);
+    EXPECT_EQ(scene->getChildByName("host_toast"), nullptr) << "gone after two";
+    EXPECT_EQ(host.getShownToast(), "");
+
+    hop::HostValue uuid;
+    EXPECT_TRUE(host.call("generateUUID", "()Ljava/lang/String;", hop::HostValue(), &uuid));
+    EXPECT_EQ(uuid.text.size(), 36u);
+    for (const char* missing : {"setAdVisible", "playInterstitialAds", "openGooglePlay"}) {
+        EXPECT_FALSE(host.call(missing, "()V")) << missing;
+    }
+    EXPECT_FALSE(host.call("exitGame", "(Z)V")) << "the signature is part of the lookup";
+    EXPECT_FALSE(app.isQuitRequested());
+    EXPECT_TRUE(host.call("exitGame", "()V"));
+    EXPECT_TRUE(app.isQuitRequested());
+    EXPECT_EQ(app.getExitStatus(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+// The host activity's static methods, reached by name and signature (JNI on Android, built in here).
+#include "engine/platform/HostBridge.h"
+
+#include "engine/core/ActionsColor.h"
+#include "engine/core/ActionsFlow.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Application.h"
+#include "engine/scene2d/LayerColor.h"
+#include "engine/scene2d/TextLabel.h"
+
+#include <cstdio>
+
+namespace hop {
+namespace {
+
+constexpr float kToastSeconds = 2.0f;
+constexpr float kToastFadeSeconds = 0.3f;
+constexpr int kToastZOrder = 1 << 20;  // above every screen and popup
+const char* const kToastName = "host_toast";
+
+}  // namespace
+
+HostBridge& HostBridge::getInstance() {
+    static HostBridge* bridge = new HostBridge();
+    return *bridge;
+}
+
+HostBridge::HostBridge() {
+    setMethod("showToast", "(Ljava/lang/String;)V", [this](const HostValue& text) {
+        showToast(text.text);
+        return HostValue();
+    });
+    setMethod("exitGame", "()V", [](const HostValue&) {
+        if (Application* app = Application::getInstance()) app->quit(0);
+        return HostValue();
+    });
+    setMethod("generateUUID", "()Ljava/lang/String;", [](const HostValue&) {
+        char text[40];
+        std::snprintf(text, sizeof(text), "%08x-%04x-4%03x-%04x-%08x%04x", unsigned(random31()),
+                      unsigned(random31() & 0xFFFF), unsigned(random31() & 0xFFF),
+                      unsigned((random31() & 0x3FFF) | 0x8000), unsigned(random31()), unsigned(random31() & 0xFFFF));
+        return HostValue::of(std::string(text));
+    });
+}
+
+bool HostBridge::hasMethod(const std::string& name, const std::string& signature) const {
+    return m_methods.count({name, signature}) != 0;
+}
+
+bool HostBridge::call(const std::string& name, const std::string& signature, const HostValue& argument,
+                      HostValue* result) {
+    auto found = m_methods.find({name, signature});
+    if (found == m_methods.end()) return false;
+    Method method = found->second;  // a method may replace itself while it runs
+    HostValue value = method(argument);
+    if (result) *result = value;
+    return true;
+}
+
+void HostBridge::setMethod(const std::string& name, const std::string& signature, Method method) {
+    if (method) {
+        m_methods[{name, signature}] = std::move(method);
+    } else {
+        m_methods.erase({name, signature});
+    }
+}
+
+void HostBridge::showToast(const std::string& text) {
+    m_toast = text;
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene) return;
+    scene->removeChildByName(kToastName);
+    Size visible = Director::getInstance()->getVisibleSize();
+    Vec2 origin = Director::getInstance()->getVisibleOrigin();
+    TextLabel* label = TextLabel::create(text, 44.0f, visible.width * 0.8f);
+    if (!label) return;  // no font: the text is only remembered
+    Size size = label->getContentSize();
+    LayerColor* toast = LayerColor::create(Color4B(20, 20, 20, 200), size.width + 60.0f, size.height + 36.0f);
+    toast->setCascadeOpacityEnabled(true);
+    toast->setPosition(origin.x + (visible.width - toast->getContentSize().width) * 0.5f, origin.y + visible.height * 0.18f);
+    label->setPosition(toast->getContentSize().width * 0.5f, toast->getContentSize().height * 0.5f);
+    toast->addChild(label);
+    toast->setName(kToastName);
+    toast->setLocalZOrder(kToastZOrder);
+    scene->addChild(toast, kToastZOrder);
+    int serial = ++m_toastSerial;
+    toast->runAction(Sequence::create({Delay::create(kToastSeconds - kToastFadeSeconds), FadeOut::create(kToastFadeSeconds),
+                                       CallFunction::create([this, toast, serial] {
+                                           if (serial == m_toastSerial) m_toast.clear();
+                                           toast->removeFromParent();
+                                       })}));
+}
+
+}  // namespace hop
