@@ -108,7 +108,44 @@ std::vector<uint8_t> Surface::toRgba() const {
     return out;
 }
 
-bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+// Transparent pixels take the colour of their visible neighbours (alpha stays 0), a few pixels
+// deep, so that filtering at a picture's edge blends towards its own colour and not towards black.
+static void bleedIntoTransparent(std::vector<uint8_t>& rgba, int w, int h, int passes) {
+    std::vector<uint8_t> known(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < known.size(); ++i) known[i] = rgba[i * 4 + 3] > 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        std::vector<std::pair<size_t, uint32_t>> fills;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                size_t i = static_cast<size_t>(y) * w + x;
+                if (known[i]) continue;
+                unsigned r = 0, g = 0, b = 0, n = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                        size_t j = static_cast<size_t>(ny) * w + nx;
+                        if (!known[j]) continue;
+                        r += rgba[j * 4];
+                        g += rgba[j * 4 + 1];
+                        b += rgba[j * 4 + 2];
+                        ++n;
+                    }
+                if (n) fills.emplace_back(i, (r + n / 2) / n << 16 | (g + n / 2) / n << 8 | (b + n / 2) / n);
+            }
+        if (fills.empty()) break;
+        for (const auto& f : fills) {
+            rgba[f.first * 4] = static_cast<uint8_t>(f.second >> 16);
+            rgba[f.first * 4 + 1] = static_cast<uint8_t>(f.second >> 8);
+            rgba[f.first * 4 + 2] = static_cast<uint8_t>(f.second);
+            known[f.first] = 1;
+        }
+    }
+}
+
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& input) {
+    std::vector<uint8_t> rgba = input;
+    bleedIntoTransparent(rgba, width, height, 3);
     if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
         hop::log("assetgen_ui: cannot write [%s]", path.c_str());
         return false;

@@ -52,7 +52,8 @@ private:
     int m_height = 0;
 };
 
-/// Writes straight-alpha RGBA pixels as PNG; returns false and logs when the file cannot be written.
+/// Writes straight-alpha RGBA pixels as PNG, giving fully transparent pixels near a picture the
+/// picture's edge colour (for clean filtering); returns false and logs when it cannot write.
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
 /// Writes the surface as PNG (see writePng).
 bool writePng(const std::string& path, const Surface& surface);
