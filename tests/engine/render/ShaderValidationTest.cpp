@@ -1,4 +1,4 @@
-// Checks every shader of the engine and the assets with glslangValidator as GLSL ES 1.00: Mesa gives
+// Checks every shader of the engine, the assets and the game with glslangValidator as GLSL ES 1.00: Mesa gives
 // a newer context than asked for and accepts newer shaders, so only this proves they run on GLES 2.
 #include "engine/render/BuiltinShaders.h"
 
@@ -53,7 +53,7 @@ std::vector<Shader> collectShaders() {
         shaders.push_back({std::string("builtin_") + builtin.name, "vert", builtin.vertex});
         shaders.push_back({std::string("builtin_") + builtin.name, "frag", builtin.fragment});
     }
-    for (const char* top : {"engine", "assets"}) {
+    for (const char* top : {"engine", "assets", "game"}) {
         fs::path root = fs::path(HOP_SOURCE_DIR) / top;
         if (!fs::exists(root)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -63,7 +63,7 @@ std::vector<Shader> collectShaders() {
             std::ifstream in(entry.path());
             std::stringstream text;
             text << in.rdbuf();
-            shaders.push_back({fs::relative(entry.path(), HOP_SOURCE_DIR).string(), ext.substr(1), text.str()});
+            shaders.push_back({fs::relative(entry.path(), HOP_SOURCE_DIR).replace_extension().string(), ext.substr(1), text.str()});
         }
     }
     return shaders;
