@@ -231,9 +231,15 @@ TEST(ModelContentTest, MazeCellsShareRadiusAndTopAndArrowsFloatAboveThem) {
   Box arrow = modelBox("arrow");
   EXPECT_GT(2.0f + arrow.min[1] * kMazeCellScale, first.max[1] * kMazeCellScale);
   EXPECT_LT(std::max(arrow.size(0), arrow.size(2)), first.size(0)) << "an arrow fits on its cell";
-  // A flipped cell's pick-up hangs at (0, -4, 0): after the flip it must clear the underside.
-  Box coin = modelBox("goldbig");
-  EXPECT_GT(4.0f + coin.min[1] * 0.4f, -first.min[1]);
+  // The player rests on the cell it has just flipped: the underside stands as high as the top.
+  EXPECT_FLOAT_EQ(-first.min[1], first.max[1]);
+  // A maze pick-up hangs at (0, -4, 0) turned over: hidden below the stone, then clear above it once the
+  // cell has flipped (gold at scale 0.4, hearts at 0.5).
+  for (const auto& [name, scale] : {std::pair<const char*, float>{"goldbig", 0.4f}, {"heart", 0.5f}}) {
+    Box pickup = modelBox(name);
+    EXPECT_LE(-4.0f - scale * pickup.min[1], first.min[1]) << name << " shows under an unflipped cell";
+    EXPECT_GE(4.0f + scale * pickup.min[1], first.max[1]) << name << " sinks into a flipped cell";
+  }
 }
 
 TEST(ModelContentTest, MenuSeaTilesMeetAtOneWaterLevel) {

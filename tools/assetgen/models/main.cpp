@@ -199,17 +199,18 @@ bool buildScenePreview(const std::vector<BuiltModel>& models, const std::string&
   appendPlaced(checkpoint, m("terrain1"), none, none, {{cell, cell, cell}});
 
   const int w = 360, h = 640;
-  *out = Image(w * 3 + h / 2 + 50, h + 40, {{236, 241, 247, 255}});
+  *out = Image(w * 4 + h / 2 + 60, h + 40, {{236, 241, 247, 255}});
   const ViewDirection worldLight = {3, 4, 2};
   struct Panel {
     const Mesh* mesh;
     std::array<float, 3> eye, target;
     float fov;
     const char* label;
-  } panels[3] = {{&runner, {{0, 69.28203f, 40}}, {{0, 0, -30}}, 60, "runner (game camera)"},
+  } panels[4] = {{&runner, {{0, 69.28203f, 40}}, {{0, 0, -30}}, 60, "runner (game camera)"},
                  {&maze, {{20, 62.5f, 64.19417f}}, {{20, 0, 20}}, 90, "maze (board camera)"},
+                 {&maze, {{22, 26, 52}}, {{20, 0, 18}}, 60, "maze, closer"},
                  {&menu, {{200, 43.30127f, 105}}, {{-50, 0, -50}}, 60, "menu (stand camera)"}};
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     // A plain sky gradient stands in for the sky box, which is a texture of the UI art.
     Image sky(w, h, {{0, 0, 0, 255}});
     for (int y = 0; y < h; ++y) {
@@ -225,9 +226,9 @@ bool buildScenePreview(const std::vector<BuiltModel>& models, const std::string&
     drawText(*out, x0 + 4, h + 16, panels[i].label, {{40, 44, 60, 255}}, 2);
   }
   Image back(h / 2, h / 2, {{255, 255, 255, 255}});
-  out->blendOver(back, 10 + 3 * (w + 10), 10);
-  out->blendOver(renderMesh(checkpoint, {0, 0.866f, 0.5f}, h / 2, h / 2, 0.05f, worldLight), 10 + 3 * (w + 10), 10);
-  drawText(*out, 14 + 3 * (w + 10), h / 2 + 16, "checkpoint", {{40, 44, 60, 255}}, 2);
+  out->blendOver(back, 10 + 4 * (w + 10), 10);
+  out->blendOver(renderMesh(checkpoint, {0, 0.866f, 0.5f}, h / 2, h / 2, 0.05f, worldLight), 10 + 4 * (w + 10), 10);
+  drawText(*out, 14 + 4 * (w + 10), h / 2 + 16, "checkpoint", {{40, 44, 60, 255}}, 2);
   return true;
 }
 
