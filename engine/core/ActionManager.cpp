@@ -4,6 +4,7 @@
 #include "engine/core/Action.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/NodeHold.h"
 
 #include <algorithm>
 
@@ -49,8 +50,8 @@ void ActionManager::update(float dt) {
     for (size_t i = 0; i < m_entries.size(); ++i) {
         Entry* entry = m_entries[i].get();
         if (entry->removed || entry->paused || entry->slots.empty()) continue;
-        Node* target = entry->target;
-        target->retain();  // a node removed in its own action callback lives until the step returns
+        // A node removed in its own action callback (with its ancestors) lives until the step returns.
+        NodeHold hold(entry->target);
         for (size_t j = 0; j < entry->slots.size(); ++j) {
             Action* action = entry->slots[j].action;
             if (!action || entry->slots[j].addedTick == m_tick) continue;
@@ -63,7 +64,6 @@ void ActionManager::update(float dt) {
             action->release();
             if (entry->removed || entry->paused) break;
         }
-        target->release();
     }
     m_updating = false;
     compact();

@@ -4,6 +4,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/NodeHold.h"
 #include "engine/core/Touch.h"
 
 #include <algorithm>
@@ -223,8 +224,8 @@ void EventDispatcher::dispatchList(const ListenerList& list, Event& event,
     collectOrdered(list, ordered);
     for (EventListener* l : ordered) {
         if (!isLive(l)) continue;  // removed or paused by an earlier callback of this dispatch
-        RefPtr<Node> node(l->m_node);  // a node removed in its own handler lives until it returns
-        event.setCurrentTarget(node.get());
+        NodeHold hold(l->m_node);  // a node removed in its own handler lives until it returns
+        event.setCurrentTarget(l->m_node);
         call(l);
         if (event.isStopped()) break;
     }
@@ -284,8 +285,8 @@ void EventDispatcher::dispatchTouches(EventTouch::Phase phase, const std::vector
         for (EventListener* l : ordered) {
             if (!isLive(l)) continue;
             auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
-            RefPtr<Node> node(listener->m_node);
-            event.setCurrentTarget(node.get());
+            NodeHold hold(listener->m_node);
+            event.setCurrentTarget(listener->m_node);
             bool claimed = false;
             if (phase == Phase::Began) {
                 claimed = listener->onTouchBegan && listener->onTouchBegan(touch, &event);

@@ -2,7 +2,7 @@
 #include "engine/core/Scheduler.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/RefCounted.h"
+#include "engine/core/NodeHold.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@ constexpr double TIME_EPSILON = 1e-6;
 
 struct Scheduler::Entry {
     void* target = nullptr;
-    RefCounted* owner = nullptr;  // retained while the callback runs; not held otherwise
+    Node* owner = nullptr;  // retained while the callback runs; not held otherwise
     Callback callback;
     bool isUpdate = false;
     bool removed = false;
@@ -73,7 +73,7 @@ Scheduler::Entry* Scheduler::findTimer(void* target, const std::string& key) con
 // ---- Scheduling ------------------------------------------------------------------------------
 
 void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback callback,
-                               RefCounted* owner) {
+                               Node* owner) {
     HOP_ASSERT(target != nullptr && callback, "Scheduler::scheduleUpdate: null target or callback");
     if (!target || !callback) return;
     TargetState* state = stateFor(target, paused);
@@ -113,7 +113,7 @@ bool Scheduler::hasUpdate(void* target) const {
 }
 
 void Scheduler::schedule(Callback callback, void* target, const std::string& key, float interval,
-                         unsigned repeat, float delay, bool paused, RefCounted* owner) {
+                         unsigned repeat, float delay, bool paused, Node* owner) {
     HOP_ASSERT(target != nullptr && callback, "Scheduler::schedule: null target or callback");
     if (!target || !callback) return;
     if (Entry* old = findTimer(target, key)) removeEntry(old);
@@ -132,7 +132,7 @@ void Scheduler::schedule(Callback callback, void* target, const std::string& key
 }
 
 void Scheduler::scheduleOnce(Callback callback, void* target, const std::string& key, float delay,
-                             bool paused, RefCounted* owner) {
+                             bool paused, Node* owner) {
     schedule(std::move(callback), target, key, 0.0f, 0, delay, paused, owner);
 }
 
@@ -230,11 +230,9 @@ void Scheduler::runEntry(Entry* e, float dt) {
         last = e->repeat != REPEAT_FOREVER && e->timesRun > e->repeat;
     }
 
-    RefCounted* owner = e->owner;
-    if (owner) owner->retain();  // a node removed in its own callback lives until it returns
+    NodeHold hold(e->owner);  // a node removed in its own callback lives until it returns
     e->callback(static_cast<float>(fireDt));
     if (last) removeEntry(e);
-    if (owner) owner->release();
 }
 
 // ---- Pause and resume ------------------------------------------------------------------------

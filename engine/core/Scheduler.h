@@ -13,11 +13,11 @@
 
 namespace hop {
 
-class RefCounted;
+class Node;
 
 /// A target is any object identified by its address (nodes, the action manager). A timer may name an
-/// owner that the scheduler retains while its callback runs, so a node removed in its own callback
-/// lives until the callback returns.
+/// owner node that the scheduler retains, with its ancestors, while its callback runs, so a node
+/// removed in its own callback lives until the callback returns.
 class Scheduler {
 public:
     using Callback = std::function<void(float dt)>;
@@ -38,7 +38,7 @@ public:
     /// Calls the callback every frame for the target (one update per target; again replaces it).
     /// paused applies when the target is new to the scheduler; otherwise its pause state holds.
     void scheduleUpdate(void* target, int priority, bool paused, Callback callback,
-                        RefCounted* owner = nullptr);
+                        Node* owner = nullptr);
     void unscheduleUpdate(void* target);
     bool hasUpdate(void* target) const;
 
@@ -47,10 +47,10 @@ public:
     /// interval when delay is 0), repeat + 1 times in all (REPEAT_FOREVER: until unscheduled).
     /// The same key on the same target replaces the timer. paused: as in scheduleUpdate().
     void schedule(Callback callback, void* target, const std::string& key, float interval,
-                  unsigned repeat, float delay, bool paused, RefCounted* owner = nullptr);
+                  unsigned repeat, float delay, bool paused, Node* owner = nullptr);
     /// Runs the callback once after delay seconds (0: on the next tick).
     void scheduleOnce(Callback callback, void* target, const std::string& key, float delay,
-                      bool paused, RefCounted* owner = nullptr);
+                      bool paused, Node* owner = nullptr);
     void unschedule(const std::string& key, void* target);
     bool isScheduled(const std::string& key, void* target) const;
     /// Removes every timer and the update of the target and forgets its pause state.

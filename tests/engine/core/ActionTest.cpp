@@ -326,6 +326,25 @@ TEST_F(ActionTest, NodeRemovedInItsOwnActionCallbackLivesUntilItReturns) {
                                              "callback returns", "p:dead"}));
 }
 
+TEST_F(ActionTest, ParentRemovedByItsChildsActionCallbackLivesUntilItReturns) {
+    Probe* popup = Probe::create("popup", &log);
+    Node* content = Node::create();
+    scene->addChild(popup);
+    popup->addChild(content);
+    std::string seen;
+    // The slide-out of a popup's content ends by removing the popup itself.
+    content->runAction(Sequence::create({MoveBy::create(0.1f, Vec2(0, 100)), CallFunction::create([&, popup] {
+                                             popup->removeFromParent();
+                                             seen = popup->label;
+                                             log.push_back("callback returns");
+                                         })}));
+    run(10);
+    EXPECT_EQ(seen, "popup");
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "callback returns");
+    EXPECT_EQ(log.back(), "popup:dead");
+}
+
 TEST_F(ActionTest, ActionsOfANodeThatWentAwayNeverRun) {
     int fired = 0;
     for (bool cleanup : {true, false}) {

@@ -301,6 +301,28 @@ TEST_F(EventDispatcherTest, NodeRemovedInItsOwnTouchHandlerLivesUntilItReturns) 
                           "handler returns", "button:dead"}));
 }
 
+TEST_F(EventDispatcherTest, PopupRemovedByItsButtonsHandlerLivesUntilItReturns) {
+    Probe* popup = Probe::create("popup", &log);
+    Probe* button = Probe::create("button", &log);
+    scene->addChild(popup);
+    popup->addChild(button);
+    auto* l = EventListenerTouchOneByOne::create();
+    std::string seen;
+    l->onTouchBegan = [&, popup](Touch*, Event*) {
+        popup->removeFromParent();  // the popup closes itself from its button's handler
+        seen = popup->label;        // and goes on with its own members
+        log.push_back("handler returns");
+        return true;
+    };
+    dispatcher()->addEventListenerWithSceneGraphPriority(l, button);
+    director()->step(FRAME);
+    log.clear();
+    tap();
+    EXPECT_EQ(seen, "popup");
+    EXPECT_EQ(log, (Calls{"button:leaving", "popup:leaving", "button:exit", "popup:exit", "popup:cleanup",
+                          "button:cleanup", "handler returns", "popup:dead", "button:dead"}));
+}
+
 TEST_F(EventDispatcherTest, StoppedEventReachesNoOneAfter) {
     Node* front = addNode(scene, 1);
     Node* back = addNode(scene, 0);
