@@ -6,6 +6,7 @@
 #include "engine/render/ProgramCache.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene3d/Frustum.h"
 #include "engine/scene3d/Light.h"
 
 namespace hop {
@@ -119,6 +120,8 @@ void Model::prepareProgramState(ProgramState& state, size_t meshIndex, const Ren
 void Model::draw(RenderQueue& queue, const Mat4& transform, uint32_t /*flags*/) {
     uint8_t opacity = getDisplayedOpacity();
     if (opacity == 0) return;
+    if (m_frustumCulling && !Frustum(queue.getViewProjectionMatrix()).containsBox(m_localBounds.transformed(transform)))
+        return;
     bool translucent = opacity < 255;
     RenderState state;
     state.depthTest = true;

@@ -54,6 +54,9 @@ public:
     /// Writes depth even while translucent (opacity below 255).
     void setForceDepthWrite(bool force) { m_forceDepthWrite = force; }
     bool isForceDepthWrite() const { return m_forceDepthWrite; }
+    /// Skips drawing while the world box lies wholly outside the camera's view (on by default).
+    void setFrustumCulling(bool enabled) { m_frustumCulling = enabled; }
+    bool isFrustumCulling() const { return m_frustumCulling; }
     /// Faces culled when drawing (back faces by default).
     void setCullFace(CullFace face) { m_cullFace = face; }
     /// Blend function while translucent; (SrcAlpha, OneMinusSrcAlpha) by default.
@@ -78,6 +81,7 @@ private:
     RefPtr<ProgramState> m_customState;
     AABB m_localBounds;
     bool m_forceDepthWrite = false;
+    bool m_frustumCulling = true;
     CullFace m_cullFace = CullFace::Back;
     BlendFunc m_blendFunc = BlendFunc::AlphaStraight;
 };

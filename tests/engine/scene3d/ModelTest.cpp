@@ -184,6 +184,32 @@ TEST_F(ModelTest, WorldBoxFollowsRotatedAndScaledParents) {
     EXPECT_NEAR(rect.size.height, 4.0f, 1e-4);
 }
 
+TEST_F(ModelTest, ModelsOutsideTheViewQueueNothingUnlessCullingIsOff) {
+    ASSERT_TRUE(test::writeBoxModel(m_dir + "cull.glb"));
+    Model* model = Model::create(m_dir + "cull.glb");
+    ASSERT_NE(model, nullptr);
+    Mat4 projection = glm::perspective(glm::radians(60.0f), 0.5f, 1.0f, 100.0f);
+    struct Case {
+        Vec3 position;
+        bool culling;
+        size_t commands;
+    } cases[] = {
+        {Vec3(0, 0, -10), true, 1},    // ahead
+        {Vec3(0, 0, 10), true, 0},     // behind the camera
+        {Vec3(0, 0, -300), true, 0},   // beyond the far plane
+        {Vec3(3.8f, 0, -10), true, 1}, // half out at the side
+        {Vec3(30, 0, -10), true, 0},   // off to the side
+        {Vec3(0, 0, 10), false, 1},    // behind, but culling is off
+    };
+    for (const Case& c : cases) {
+        model->setFrustumCulling(c.culling);
+        RenderQueue queue;
+        queue.beginPass(Mat4(1.0f), projection, 2);
+        model->draw(queue, glm::translate(Mat4(1.0f), c.position), 0);
+        EXPECT_EQ(queue.getCommandCount(), c.commands) << c.position.x << "," << c.position.z;
+    }
+}
+
 TEST_F(ModelTest, DrawQueuesOneMeshCommandWithColourAndBlendFromOpacity) {
     ASSERT_TRUE(test::writeBoxModel(m_dir + "draw.glb"));
     Model* model = Model::create(m_dir + "draw.glb");
