@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <unistd.h>  // per-process scratch names: ctest runs tests in parallel
 #include <thread>
 #include <vector>
 
@@ -22,7 +23,7 @@ using hop::AudioPlayer;
 
 // A mono 16-bit PCM WAV of a sine tone.
 std::string writeTone(const std::string& name, float seconds, float amplitude = 0.5f) {
-    std::string path = std::string(HOP_BINARY_DIR) + "/audio_test_" + name + ".wav";
+    std::string path = std::string(HOP_BINARY_DIR) + "/audio_test_" + std::to_string(::getpid()) + "_" + name + ".wav";
     const uint32_t rate = 44100;
     const uint32_t frames = static_cast<uint32_t>(seconds * rate);
     std::vector<int16_t> samples(frames);
@@ -54,7 +55,7 @@ protected:
     static void SetUpTestSuite() {
         // The disk driver mixes in real time into a file: no sound card, and the mixer really runs.
         setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", (std::string(HOP_BINARY_DIR) + "/audio_test_output.raw").c_str(), 1);
+        setenv("SDL_DISKAUDIOFILE", (std::string(HOP_BINARY_DIR) + "/audio_test_" + std::to_string(::getpid()) + "_output.raw").c_str(), 1);
         s_tone = writeTone("tone", 1.0f);
         s_blip = writeTone("blip", 0.05f);
     }
@@ -224,7 +225,7 @@ TEST_F(AudioPlayerTest, VolumesAreClampedAndZeroIsSilent) {
 }
 
 TEST_F(AudioPlayerTest, UnreadableFilesReturnInvalidIdWithALogLine) {
-    std::string broken = std::string(HOP_BINARY_DIR) + "/audio_test_broken.wav";
+    std::string broken = std::string(HOP_BINARY_DIR) + "/audio_test_" + std::to_string(::getpid()) + "_broken.wav";
     std::FILE* f = std::fopen(broken.c_str(), "wb");
     std::fputs("RIFF but not really a wave file", f);
     std::fclose(f);
@@ -239,7 +240,7 @@ TEST_F(AudioPlayerTest, UnreadableFilesReturnInvalidIdWithALogLine) {
                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
     };
     EXPECT_TRUE(logged("no_such_sound.wav"));
-    EXPECT_TRUE(logged("audio_test_broken.wav"));
+    EXPECT_TRUE(logged("_broken.wav"));
 }
 
 TEST_F(AudioPlayerTest, PreloadedAndUncachedFiles) {
