@@ -1,0 +1,56 @@
+// The game's 3D model node: a model with ordered draw effects before and after it, and an
+// optional default effect that takes the place of the model's own drawing.
+#pragma once
+
+#include "effects/BaseEffect3D.h"
+
+#include "engine/render/RenderCommands.h"
+#include "engine/scene3d/Model.h"
+
+#include <string>
+#include <vector>
+
+class EffectSprite3D : public hop::Model {
+public:
+    /// A model from a file ("bird.c3b"); null when it cannot be loaded. A name shorter than four
+    /// characters is reported through the assertion and still tried.
+    static EffectSprite3D* create(const std::string& modelPath);
+    /// The same without the length check, then the texture from a file when one is named.
+    static EffectSprite3D* create(const std::string& modelPath, const std::string& texturePath);
+    ~EffectSprite3D() override;
+
+    // ---- Effects --------------------------------------------------------------------------------
+    /// Makes the effect the default effect (the sprite keeps a reference) and its program state
+    /// the model's. The effect already set changes nothing.
+    void setEffect(BaseEffect3D* effect);
+    BaseEffect3D* getDefaultEffect() const { return m_defaultEffect; }
+    /// Adds an effect at an order: below 0 it draws before the model, above 0 after it, at 0 never.
+    /// Null is ignored; the same effect added twice is two entries.
+    void addEffect(BaseEffect3D* effect, int order);
+    /// Removes the first entry of this effect; an effect not held is logged and changes nothing.
+    void eraseEffect(BaseEffect3D* effect);
+    /// Entries of every order.
+    int getEffectCount() const { return static_cast<int>(m_effects.size()); }
+    /// The effect of an entry in ascending order; null past the end.
+    BaseEffect3D* getEffect(int index) const;
+
+    /// Submits, in this order: the effects below order 0 (ascending), the default effect or the
+    /// model itself, the effects above order 0 (ascending).
+    void draw(hop::RenderQueue& queue, const hop::Mat4& transform, uint32_t flags) override;
+
+protected:
+    EffectSprite3D() = default;
+
+private:
+    struct EffectEntry {
+        int order;
+        BaseEffect3D* effect;  // one reference held per entry
+        hop::CustomCommand command;
+    };
+
+    void submit(hop::RenderQueue& queue, EffectEntry& entry, const hop::Mat4& transform);
+
+    std::vector<EffectEntry> m_effects;  // sorted by ascending order
+    BaseEffect3D* m_defaultEffect = nullptr;  // one reference held
+    hop::CustomCommand m_defaultCommand;
+};
