@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,36 +22,49 @@ namespace coretest {
 
 constexpr float FRAME = 1.0f / 60.0f;
 
-/// Records lifecycle callbacks and deaths into a shared log as "name:event".
-class Probe : public hop::Node {
+/// Adds to a node type a record of its lifecycle callbacks and its death, as "label:event".
+template <typename Base>
+class Logging : public Base {
 public:
-    static Probe* create(const std::string& name, std::vector<std::string>* log) {
-        auto* p = new Probe(name, log);
-        p->autorelease();
-        return p;
+    void onEnter() override {
+        add("enter");
+        if (onEnterHook) onEnterHook();
     }
-    void onEnter() override { add("enter"); }
     void onEnterTransitionDidFinish() override { add("entered"); }
     void onExitTransitionDidStart() override { add("leaving"); }
     void onExit() override { add("exit"); }
     void cleanup() override {
         add("cleanup");
-        Node::cleanup();
+        Base::cleanup();
     }
-    ~Probe() override { add("dead"); }
+    ~Logging() override { add("dead"); }
 
     std::string label;
+    std::function<void()> onEnterHook;
 
 protected:
-    Probe(const std::string& name, std::vector<std::string>* log) : label(name), m_log(log) {}
+    Logging(const std::string& name, std::vector<std::string>* log) : label(name), m_log(log) {}
     void add(const char* what) {
         if (m_log) m_log->push_back(label + ":" + what);
     }
     std::vector<std::string>* m_log;
 };
 
-/// A scene that logs like Probe.
-class ProbeScene : public hop::Scene {
+/// A node that logs its lifecycle.
+class Probe : public Logging<hop::Node> {
+public:
+    static Probe* create(const std::string& name, std::vector<std::string>* log) {
+        auto* p = new Probe(name, log);
+        p->autorelease();
+        return p;
+    }
+
+protected:
+    using Logging::Logging;
+};
+
+/// A scene that logs its lifecycle.
+class ProbeScene : public Logging<hop::Scene> {
 public:
     static ProbeScene* create(const std::string& name, std::vector<std::string>* log) {
         auto* s = new ProbeScene(name, log);
@@ -58,25 +72,9 @@ public:
         s->autorelease();
         return s;
     }
-    void onEnter() override { add("enter"); if (onEnterHook) onEnterHook(); }
-    void onEnterTransitionDidFinish() override { add("entered"); }
-    void onExitTransitionDidStart() override { add("leaving"); }
-    void onExit() override { add("exit"); }
-    void cleanup() override {
-        add("cleanup");
-        Scene::cleanup();
-    }
-    ~ProbeScene() override { add("dead"); }
-
-    std::function<void()> onEnterHook;
 
 private:
-    ProbeScene(const std::string& name, std::vector<std::string>* log) : m_label(name), m_log(log) {}
-    void add(const char* what) {
-        if (m_log) m_log->push_back(m_label + ":" + what);
-    }
-    std::string m_label;
-    std::vector<std::string>* m_log;
+    using Logging::Logging;
 };
 
 /// Starts every test from an empty director and leaves it empty.

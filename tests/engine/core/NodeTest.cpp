@@ -1,7 +1,10 @@
 // The node tree: ordering, drawing traversal, transforms, bounding boxes, colour cascading, lifecycle.
 #include "CoreTestSupport.h"
 
+#include "engine/core/ActionsFlow.h"
+#include "engine/core/ActionsTransform.h"
 #include "engine/core/Layer.h"
+#include "engine/core/Log.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -313,6 +316,57 @@ TEST_F(NodeTest, SceneFindsItsRegisteredCamerasAndLights) {
     EXPECT_TRUE(scene->getCameras().empty());
     hop::RefPtr<Node> loose(Node::create());
     EXPECT_EQ(loose->getScene(), nullptr);
+}
+
+}  // namespace
+}  // namespace coretest
+
+namespace coretest {
+namespace {
+
+struct MisuseCase {
+    const char* name;
+    std::function<void(hop::Node* running)> misuse;
+};
+
+TEST_F(NodeTest, MisuseIsLoggedAndTheTreeGoesOn) {
+    using namespace hop;
+    Scene* scene = runScene();
+    Node* node = Node::create();
+    scene->addChild(node);
+    const std::vector<MisuseCase> cases = {
+        {"null child", [](Node* n) { n->addChild(nullptr); }},
+        {"own child", [](Node* n) { n->addChild(n); }},
+        {"child of two parents", [scene](Node* n) { scene->addChild(n); }},
+        {"null action", [](Node* n) { n->runAction(nullptr); }},
+        {"empty sequence", [](Node* n) { n->runAction(Sequence::create(std::vector<FiniteTimeAction*>{})); }},
+        {"action already running elsewhere", [scene](Node* n) {
+             Action* a = MoveBy::create(1.0f, Vec2(1, 0));
+             scene->runAction(a);
+             n->runAction(a);
+         }},
+        {"listener registered twice", [](Node* n) {
+             auto* l = EventListenerKeyboard::create();
+             dispatcher()->addEventListenerWithSceneGraphPriority(l, n);
+             dispatcher()->addEventListenerWithSceneGraphPriority(l, n);
+         }},
+        {"null scene", [](Node*) { director()->pushScene(nullptr); }},
+    };
+    std::vector<std::string> lines;
+    setLogToStderr(false);
+    const int sink = addLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    for (const MisuseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        c.misuse(node);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().rfind("Assert failed: ", 0), 0u) << lines.front();
+    }
+    removeLogSink(sink);
+    setLogToStderr(true);
+    EXPECT_EQ(node->getParent(), scene);
+    stepFrames(2);
+    EXPECT_EQ(director()->getRunningScene(), scene);
 }
 
 }  // namespace
