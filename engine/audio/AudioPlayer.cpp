@@ -44,6 +44,9 @@ bool AudioPlayer::open() {
         m_openFailed = true;
         return false;
     }
+    // The mixer marks a paused channel with the tick count of the pause, and a count of 0 reads as
+    // "not paused": a pause in the first millisecond after SDL started would be lost.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
     int channels = Mix_AllocateChannels(kChannelCount);
     m_channelOwner.assign(static_cast<size_t>(channels), kInvalidId);
     m_open = true;
