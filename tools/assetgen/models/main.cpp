@@ -60,8 +60,9 @@ struct BuiltModel {
   Mesh mesh;
 };
 
-// Montage: every model from three sides (menu three-quarter view, left side, top) and from below (what a
-// flipped maze cell shows), labelled with its size.
+// Montage: every model from three sides (the menu's three-quarter view from the front, the left side, and
+// from behind and above as the runner camera sees it) and from below (what a flipped maze cell shows),
+// labelled with its size.
 Image buildMontage(const std::vector<BuiltModel>& models) {
   const int cell = 150;
   const int label = 26;
@@ -71,7 +72,7 @@ Image buildMontage(const std::vector<BuiltModel>& models) {
   int rows = static_cast<int>((models.size() + perRow - 1) / perRow);
   Image sheet(blockW * perRow + 12, rows * (cell + label + 8) + 12, {{236, 241, 247, 255}});
   const ViewDirection directions[views] = {
-      menuThreeQuarterView(), {-1.0f, 0.25f, 0.0f}, {0.0f, 1.0f, 0.001f}, {0.35f, -1.0f, 0.5f}};
+      menuThreeQuarterView(), {-1.0f, 0.25f, 0.0f}, {0.0f, 0.866f, 0.5f}, {0.35f, -1.0f, 0.5f}};
   for (size_t i = 0; i < models.size(); ++i) {
     int bx = 12 + static_cast<int>(i % perRow) * blockW;
     int by = 12 + static_cast<int>(i / perRow) * (cell + label + 8);
