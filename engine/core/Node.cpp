@@ -8,7 +8,6 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/Touch.h"
 
-#include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 
@@ -252,12 +251,13 @@ Rect Node::getBoundingBox() const {
 
 const Mat4& Node::getNodeToParentTransform() const {
     if (!m_transformDirty) return m_nodeToParent;
+    // translate(position) * rotate * scale * translate(-anchor), built column by column.
+    const glm::mat3 rotation = glm::mat3_cast(m_rotationQuat);
+    const glm::mat3 rs(rotation[0] * m_scale.x, rotation[1] * m_scale.y, rotation[2] * m_scale.z);
     Vec3 translation = m_position;
     if (m_positionIgnoresAnchor) translation += Vec3(m_anchorPointInPoints, 0.0f);
-    Mat4 m = glm::translate(Mat4(1.0f), translation) * glm::mat4_cast(m_rotationQuat);
-    m = glm::scale(m, m_scale);
-    if (m_anchorPointInPoints != Vec2(0.0f)) m = glm::translate(m, Vec3(-m_anchorPointInPoints, 0.0f));
-    m_nodeToParent = m;
+    translation -= rs * Vec3(m_anchorPointInPoints, 0.0f);
+    m_nodeToParent = Mat4(Vec4(rs[0], 0.0f), Vec4(rs[1], 0.0f), Vec4(rs[2], 0.0f), Vec4(translation, 1.0f));
     m_transformDirty = false;
     return m_nodeToParent;
 }

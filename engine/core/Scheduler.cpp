@@ -37,9 +37,10 @@ struct Scheduler::Entry {
 
 struct Scheduler::TargetState {
     bool paused = false;
+    bool ignoresPauseAll = false;  // left running by pauseAllTargets()
     Entry* update = nullptr;      // owned by m_updates / m_pendingUpdates
     std::vector<Entry*> timers;   // owned by m_timers
-    bool isUnused() const { return !paused && !update && timers.empty(); }
+    bool isUnused() const { return !paused && !ignoresPauseAll && !update && timers.empty(); }
 };
 
 Scheduler::Scheduler() = default;
@@ -253,11 +254,22 @@ bool Scheduler::isTargetPaused(void* target) const {
     return state && state->paused;
 }
 
+void Scheduler::setIgnoresPauseAll(void* target, bool ignores) {
+    if (!target) return;
+    if (ignores) {
+        stateFor(target, false)->ignoresPauseAll = true;
+    } else if (TargetState* state = findState(target)) {
+        state->ignoresPauseAll = false;
+        releaseStateIfUnused(target);
+    }
+}
+
 std::set<void*> Scheduler::pauseAllTargets() {
     std::set<void*> frozenTargets;
     for (auto& item : m_targets) {
         TargetState& state = item.second;
         if (state.paused) continue;  // already paused on its own (a covered scene): not ours to resume
+        if (state.ignoresPauseAll) continue;
         bool froze = false;
         if (state.update && !state.update->frozen) {
             state.update->frozen = true;

@@ -66,6 +66,9 @@ public:
     /// actions stop) and returns the targets it froze. A timer scheduled afterwards runs: the
     /// count-down that ends a pause relies on it.
     std::set<void*> pauseAllTargets();
+    /// Leaves the target's updates and timers running through pauseAllTargets() (a toast shown over
+    /// a paused run still goes away). Kept until cleared or unscheduleAllForTarget().
+    void setIgnoresPauseAll(void* target, bool ignores);
     /// Thaws what pauseAllTargets() froze for these targets; unknown targets are ignored.
     void resumeTargets(const std::set<void*>& targets);
 
