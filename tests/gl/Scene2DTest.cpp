@@ -71,7 +71,9 @@ protected:
     void SetUp() override {
         m_gl = std::make_unique<test::GLTestContext>(kWidth, kHeight);
         ASSERT_TRUE(m_gl->isReady()) << m_gl->getError();
-        m_dir = std::string(HOP_BINARY_DIR) + "/test-output/gl-scene2d/";
+        // A folder per test: CTest runs the tests of this file in parallel processes.
+        m_dir = std::string(HOP_BINARY_DIR) + "/test-output/gl-scene2d/" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
         std::filesystem::create_directories(m_dir);
         writeAtlas();
         writeFont();

@@ -16,8 +16,10 @@ namespace {
 
 class LabelTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_dir = std::string(HOP_BINARY_DIR) + "/test-output/labels/";
+    void SetUp() override {
+        // A folder per test: CTest runs the tests of this file in parallel processes.
+        s_dir = std::string(HOP_BINARY_DIR) + "/test-output/labels/" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
         std::filesystem::create_directories(s_dir);
         hop::Image page;
         page.initFilled(64, 16, 255, 255, 255, 255);
