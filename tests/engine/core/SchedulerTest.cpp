@@ -123,6 +123,27 @@ TEST_F(SchedulerTest, TimerScheduledAfterPauseAllRuns) {
     EXPECT_EQ(oldUpdate, 1);
 }
 
+TEST_F(SchedulerTest, TargetThatIgnoresPauseAllKeepsRunning) {
+    int toast = 0, other = 0;
+    scheduler.setIgnoresPauseAll(&targetA, true);
+    scheduler.scheduleOnce([&](float) { ++toast; }, &targetA, "toast", 1.0f, false);
+    scheduler.schedule([&](float) { ++other; }, &targetB, "other", 0.0f, hop::REPEAT_FOREVER, 0.0f, false);
+    std::set<void*> paused = scheduler.pauseAllTargets();
+    EXPECT_EQ(paused, (std::set<void*>{&targetB}));
+    for (int i = 0; i < 61; ++i) scheduler.update(FRAME);
+    EXPECT_EQ(toast, 1);
+    EXPECT_EQ(other, 0);
+    scheduler.resumeTargets(paused);
+
+    // Cleared, the target is paused like every other one.
+    scheduler.setIgnoresPauseAll(&targetA, false);
+    scheduler.schedule([&](float) { ++toast; }, &targetA, "again", 0.0f, hop::REPEAT_FOREVER, 0.0f, false);
+    paused = scheduler.pauseAllTargets();
+    EXPECT_EQ(paused.count(&targetA), 1u);
+    scheduler.update(FRAME);
+    EXPECT_EQ(toast, 1);
+}
+
 TEST_F(SchedulerTest, PauseAllStopsEveryActionAndResumeBringsThemBack) {
     hop::Scene* scene = runScene();
     hop::Node* node = hop::Node::create();
