@@ -8,7 +8,6 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/Touch.h"
 
-
 #include <algorithm>
 
 namespace hop {

@@ -149,6 +149,7 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     TargetState* state = findState(target);
     if (!state) return;
     state->paused = false;
+    state->ignoresPauseAll = false;  // the address may soon belong to another object
     if (state->update) removeEntry(state->update);
     // removeEntry shrinks the list and may erase the state: work on a copy of the pointers.
     state = findState(target);

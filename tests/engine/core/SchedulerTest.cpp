@@ -142,6 +142,13 @@ TEST_F(SchedulerTest, TargetThatIgnoresPauseAllKeepsRunning) {
     EXPECT_EQ(paused.count(&targetA), 1u);
     scheduler.update(FRAME);
     EXPECT_EQ(toast, 1);
+    scheduler.resumeTargets(paused);
+
+    // A target that goes away takes the exemption with it: its address may come back as another.
+    scheduler.setIgnoresPauseAll(&targetA, true);
+    scheduler.unscheduleAllForTarget(&targetA);
+    scheduler.schedule([&](float) { ++toast; }, &targetA, "reborn", 0.0f, hop::REPEAT_FOREVER, 0.0f, false);
+    EXPECT_EQ(scheduler.pauseAllTargets().count(&targetA), 1u);
 }
 
 TEST_F(SchedulerTest, PauseAllStopsEveryActionAndResumeBringsThemBack) {
