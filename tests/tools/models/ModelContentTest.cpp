@@ -324,3 +324,34 @@ TEST(ModelContentTest, ASecondRunWritesTheSameBytes) {
               readFile(fs::path(HOP_BINARY_DIR) / "preview" / "models" / "models.png"));
   fs::remove_all(out);
 }
+
+TEST(ModelContentTest, TheToolStopsWithAClearMessageOnBrokenInput) {
+  struct Case {
+    const char* model;  // source of the one model "a"
+    const char* roles;  // the catalogue
+    const char* expected;
+  } cases[] = {
+      {"size 2 2 2\nbox 0 0 0 1 1 1 Q\n", R"({"roles": []})", "a.vxt: line 2: unknown colour 'Q'"},
+      {"size 2 2 2\nbox 0 0 0 1 1 1 W\n", R"([1, 2])", "not a {\"roles\": [...]} document"},
+      {"size 2 2 2\nbox 0 0 0 1 1 1 W\n", R"({"roles": [{"RoleModel": "a.c3b", "RoleImg": "../a.png"}]})",
+       "RoleImg ../a.png is not a plain name"},
+      {"size 2 2 2\nbox 0 0 0 1 1 1 W\n", R"({"roles": [{"RoleModel": "b.c3b", "RoleImg": "b.png"}]})",
+       "role model b has no source"},
+      {"size 2 2 2\nbox 0 0 0 1 1 1 W\n", R"({"roles": [{"RoleModel": "a.c3b"}]})", "a role lacks RoleModel or RoleImg"},
+  };
+  fs::path dir = fs::path(HOP_BINARY_DIR) / "test_tools_models_broken";
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "src");
+    std::ofstream(dir / "src" / "palette.txt") << "W FFFFFF white\n";
+    std::ofstream(dir / "src" / "a.vxt") << c.model;
+    std::ofstream(dir / "roles.json") << c.roles;
+    std::string command = std::string("\"") + HOP_ASSETGEN_MODELS + "\" --source \"" + (dir / "src").string() +
+                          "\" --roles \"" + (dir / "roles.json").string() + "\" --out \"" + (dir / "out").string() +
+                          "\" > /dev/null 2> \"" + (dir / "err.txt").string() + "\"";
+    EXPECT_NE(std::system(command.c_str()), 0) << c.roles;
+    std::string err = readFile(dir / "err.txt");
+    EXPECT_NE(err.find(c.expected), std::string::npos) << "expected [" << c.expected << "] in: " << err;
+  }
+  fs::remove_all(dir);
+}

@@ -310,9 +310,14 @@ int main(int argc, char** argv) {
     std::string stem = stemOfModelFile(role["RoleModel"].GetString());
     auto it = std::find_if(built.begin(), built.end(), [&](const BuiltModel& b) { return b.name == stem; });
     std::string img = role["RoleImg"].GetString();
-    if (it == built.end() || img.find('/') != std::string::npos || img.find("..") != std::string::npos) {
-      std::fprintf(stderr, "assetgen_models: role model %s has no source, or RoleImg %s is not a plain name\n",
-                   stem.c_str(), img.c_str());
+    if (it == built.end()) {
+      std::fprintf(stderr, "assetgen_models: role model %s has no source\n", stem.c_str());
+      return 1;
+    }
+    // The picture name becomes a path: only a plain file name inside textures/ is accepted.
+    if (img.empty() || img.find('/') != std::string::npos || img.find('\\') != std::string::npos ||
+        img.find("..") != std::string::npos) {
+      std::fprintf(stderr, "assetgen_models: RoleImg %s is not a plain name\n", img.c_str());
       return 1;
     }
     Image picture = renderRolePicture(it->mesh, 160);
