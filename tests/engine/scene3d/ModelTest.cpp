@@ -109,6 +109,48 @@ TEST_F(ModelTest, BrokenOrMissingFilesGiveNullAndALogLine) {
     EXPECT_FALSE(ModelCache::getInstance().contains(m_dir + "missing.c3b"));
 }
 
+// Damaged copies of a good file (cut short, or with bytes changed in the JSON and the binary
+// chunk) load or are refused with a log line, never crash, and any mesh they give is sound.
+TEST_F(ModelTest, DamagedFilesNeverCrashTheLoader) {
+    ASSERT_TRUE(test::writeBoxModel(m_dir + "good.glb"));
+    std::ifstream in(m_dir + "good.glb", std::ios::binary);
+    std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(good.size(), 100u);
+    setLogToStderr(false);
+    int refused = 0, loaded = 0;
+    for (size_t variant = 0; variant < 400; ++variant) {
+        std::string bytes = good;
+        if (variant < 100) {
+            bytes.resize(good.size() * variant / 100);
+        } else {
+            // Deterministic scattered changes: a few bytes set to digits, quotes or high values.
+            for (size_t k = 0; k < 1 + variant % 4; ++k) {
+                size_t at = (variant * 7919 + k * 104729) % good.size();
+                const char replacements[] = {'9', '"', '\xff', '-', '0', '{'};
+                bytes[at] = replacements[(variant + k) % 6];
+            }
+        }
+        std::string path = m_dir + "damaged.glb";
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << bytes;
+        }
+        ModelData* data = ModelData::loadFile(path);
+        if (!data) {
+            ++refused;
+            continue;
+        }
+        ++loaded;
+        for (const RefPtr<Mesh>& mesh : data->getMeshes()) {
+            for (size_t i = 0; i < mesh->getIndexCount(); ++i)
+                ASSERT_LT(mesh->getIndex(i), uint32_t(mesh->getVertexCount()));
+        }
+    }
+    setLogToStderr(true);
+    EXPECT_GT(refused, 100);
+    EXPECT_GT(loaded, 0);
+}
+
 TEST_F(ModelTest, ModelDataStayCachedAfterTheLastNodeGoes) {
     ASSERT_TRUE(test::writeBoxModel(m_dir + "cached.glb"));
     Mesh* first = nullptr;
