@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@ namespace {
 const std::string kResources = HOP_RESOURCE_DIR;
 const std::vector<std::string> kSheets = {"common_ui", "main_ui", "game_ui", "ground_ui"};
 const std::vector<std::string> kTables = {"english.plist", "chinese.plist"};
+const std::set<std::string> kTouchesEdge = {"btn_skill_normal.png", "btn_skill_mask.png"};
 
 struct NamedAssets {
     std::vector<std::pair<std::string, std::string>> frames;  // sheet, frame
@@ -214,6 +216,13 @@ TEST(UiContentTest, SheetsDecodeAndFramesAreSound) {
             for (int y = a.y; y < a.y + a.h; ++y)
                 for (int x = a.x; x < a.x + a.w; ++x) opaque += img.alphaAt(x, y) > 128;
             EXPECT_GT(opaque, a.w * a.h / 10) << sheet << ": " << list[i].first << " is nearly blank";
+            // A picture (shadow included) fades out inside its frame; a cut-off shadow shows as a
+            // hard box edge on screen. The skill button's quarter disc sits on its corner by design.
+            if (kTouchesEdge.count(list[i].first)) continue;
+            int edge = 0;
+            for (int x = a.x; x < a.x + a.w; ++x) edge = std::max({edge, int(img.alphaAt(x, a.y)), int(img.alphaAt(x, a.y + a.h - 1))});
+            for (int y = a.y; y < a.y + a.h; ++y) edge = std::max({edge, int(img.alphaAt(a.x, y)), int(img.alphaAt(a.x + a.w - 1, y))});
+            EXPECT_LE(edge, 8) << sheet << ": " << list[i].first << " is cut off at its frame's edge";
         }
     }
 }

@@ -307,7 +307,7 @@ bool isColorIcon(const std::string& name) {
 
 // The drop shadow under a colour icon; `outline` adds the icon's outer path.
 static void iconShadow(cairo_t* cr, double size, const std::function<void(cairo_t*)>& outline) {
-    paintShadow(cr, 0, 0, 0, size * 0.05, 2, Rgba{0, 0, 0, 0.4}, [&](cairo_t* c) {
+    paintShadow(cr, 0, 0, 0, size * 0.04, 1, Rgba{0, 0, 0, 0.4}, [&](cairo_t* c) {
         outline(c);
         cairo_fill(c);
     });

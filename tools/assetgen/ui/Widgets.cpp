@@ -32,7 +32,9 @@ struct Box {
 Box drawBody(cairo_t* cr, const Box& b, double radius, const Scheme& s, double rim, double depth,
              double shadow) {
     if (shadow > 0) {
-        paintShadow(cr, 0, 0, 0, shadow * 0.7, static_cast<int>(shadow), Rgba{0.05, 0.05, 0.15, 0.38},
+        // Offset and blur stay inside the margin the caller left below the body, so the shadow
+        // fades out before the picture's edge.
+        paintShadow(cr, 0, 0, 0, shadow * 0.35, std::max(1, static_cast<int>(shadow * 0.5)), Rgba{0.05, 0.05, 0.15, 0.4},
                     [&](cairo_t* c) {
                         pathRoundedRect(c, b.x, b.y, b.w, b.h, radius);
                         cairo_fill(c);
@@ -348,7 +350,7 @@ void paintCountdown(cairo_t* cr, const Job& job) {
 
 void paintIcon(cairo_t* cr, const Job& job) {
     const Scheme& s = job.source.scheme(job.spec.str("scheme", "blue"));
-    double size = std::min(job.width, job.height) * job.spec.num("iconScale", 0.96);
+    double size = std::min(job.width, job.height) * job.spec.num("iconScale", 0.84);
     drawAnyIcon(cr, job.spec.str("icon"), job.width / 2.0, job.height / 2.0, size, s);
 }
 
@@ -573,7 +575,7 @@ bool paintPicture(const UiSource& source, const Spec& spec, std::vector<Frame>& 
                 double tw = 0, th = 0;
                 measureText(pcr, spec.text("text", lang), t, 0, &tw, &th);
                 cairo_destroy(pcr);
-                width = static_cast<int>(std::ceil(tw + 2 * t.strokeWidth + 8));
+                width = static_cast<int>(std::ceil(tw + 2 * t.strokeWidth + 14));
             }
             Job job{source, spec, lang, p == 1, width, static_cast<int>(h)};
             std::string fname = drawPressed ? frameName(p == 1, lang) : (lang.empty() ? name : base + "_" + lang + ".png");
