@@ -15,6 +15,7 @@
 #include "engine/scene3d/Model.h"
 #include "engine/scene3d/SkyBox.h"
 #include "tests/engine/scene3d/TestModelFiles.h"
+#include "tests/engine/render/TestScratch.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,7 @@ protected:
     void SetUp() override {
         m_gl = std::make_unique<test::GLTestContext>(kWidth, kHeight);
         ASSERT_TRUE(m_gl->isReady()) << m_gl->getError();
-        m_dir = std::string(HOP_BINARY_DIR) + "/test-output/gl-scene3d/";
-        std::filesystem::create_directories(m_dir);
+        m_dir = test::scratchDir("gl-scene3d");
         ModelCache::getInstance().removeAll();
         Director::getInstance()->setDesignSize(kView);
         m_scene = Scene::create();

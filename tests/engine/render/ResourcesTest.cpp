@@ -9,6 +9,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/render/TextureCube.h"
 
+#include "tests/engine/render/TestScratch.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,8 +22,7 @@ namespace {
 class ResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = std::string(HOP_BINARY_DIR) + "/test-output/render-resources/";
-        std::filesystem::create_directories(m_dir);
+        m_dir = test::scratchDir("render-resources");
         m_sink = addLogSink([this](const std::string& line) { m_log += line + "\n"; });
     }
     void TearDown() override {

@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/scene3d/Model.h"
 #include "tests/engine/scene3d/TestModelFiles.h"
+#include "tests/engine/render/TestScratch.h"
 
 #include <gtest/gtest.h>
 
@@ -94,8 +95,7 @@ TEST_F(CameraTest, ScreenCentreRayRunsAlongTheViewAndProjectInvertsUnproject) {
 }
 
 TEST_F(CameraTest, RayThroughTheScreenPointOfAModelHitsItsWorldBox) {
-    std::string dir = std::string(HOP_BINARY_DIR) + "/test-output/scene3d-camera/";
-    std::filesystem::create_directories(dir);
+    std::string dir = test::scratchDir("scene3d-camera");
     ASSERT_TRUE(test::writeBoxModel(dir + "cell.glb"));
     Size view(960, 1920);
     RefPtr<Node> board(Node::create());

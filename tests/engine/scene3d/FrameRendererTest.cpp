@@ -9,6 +9,7 @@
 #include "engine/scene3d/Light.h"
 #include "engine/scene3d/Model.h"
 #include "tests/engine/scene3d/TestModelFiles.h"
+#include "tests/engine/render/TestScratch.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,7 @@ private:
 class FrameRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = std::string(HOP_BINARY_DIR) + "/test-output/scene3d-frame/";
-        std::filesystem::create_directories(m_dir);
+        m_dir = test::scratchDir("scene3d-frame");
         ASSERT_TRUE(test::writeBoxModel(m_dir + "box.glb"));
         m_scene = Scene::create();
         Director::getInstance()->runWithScene(m_scene);

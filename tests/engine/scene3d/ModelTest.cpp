@@ -6,6 +6,7 @@
 #include "engine/data/FileUtils.h"
 #include "engine/render/RenderQueue.h"
 #include "tests/engine/scene3d/TestModelFiles.h"
+#include "tests/engine/render/TestScratch.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ namespace {
 class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = std::string(HOP_BINARY_DIR) + "/test-output/scene3d-model/";
+        m_dir = test::scratchDir("scene3d-model");
         std::filesystem::create_directories(m_dir + "models");
         m_sink = addLogSink([this](const std::string& line) { m_log += line + "\n"; });
         ModelCache::getInstance().removeAll();
