@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <array>
 #include <map>
 #include <regex>
 #include <set>
@@ -105,15 +106,30 @@ bool loadModel(const std::string& name, Box* box) {
   const tinygltf::Accessor& idx = gltf.accessors[prim.indices];
   EXPECT_EQ(idx.count % 3, 0u) << name;
   EXPECT_GT(idx.count, 0u) << name;
+  std::vector<size_t> indices(idx.count);
   for (size_t i = 0; i < idx.count; ++i) {
-    size_t v = idx.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT
-                   ? reinterpret_cast<const uint16_t*>(data(prim.indices))[i]
-                   : reinterpret_cast<const uint32_t*>(data(prim.indices))[i];
-    if (v >= count) {
-      ADD_FAILURE() << name << ": index " << v << " past " << count << " vertices";
+    indices[i] = idx.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT
+                     ? reinterpret_cast<const uint16_t*>(data(prim.indices))[i]
+                     : reinterpret_cast<const uint32_t*>(data(prim.indices))[i];
+    if (indices[i] >= count) {
+      ADD_FAILURE() << name << ": index " << indices[i] << " past " << count << " vertices";
       return false;
     }
   }
+  // A closed surface: every directed edge has its reverse (no holes, no T-junction cracks).
+  using Point = std::array<float, 3>;
+  auto point = [&](size_t v) { return Point{{p[v * 3], p[v * 3 + 1], p[v * 3 + 2]}}; };
+  std::set<std::pair<Point, Point>> edges;
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    for (int k = 0; k < 3; ++k) {
+      edges.insert({point(indices[t + k]), point(indices[t + (k + 1) % 3])});
+    }
+  }
+  size_t open = 0;
+  for (const auto& [a, b] : edges) {
+    open += edges.count({b, a}) ? 0 : 1;
+  }
+  EXPECT_EQ(open, 0u) << name << ": edges without a neighbour";
   return true;
 }
 

@@ -1,6 +1,8 @@
 // Tests of the voxel source reader, the greedy mesher and the glTF binary encoding.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <tiny_gltf.h>
 
 #include "tools/assetgen/models/GlbWriter.h"
@@ -111,11 +113,38 @@ TEST(VoxelMesherTest, MergesFacesAndCullsHiddenOnes) {
   }
 }
 
+TEST(VoxelMesherTest, SurfacesAreClosedWithoutTJunctions) {
+  // Every directed edge of a closed surface has its reverse in a neighbouring triangle; an edge that ends
+  // in a T-junction does not, and the renderer can show a crack there.
+  const char* sources[] = {
+      "size 2 2 1\nbox 0 0 0 1 0 0 R\nset 0 1 0 R\nset 1 1 0 B\n",  // a long red face under two colours
+      "size 4 3 4\nbox 0 0 0 3 1 3 R\nset 1 2 1 B\nset 2 2 2 R\nset 0 1 3 B\n",
+      "size 5 5 5\nellipsoid 2.5 2.5 2.5 2.5 2.5 2.5 R\nbox 0 2 0 4 2 4 B\n",
+  };
+  Palette palette = testPalette();
+  for (const char* source : sources) {
+    VoxelModel model;
+    std::string error;
+    ASSERT_TRUE(model.parse(source, palette, &error)) << error;
+    Mesh mesh = buildVoxelMesh(model, palette);
+    std::set<std::pair<std::array<float, 3>, std::array<float, 3>>> edges;
+    for (size_t t = 0; t < mesh.indices.size(); t += 3) {
+      for (int k = 0; k < 3; ++k) {
+        edges.insert({mesh.positions[mesh.indices[t + k]], mesh.positions[mesh.indices[t + (k + 1) % 3]]});
+      }
+    }
+    for (const auto& [a, b] : edges) {
+      EXPECT_TRUE(edges.count({b, a})) << source << "edge (" << a[0] << "," << a[1] << "," << a[2] << ") -> ("
+                                       << b[0] << "," << b[1] << "," << b[2] << ") has no twin";
+    }
+  }
+}
+
 TEST(VoxelMesherTest, TrianglesFaceOutwardsAlongTheirNormals) {
   Palette palette = testPalette();
   VoxelModel model;
   std::string error;
-  ASSERT_TRUE(model.parse("size 3 2 2\nbox 0 0 0 2 1 1 R\nset 1 1 1 _\n", palette, &error)) << error;
+  ASSERT_TRUE(model.parse("size 3 2 2\nbox 0 0 0 2 1 1 R\nset 1 1 1 _\nset 0 0 0 B\n", palette, &error)) << error;
   Mesh mesh = buildVoxelMesh(model, palette);
   ASSERT_FALSE(mesh.indices.empty());
   for (size_t t = 0; t < mesh.indices.size(); t += 3) {

@@ -21,6 +21,8 @@ struct Mesh {
 };
 
 /// Builds one quad per maximal rectangle of same-coloured visible voxel faces (greedy merge per slice).
+/// Where a neighbouring quad's corner lies on an edge, the quad takes it as a vertex (fanned around its
+/// centre), so the surface is closed: every edge is shared, none ends in a T-junction.
 Mesh buildVoxelMesh(const VoxelModel& model, const Palette& palette);
 
 }  // namespace hop::assetgen
