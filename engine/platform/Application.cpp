@@ -218,6 +218,7 @@ bool Application::setUpVideo() {
     Size frame(static_cast<float>(m_options.windowWidth), static_cast<float>(m_options.windowHeight));
     if (m_options.videoMode == VideoMode::Headless) {
         m_view = std::make_unique<DisplayView>("Hopstone", frame, kDesignSize);
+        m_view->setChangeListener([this] { applyViewToDirector(); });
         applyViewToDirector();
         return true;
     }
@@ -269,6 +270,7 @@ bool Application::setUpVideo() {
     SDL_GL_GetDrawableSize(m_window, &width, &height);
     m_view = std::make_unique<DisplayView>("Hopstone", Size(static_cast<float>(width), static_cast<float>(height)),
                                            kDesignSize);
+    m_view->setChangeListener([this] { applyViewToDirector(); });
     applyViewToDirector();
     return true;
 }
@@ -394,7 +396,6 @@ void Application::handleEvent(const SDL_Event& event) {
             int width = 0, height = 0;
             SDL_GL_GetDrawableSize(m_window, &width, &height);
             m_view->setFrameSize(Size(static_cast<float>(width), static_cast<float>(height)));
-            applyViewToDirector();
         }
         break;
     case SDL_MOUSEBUTTONDOWN:

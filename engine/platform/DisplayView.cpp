@@ -13,12 +13,14 @@ DisplayView::DisplayView(const std::string& title, Size frameSize, Size designSi
 void DisplayView::setFrameSize(Size pixels) {
     m_frameSize = pixels;
     update();
+    if (m_listener) m_listener();
 }
 
 void DisplayView::setDesignResolution(Size designSize, Policy policy) {
     m_designSize = designSize;
     m_policy = policy;
     update();
+    if (m_listener) m_listener();
 }
 
 void DisplayView::update() {

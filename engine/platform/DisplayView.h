@@ -3,6 +3,7 @@
 
 #include "engine/core/Types.h"
 
+#include <functional>
 #include <string>
 
 namespace hop {
@@ -32,6 +33,10 @@ public:
     /// The part of the design area that is visible: all of it under show-all.
     Rect getVisibleRect() const { return Rect(Vec2(0.0f, 0.0f), m_designSize); }
 
+    /// Called after every change of the frame size or the design resolution (the application
+    /// passes the new geometry to the director and the GL viewport with it).
+    void setChangeListener(std::function<void()> listener) { m_listener = std::move(listener); }
+
     /// A window point (pixels, origin top-left) in design coordinates (origin bottom-left).
     Vec2 windowToDesign(Vec2 windowPoint) const;
     /// A design point in view coordinates: design units with the origin at the top-left.
@@ -48,6 +53,7 @@ private:
     Policy m_policy = Policy::ShowAll;
     float m_scale = 1.0f;
     Rect m_viewport;
+    std::function<void()> m_listener;
 };
 
 }  // namespace hop

@@ -74,6 +74,10 @@ TEST(ScenarioHarness, BootsHeadlessWithPresetsAndGameOptions) {
     EXPECT_EQ(app.getFrameCount(), 61u) << "the first frame of boot and 60 more";
     EXPECT_NEAR(app.getElapsedTime(), 61.0 / 60.0, 1e-4);
     EXPECT_EQ(hop::Director::getInstance()->getVisibleSize(), hop::Size(960, 1920));
+    // A game that sets its own design resolution on the view reaches the director with it.
+    app.getDisplayView()->setDesignResolution(hop::Size(640, 1280), hop::DisplayView::Policy::ShowAll);
+    EXPECT_EQ(hop::Director::getInstance()->getWinSize(), hop::Size(640, 1280));
+    app.getDisplayView()->setDesignResolution(hop::Size(960, 1920), hop::DisplayView::Policy::ShowAll);
     EXPECT_TRUE(hop::KeyValueStore::getInstance().isPersistent());
     EXPECT_EQ(hop::KeyValueStore::getInstance().getPath(), harness.getDataDir() + "/userdata.db");
 }

@@ -1,6 +1,7 @@
 # Runs hopstone once with ARGS ('|'-separated) and a fresh data directory under OUT; fails unless
 # the exit status is STATUS, every file of EXPECT_FILES ('|'-separated) appeared in OUT/shots,
-# EXPECT_OUTPUT is in the output, and (with MAX_SECONDS) it finished within that wall time.
+# EXPECT_OUTPUT is in the output, EXPECT_LOG in OUT/run.log, and (with MAX_SECONDS) it finished
+# within that wall time.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 string(REPLACE "|" ";" args "${ARGS}")
@@ -29,6 +30,16 @@ if(EXPECT_OUTPUT)
   string(FIND "${output}" "${EXPECT_OUTPUT}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the output does not say [${EXPECT_OUTPUT}]")
+  endif()
+endif()
+if(EXPECT_LOG)
+  if(NOT EXISTS ${OUT}/run.log)
+    message(FATAL_ERROR "no log file at ${OUT}/run.log")
+  endif()
+  file(READ ${OUT}/run.log log)
+  string(FIND "${log}" "${EXPECT_LOG}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the log file does not say [${EXPECT_LOG}]")
   endif()
 endif()
 if(MAX_SECONDS AND took GREATER MAX_SECONDS)

@@ -47,10 +47,15 @@ TEST(DisplayView, WindowPointsBecomeDesignPointsWithTheOriginBottomLeft) {
     EXPECT_EQ(view.designToView(hop::Vec2(100, 1900)), hop::Vec2(100, 20)) << "view space is top-left";
 }
 
-TEST(DisplayView, ResizingMovesTheViewport) {
+TEST(DisplayView, ResizingMovesTheViewportAndTellsTheListener) {
     hop::DisplayView view("test", hop::Size(540, 1080), hop::Size(960, 1920));
+    int changes = 0;
+    view.setChangeListener([&] { ++changes; });
     view.setFrameSize(hop::Size(1080, 1080));
     EXPECT_EQ(view.getViewport(), hop::Rect(270, 0, 540, 1080));
+    view.setDesignResolution(hop::Size(480, 960), hop::DisplayView::Policy::ShowAll);
+    EXPECT_FLOAT_EQ(view.getScale(), 1.125f);
+    EXPECT_EQ(changes, 2);
     view.setFrameSize(hop::Size(0, 0));  // minimised: no division by zero
     EXPECT_FLOAT_EQ(view.getScale(), 1.0f);
 }
