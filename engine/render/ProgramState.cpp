@@ -69,8 +69,12 @@ void ProgramState::clearShared() { sharedStates().clear(); }
 UniformValue& ProgramState::slot(const std::string& name, UniformValue::Kind kind) {
     for (auto& entry : m_uniforms) {
         if (entry.first == name) {
-            entry.second = UniformValue();
-            entry.second.kind = kind;
+            // Models set their uniforms every frame: a value of the same kind is overwritten in
+            // place, keeping its storage.
+            if (entry.second.kind != kind) {
+                entry.second = UniformValue();
+                entry.second.kind = kind;
+            }
             return entry.second;
         }
     }
