@@ -49,7 +49,11 @@ const std::set<std::string> kGameSounds = {
 };
 
 TEST_F(AudioContent, EveryGameSoundIsShortCleanAndBelowFullScale) {
-    for (const std::string& name : kGameSounds) {
+    std::set<std::string> names = kGameSounds;
+    for (const auto& entry : fs::directory_iterator(kResources / "sounds")) {
+        if (entry.path().extension() == ".wav") names.insert(entry.path().stem().string());  // character voices too
+    }
+    for (const std::string& name : names) {
         fs::path path = kResources / "sounds" / (name + ".wav");
         ASSERT_TRUE(fs::exists(path)) << path;
         std::vector<int16_t> s = decode(path);
