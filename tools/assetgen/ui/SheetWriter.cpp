@@ -31,12 +31,13 @@ bool packSheet(const std::string& name, const std::vector<const Frame*>& input, 
     out.name = name;
     // Try square and 2:1 atlases of growing size; the first that holds every frame wins.
     const int sizes[][2] = {{256, 256}, {512, 256}, {512, 512}, {1024, 512}, {1024, 1024},
-                            {2048, 1024}, {2048, 2048}, {4096, 2048}, {4096, 4096}};
+                            {2048, 1024}, {1024, 2048}, {2048, 2048}, {4096, 2048}, {4096, 4096}};
     for (const auto& size : sizes) {
         int w = size[0], h = size[1];
         std::vector<stbrp_node> nodes(w);
         stbrp_context ctx;
         stbrp_init_target(&ctx, w, h, nodes.data(), static_cast<int>(nodes.size()));
+        stbrp_setup_heuristic(&ctx, STBRP_HEURISTIC_Skyline_BF_sortHeight);
         std::vector<stbrp_rect> rects(frames.size());
         for (size_t i = 0; i < frames.size(); ++i) {
             rects[i].id = static_cast<int>(i);
