@@ -228,6 +228,14 @@ void GLDevice::execute(RenderQueue& queue) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
+uint32_t GLDevice::takeError() {
+    uint32_t first = glGetError();
+    // GL keeps one flag per kind of error; drain them so the next call starts clean.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    return first;
+}
+
 Image GLDevice::readPixels(int x, int y, int width, int height) {
     Image image;
     if (width <= 0 || height <= 0) return image;

@@ -51,6 +51,10 @@ public:
     /// program cannot be used.
     bool drawMesh(Mesh& mesh, ProgramState& programState, const glm::mat4& transform, const RenderState& state);
 
+    /// The oldest GL error flag raised since the last call (0 when none), clearing them all; tests
+    /// check it after each frame.
+    uint32_t takeError();
+
     /// Reads pixels of the bound framebuffer (x, y from the bottom left), rows from the top.
     Image readPixels(int x, int y, int width, int height);
 

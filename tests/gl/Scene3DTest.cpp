@@ -96,6 +96,7 @@ protected:
 
     Image drawFrame(const std::string& screenshot) {
         renderScene(*m_scene, m_queue, m_gl->getDevice());
+        EXPECT_EQ(m_gl->getDevice()->takeError(), 0u) << "GL error while drawing " << screenshot;
         Image frame = m_gl->capture();
         test::GLTestContext::save(frame, screenshot);
         return frame;
