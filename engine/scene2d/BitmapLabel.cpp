@@ -8,6 +8,7 @@
 #include "engine/render/ProgramState.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene2d/QuadColor.h"
 
 #include <algorithm>
 
@@ -121,12 +122,8 @@ void BitmapLabel::layout() {
 }
 
 void BitmapLabel::onDisplayedColorChanged() {
-    const Color3B c = getDisplayedColor();
-    const uint8_t a = getDisplayedOpacity();
-    const glm::u8vec4 color(c.r * a / 255, c.g * a / 255, c.b * a / 255, a);  // pages are premultiplied
-    for (Quad& quad : m_quads) {
-        quad.bottomLeft.color = quad.bottomRight.color = quad.topLeft.color = quad.topRight.color = color;
-    }
+    const glm::u8vec4 color = makeQuadColor(getDisplayedColor(), getDisplayedOpacity());  // pages are premultiplied
+    for (Quad& quad : m_quads) setQuadColor(quad, color);
 }
 
 void BitmapLabel::draw(RenderQueue& queue, const Mat4& transform, uint32_t /*flags*/) {

@@ -7,6 +7,7 @@
 #include "engine/render/ProgramState.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene2d/QuadColor.h"
 
 namespace hop {
 
@@ -49,10 +50,7 @@ void LayerColor::updateVertices() {
 }
 
 void LayerColor::onDisplayedColorChanged() {
-    const Color3B c = getDisplayedColor();
-    const uint8_t a = getDisplayedOpacity();
-    glm::u8vec4 premultiplied(c.r * a / 255, c.g * a / 255, c.b * a / 255, a);
-    m_quad.bottomLeft.color = m_quad.bottomRight.color = m_quad.topLeft.color = m_quad.topRight.color = premultiplied;
+    setQuadColor(m_quad, makeQuadColor(getDisplayedColor(), getDisplayedOpacity()));
 }
 
 void LayerColor::draw(RenderQueue& queue, const Mat4& transform, uint32_t /*flags*/) {

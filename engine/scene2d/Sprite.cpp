@@ -7,6 +7,7 @@
 #include "engine/render/ProgramState.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene2d/QuadColor.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 
 #include <utility>
@@ -204,15 +205,8 @@ void Sprite::updateQuad() {
 }
 
 void Sprite::updateColor() {
-    const Color3B color = getDisplayedColor();
-    const uint8_t opacity = getDisplayedOpacity();
-    glm::u8vec4 vertexColor(color.r, color.g, color.b, opacity);
-    if (!m_texture || m_texture->hasPremultipliedAlpha()) {
-        vertexColor.r = static_cast<uint8_t>(color.r * opacity / 255);
-        vertexColor.g = static_cast<uint8_t>(color.g * opacity / 255);
-        vertexColor.b = static_cast<uint8_t>(color.b * opacity / 255);
-    }
-    m_quad.bottomLeft.color = m_quad.bottomRight.color = m_quad.topLeft.color = m_quad.topRight.color = vertexColor;
+    const bool premultiplied = !m_texture || m_texture->hasPremultipliedAlpha();
+    setQuadColor(m_quad, makeQuadColor(getDisplayedColor(), getDisplayedOpacity(), premultiplied));
 }
 
 void Sprite::draw(RenderQueue& queue, const Mat4& transform, uint32_t /*flags*/) {

@@ -7,6 +7,7 @@
 #include "engine/render/ProgramCache.h"
 #include "engine/render/ProgramState.h"
 #include "engine/render/RenderQueue.h"
+#include "engine/scene2d/QuadColor.h"
 
 #include <stb_truetype.h>  // glyph outlines and rasterising (implementation in libstb)
 
@@ -228,10 +229,7 @@ void TextLabel::rasterise() {
 }
 
 void TextLabel::onDisplayedColorChanged() {
-    const Color3B c = getDisplayedColor();
-    const uint8_t a = getDisplayedOpacity();
-    const glm::u8vec4 color(c.r * a / 255, c.g * a / 255, c.b * a / 255, a);
-    m_quad.bottomLeft.color = m_quad.bottomRight.color = m_quad.topLeft.color = m_quad.topRight.color = color;
+    setQuadColor(m_quad, makeQuadColor(getDisplayedColor(), getDisplayedOpacity()));
 }
 
 void TextLabel::draw(RenderQueue& queue, const Mat4& transform, uint32_t /*flags*/) {
