@@ -313,13 +313,18 @@ static void iconShadow(cairo_t* cr, double size, const std::function<void(cairo_
     });
 }
 
+// A disc in the rim colour over its drop shadow: the base of the round colour icons.
+static void shadowedDisc(cairo_t* cr, double cx, double cy, double r, double size, const Rgba& rim) {
+    iconShadow(cr, size, [&](cairo_t* c) { cairo_arc(c, cx, cy, r, 0, 2 * M_PI); });
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    setSource(cr, rim);
+    cairo_fill(cr);
+}
+
 static void drawCoin(cairo_t* cr, double cx, double cy, double size) {
     double r = size * 0.46;
-    iconShadow(cr, size, [&](cairo_t* c) { cairo_arc(c, cx, cy, r, 0, 2 * M_PI); });
     // Rim, then the face with a diagonal gradient, then an inner ring and an embossed star.
-    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
-    setSource(cr, parseColor("#A8620F"));
-    cairo_fill(cr);
+    shadowedDisc(cr, cx, cy, r, size, parseColor("#A8620F"));
     cairo_arc(cr, cx, cy, r * 0.88, 0, 2 * M_PI);
     cairo_pattern_t* g = cairo_pattern_create_linear(cx - r, cy - r, cx + r, cy + r);
     cairo_pattern_add_color_stop_rgb(g, 0, 1.0, 0.93, 0.45);
@@ -363,10 +368,7 @@ static void drawHeartIcon(cairo_t* cr, double cx, double cy, double size) {
 
 static void drawQuestionBadge(cairo_t* cr, double cx, double cy, double size) {
     double r = size * 0.46;
-    iconShadow(cr, size, [&](cairo_t* c) { cairo_arc(c, cx, cy, r, 0, 2 * M_PI); });
-    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
-    setSource(cr, parseColor("#1D4F91"));
-    cairo_fill(cr);
+    shadowedDisc(cr, cx, cy, r, size, parseColor("#1D4F91"));
     cairo_arc(cr, cx, cy, r * 0.86, 0, 2 * M_PI);
     fillVertical(cr, cy - r, cy + r, parseColor("#6FC3FF"), parseColor("#2A7BD8"));
     cairo_new_path(cr);
