@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -95,6 +99,30 @@ TEST_F(AudioContent, MazeLoopDecodesAndJoinsWithoutAJump) {
     int maxStep = 0;
     for (size_t i = 1; i < s.size(); ++i) maxStep = std::max(maxStep, std::abs(s[i] - s[i - 1]));
     EXPECT_LE(std::abs(s.front() - s.back()), maxStep);
+}
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Synthesising again from the same recipes gives the same bytes as the build.
+TEST(AudioRebuild, IsByteIdentical) {
+    fs::path out = fs::temp_directory_path() / ("hop_audio_rebuild_" + std::to_string(::getpid()));
+    fs::remove_all(out);
+    std::string cmd = std::string("\"") + ASSETGEN_AUDIO + "\" --source \"" + HOP_SOURCE_DIR + "/assets\" --out \"" +
+                      out.string() + "\"";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    int compared = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+        if (!entry.is_regular_file()) continue;
+        fs::path rel = fs::relative(entry.path(), out);
+        ASSERT_TRUE(fs::exists(kResources / rel)) << rel;
+        EXPECT_TRUE(readBytes(entry.path()) == readBytes(kResources / rel)) << rel << " differs from the build";
+        ++compared;
+    }
+    EXPECT_GE(compared, static_cast<int>(kGameSounds.size()) + 4);
+    fs::remove_all(out);
 }
 
 }  // namespace
