@@ -233,10 +233,8 @@ void blurSurface(cairo_surface_t* surface, int radius) {
     cairo_surface_mark_dirty(surface);
 }
 
-void paintShadow(cairo_t* cr, int width, int height, double dx, double dy, int radius, const Rgba& c,
+void paintShadow(cairo_t* cr, double dx, double dy, int radius, const Rgba& c,
                  const std::function<void(cairo_t*)>& shape) {
-    (void)width;
-    (void)height;
     cairo_surface_t* target = cairo_get_target(cr);
     int w = cairo_image_surface_get_width(target);
     int h = cairo_image_surface_get_height(target);
@@ -326,7 +324,7 @@ void drawText(cairo_t* cr, const std::string& text, const TextStyle& style, doub
         pango_cairo_layout_path(c, layout);
     };
     if (style.shadow) {
-        paintShadow(cr, 0, 0, 0, style.size * 0.08 + 1, 2, Rgba{0, 0, 0, 0.45}, [&](cairo_t* c) {
+        paintShadow(cr, 0, style.size * 0.08 + 1, 2, Rgba{0, 0, 0, 0.45}, [&](cairo_t* c) {
             textPath(c);
             cairo_set_line_width(c, style.strokeWidth * 2);
             cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);

@@ -72,9 +72,10 @@ void fillVertical(cairo_t* cr, double y0, double y1, const Rgba& top, const Rgba
 /// Blurs the alpha-bearing surface in place with three box passes of the given radius.
 void blurSurface(cairo_surface_t* surface, int radius);
 
-/// Paints a soft shadow of the shape drawn by `shape` (called with a context on a scratch
-/// surface the size of the target), offset by (dx, dy), blurred by radius, in colour c.
-void paintShadow(cairo_t* cr, int width, int height, double dx, double dy, int radius, const Rgba& c,
+/// Paints a soft shadow of the shape drawn by `shape` (called with a context on a scratch surface
+/// the size of the target, with the same transform), offset by (dx, dy) pixels, blurred by
+/// radius, in colour c.
+void paintShadow(cairo_t* cr, double dx, double dy, int radius, const Rgba& c,
                  const std::function<void(cairo_t*)>& shape);
 
 // Text

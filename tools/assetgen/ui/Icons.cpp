@@ -290,7 +290,7 @@ bool drawGlyph(cairo_t* cr, const std::string& name, double cx, double cy, doubl
     cairo_new_path(cr);
     Pen pen{cr, true, outline / size, light, dark};
     // A soft shadow under the outline lifts the glyph off the button face.
-    paintShadow(cr, 0, 0, 0, 2, 2, Rgba{0, 0, 0, 0.35}, [&](cairo_t* c) {
+    paintShadow(cr, 0, 2, 2, Rgba{0, 0, 0, 0.35}, [&](cairo_t* c) {
         Pen shadowPen{c, true, outline / size, Rgba{0, 0, 0, 1}, Rgba{0, 0, 0, 1}};
         it->second(shadowPen);
     });
@@ -307,7 +307,7 @@ bool isColorIcon(const std::string& name) {
 
 // The drop shadow under a colour icon; `outline` adds the icon's outer path.
 static void iconShadow(cairo_t* cr, double size, const std::function<void(cairo_t*)>& outline) {
-    paintShadow(cr, 0, 0, 0, size * 0.04, 1, Rgba{0, 0, 0, 0.4}, [&](cairo_t* c) {
+    paintShadow(cr, 0, size * 0.04, 1, Rgba{0, 0, 0, 0.4}, [&](cairo_t* c) {
         outline(c);
         cairo_fill(c);
     });

@@ -126,7 +126,7 @@ bool writeNumberFont(const Spec& font, const std::string& dir, Surface* pageOut)
         cairo_save(cr);
         cairo_rectangle(cr, g.x, g.y, g.inkW + 2 * g.pad, g.inkH + 2 * g.pad);
         cairo_clip(cr);
-        paintShadow(cr, 0, 0, 0, 2, 1, Rgba{0, 0, 0, 0.5}, [&](cairo_t* c) {
+        paintShadow(cr, 0, 2, 1, Rgba{0, 0, 0, 0.5}, [&](cairo_t* c) {
             cairo_move_to(c, ox, oy);
             pango_cairo_layout_path(c, layout);
             cairo_set_line_width(c, style.strokeWidth * 2);

@@ -79,8 +79,8 @@ void drawCloud(cairo_t* cr, double cx, double cy, double w, const Rgba& tint, Di
         cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
         cairo_fill(c);
     };
-    paintShadow(cr, 0, 0, 0, w * 0.04, static_cast<int>(w * 0.04) + 1, withAlpha(tint, 0.55), shape);
-    paintShadow(cr, 0, 0, 0, 0, 2, Rgba{1, 1, 1, 0.95}, shape);
+    paintShadow(cr, 0, w * 0.04, static_cast<int>(w * 0.04) + 1, withAlpha(tint, 0.55), shape);
+    paintShadow(cr, 0, 0, 2, Rgba{1, 1, 1, 0.95}, shape);
 }
 
 void drawSparkle(cairo_t* cr, double x, double y, double r, const Rgba& c) {
@@ -157,7 +157,7 @@ bool paintSky(const Spec& spec, Surface& out) {
 
 // The logo: a rainbow arch behind the rainbow word, and the hopping stone mascot.
 void drawMascot(cairo_t* cr, double cx, double cy, double r) {
-    paintShadow(cr, 0, 0, 0, r * 0.08, static_cast<int>(r * 0.1), Rgba{0, 0, 0, 0.35}, [&](cairo_t* c) {
+    paintShadow(cr, 0, r * 0.08, static_cast<int>(r * 0.1), Rgba{0, 0, 0, 0.35}, [&](cairo_t* c) {
         pathRoundedRect(c, cx - r, cy - r * 0.82, 2 * r, 1.64 * r, r * 0.7);
         cairo_fill(c);
     });
@@ -261,7 +261,7 @@ bool paintRing(const Spec& spec, Surface& out) {
     double cx = w / 2.0, cy = out.getHeight() / 2.0;
     double ri = spec.num("inner", w * 0.4), ro = spec.num("outer", w * 0.49);
     cairo_t* cr = out.createContext();
-    paintShadow(cr, 0, 0, 0, 0, 6, Rgba{1, 1, 1, 0.7}, [&](cairo_t* c) {
+    paintShadow(cr, 0, 0, 6, Rgba{1, 1, 1, 0.7}, [&](cairo_t* c) {
         cairo_arc(c, cx, cy, ro, 0, 2 * M_PI);
         cairo_arc_negative(c, cx, cy, ri, 2 * M_PI, 0);
         cairo_fill(c);
@@ -360,8 +360,7 @@ bool paintStarSprite(const Spec& spec, Surface& out) {
 
 }  // namespace
 
-bool paintTexture(const UiSource& source, const Spec& spec, Surface& out) {
-    (void)source;
+bool paintTexture(const Spec& spec, Surface& out) {
     std::string kind = spec.str("kind");
     double w = 0, h = 0;
     if (!spec.pair("size", &w, &h) || w < 1 || h < 1) {

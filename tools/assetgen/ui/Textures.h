@@ -11,6 +11,6 @@ namespace uigen {
 
 /// Paints the texture described by `spec` ("kind": logo, sky, ribbon, ring, arrow, spark, star);
 /// returns false and logs on an unknown kind or a missing size.
-bool paintTexture(const UiSource& source, const Spec& spec, Surface& out);
+bool paintTexture(const Spec& spec, Surface& out);
 
 }  // namespace uigen

@@ -34,7 +34,7 @@ Box drawBody(cairo_t* cr, const Box& b, double radius, const Scheme& s, double r
     if (shadow > 0) {
         // Offset and blur stay inside the margin the caller left below the body, so the shadow
         // fades out before the picture's edge.
-        paintShadow(cr, 0, 0, 0, shadow * 0.35, std::max(1, static_cast<int>(shadow * 0.5)), Rgba{0.05, 0.05, 0.15, 0.4},
+        paintShadow(cr, 0, shadow * 0.35, std::max(1, static_cast<int>(shadow * 0.5)), Rgba{0.05, 0.05, 0.15, 0.4},
                     [&](cairo_t* c) {
                         pathRoundedRect(c, b.x, b.y, b.w, b.h, radius);
                         cairo_fill(c);

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     Spec textureList(&source.textures);
     for (const Spec& spec : textureList.list("textures")) {
         Surface s(1, 1);
-        if (!paintTexture(source, spec, s)) return 1;
+        if (!paintTexture(spec, s)) return 1;
         textures.emplace_back(spec.str("file"), std::move(s));
     }
 
