@@ -1,0 +1,118 @@
+// Shared fixture of the game's unit tests: the built resources on the game's search paths, a
+// store of its own, English, a clean director with a running scene, the log captured, and touches.
+#pragma once
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Touch.h"
+#include "engine/data/DeviceLanguage.h"
+#include "engine/data/FileUtils.h"
+#include "engine/data/KeyValueStore.h"
+#include "engine/scene2d/SpriteFrameCache.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace gametest {
+
+constexpr float FRAME = 1.0f / 60.0f;
+
+/// The folders the game searches, in its order.
+inline const std::vector<std::string>& searchPaths() {
+    static const std::vector<std::string> paths = {"Particle3D", "maps", "lang", "fonts", "music", "sounds",
+                                                   "shaders", "particles", "textures", "models"};
+    return paths;
+}
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("hop_game_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        hop::FileUtils::getInstance().setResourceRoot(HOP_RESOURCE_DIR);
+        hop::FileUtils::getInstance().setSearchPaths(searchPaths());
+        hop::FileUtils::getInstance().setWritablePath(m_dir.string());
+        store().open((m_dir / "userdata.db").string());
+        hop::setLanguageOverride(hop::Language::English);
+        m_sink = hop::addLogSink([this](const std::string& line) { m_log.push_back(line); });
+        resetDirector();
+        hop::Director::getInstance()->setDesignSize(hop::Size(960, 1920));
+        m_scene = hop::Scene::create();
+        director()->runWithScene(m_scene);
+        director()->step(FRAME);
+    }
+    void TearDown() override {
+        resetDirector();
+        hop::removeLogSink(m_sink);
+        store().close();
+        hop::clearLanguageOverride();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    static void resetDirector() {
+        hop::Director* d = hop::Director::getInstance();
+        d->end();
+        d->startAnimation();
+        d->getEventDispatcher()->removeAllEventListeners();
+        hop::AutoreleasePool::getInstance().drain();
+    }
+
+    static hop::KeyValueStore& store() { return hop::KeyValueStore::getInstance(); }
+    static hop::Director* director() { return hop::Director::getInstance(); }
+    static hop::EventDispatcher* dispatcher() { return director()->getEventDispatcher(); }
+    static void stepFrames(int n) {
+        for (int i = 0; i < n; ++i) director()->step(FRAME);
+    }
+    static void stepSeconds(float seconds) { stepFrames(static_cast<int>(seconds / FRAME + 0.5f)); }
+    static bool loadSheet(const std::string& sheet) { return hop::SpriteFrameCache::getInstance().loadSheet(sheet); }
+
+    /// A whole tap at a design point: down, one frame, up, one frame. Returns nothing; listeners see it.
+    void tap(hop::Vec2 point) {
+        touchDown(point);
+        stepFrames(1);
+        touchUp(point);
+        stepFrames(1);
+    }
+    void touchDown(hop::Vec2 point) {
+        m_touch = hop::RefPtr<hop::Touch>(hop::Touch::create(++m_touchId));
+        m_touch->begin(hop::Vec2(point.x, 1920 - point.y), point);
+        dispatcher()->dispatchTouchesBegan({m_touch.get()});
+    }
+    void touchUp(hop::Vec2 point) {
+        if (!m_touch) return;
+        m_touch->moveTo(hop::Vec2(point.x, 1920 - point.y), point);
+        dispatcher()->dispatchTouchesEnded({m_touch.get()});
+        m_touch = hop::RefPtr<hop::Touch>();
+    }
+
+    bool logged(const std::string& text) const {
+        for (const std::string& line : m_log)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+    int countLogged(const std::string& text) const {
+        int n = 0;
+        for (const std::string& line : m_log)
+            if (line == text) ++n;
+        return n;
+    }
+
+    std::filesystem::path m_dir;
+    std::vector<std::string> m_log;
+    int m_sink = 0;
+    hop::Scene* m_scene = nullptr;  // held by the director
+    hop::RefPtr<hop::Touch> m_touch;
+    int m_touchId = 0;
+};
+
+}  // namespace gametest
