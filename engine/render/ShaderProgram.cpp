@@ -93,6 +93,7 @@ bool ShaderProgram::link() {
     if (m_failedGeneration == generation) return false;
     m_glName = 0;
     m_uniformLocations.clear();
+    m_attribLocations.clear();
     GLuint vertex = compileStage(GL_VERTEX_SHADER, m_vertexSource, m_name);
     GLuint fragment = vertex ? compileStage(GL_FRAGMENT_SHADER, m_fragmentSource, m_name) : 0;
     if (!vertex || !fragment) {
@@ -139,7 +140,11 @@ int ShaderProgram::getUniformLocation(const std::string& name) {
 
 int ShaderProgram::getAttribLocation(const std::string& name) {
     if (!link()) return -1;
-    return glGetAttribLocation(m_glName, name.c_str());
+    auto it = m_attribLocations.find(name);
+    if (it != m_attribLocations.end()) return it->second;
+    int location = glGetAttribLocation(m_glName, name.c_str());
+    m_attribLocations.emplace(name, location);
+    return location;
 }
 
 void ShaderProgram::setUniformInt(int location, int value) {

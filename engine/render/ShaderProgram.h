@@ -30,7 +30,7 @@ public:
     uint32_t getGLName() const { return m_glName; }
     /// The location of a uniform, −1 when the program has none by that name (cached).
     int getUniformLocation(const std::string& name);
-    /// The location of an attribute, −1 when absent. Standard names sit at their fixed locations.
+    /// The location of an attribute, −1 when absent (cached). Standard names sit at their fixed locations.
     int getAttribLocation(const std::string& name);
 
     // Uniform upload by location (the program must be current; −1 is ignored)
@@ -50,6 +50,7 @@ private:
     uint32_t m_glGeneration = 0;
     uint32_t m_failedGeneration = 0;
     std::unordered_map<std::string, int> m_uniformLocations;
+    std::unordered_map<std::string, int> m_attribLocations;
 };
 
 }  // namespace hop
