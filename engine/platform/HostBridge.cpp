@@ -5,13 +5,13 @@
 #include "engine/core/ActionsFlow.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Application.h"
 #include "engine/scene2d/LayerColor.h"
 #include "engine/scene2d/TextLabel.h"
 
 #include <cstdio>
+#include <random>
 
 namespace hop {
 namespace {
@@ -38,10 +38,12 @@ HostBridge::HostBridge() {
         return HostValue();
     });
     setMethod("generateUUID", "()Ljava/lang/String;", [](const HostValue&) {
+        // From the system's entropy, not the shared generator: a seeded run keeps its draws.
+        std::random_device entropy;
         char text[40];
-        std::snprintf(text, sizeof(text), "%08x-%04x-4%03x-%04x-%08x%04x", unsigned(random31()),
-                      unsigned(random31() & 0xFFFF), unsigned(random31() & 0xFFF),
-                      unsigned((random31() & 0x3FFF) | 0x8000), unsigned(random31()), unsigned(random31() & 0xFFFF));
+        std::snprintf(text, sizeof(text), "%08x-%04x-4%03x-%04x-%08x%04x", unsigned(entropy()),
+                      unsigned(entropy() & 0xFFFF), unsigned(entropy() & 0xFFF), unsigned((entropy() & 0x3FFF) | 0x8000),
+                      unsigned(entropy()), unsigned(entropy() & 0xFFFF));
         return HostValue::of(std::string(text));
     });
 }
