@@ -175,6 +175,32 @@ TEST_F(Scene3DTest, SkyFacesFollowTheCubeDirectionsAndStayBehindModels) {
     EXPECT_TRUE(pixelNear(drawFrame("scene3d_sky_faces_up"), Vec2(480, 960), faces[2], 3));
 }
 
+// Side faces stand upright: the top of each image is up in the world.
+TEST_F(Scene3DTest, SkyImagesStandUprightOnTheSideFaces) {
+    Image halves;
+    halves.initFilled(16, 16, 0, 255, 0, 255);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            uint8_t* p = &halves.getPixels()[size_t(y * 16 + x) * 4];
+            p[0] = 255;
+            p[1] = 0;
+        }
+    std::string path = m_dir + "halves.png";
+    ASSERT_TRUE(halves.saveToFile(path));
+    SkyBox* skyBox = SkyBox::create(path);
+    ASSERT_NE(skyBox, nullptr);
+    skyBox->setCameraMask(2);
+    m_scene->addChild(skyBox);
+    Camera* camera = addCamera(Vec3(0, 0, 0), Vec3(0, 0, -1));
+    const Vec3 directions[] = {Vec3(0, 0, -1), Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(-1, 0, 0)};
+    for (const Vec3& direction : directions) {
+        camera->lookAt(direction);
+        Image frame = drawFrame("scene3d_sky_upright");
+        EXPECT_TRUE(pixelNear(frame, Vec2(480, 1500), {255, 0, 0}, 3)) << direction.x << "," << direction.z << ": top";
+        EXPECT_TRUE(pixelNear(frame, Vec2(480, 400), {0, 255, 0}, 3)) << direction.x << "," << direction.z << ": bottom";
+    }
+}
+
 TEST_F(Scene3DTest, ModelLitByALightOfAnotherFlagLooksUnlit) {
     test::BoxModelSpec red;
     red.color[1] = red.color[2] = 0.0f;
