@@ -147,6 +147,7 @@ bool Application::start(const LaunchOptions& options) {
 
     // Without a window nobody listens: the mixer runs on SDL's dummy driver (ids behave as usual).
     if (options.videoMode != VideoMode::Window) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    AudioPlayer::getInstance().setEnable(true);  // the sound switch is on at every start
 
     if (!options.scriptFile.empty()) {
         std::string text, reason;

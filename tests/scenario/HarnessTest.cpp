@@ -10,6 +10,7 @@
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/FileIo.h"
 #include "engine/platform/HostBridge.h"
+#include "engine/render/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,22 @@ TEST(ScenarioHarness, DesktopHostShowsToastsQuitsAndLacksTheRest) {
     EXPECT_TRUE(host.call("exitGame", "()V"));
     EXPECT_TRUE(app.isQuitRequested());
     EXPECT_EQ(app.getExitStatus(), 0);
+}
+
+TEST(ScenarioHarness, OffscreenBootsDrawRealFramesAndSaveScreenshots) {
+    ProbeApplication app;
+    hop::ScenarioHarness harness(app, "offscreen");
+    ASSERT_TRUE(harness.boot({"--offscreen", "--window", "90x180"}));
+    ASSERT_TRUE(app.hasGL());
+    EXPECT_EQ(app.getDisplayView()->getFrameSize(), hop::Size(90, 180));
+    std::string shot = harness.getDataDir() + "/frame.png";
+    ASSERT_TRUE(app.requestScreenshot(shot));
+    harness.stepFrames(1);
+    hop::Image image;
+    ASSERT_TRUE(image.initWithFile(shot));
+    EXPECT_EQ(image.getWidth(), 90);
+    EXPECT_EQ(image.getHeight(), 180);
+    EXPECT_TRUE(harness.hasLogged("Application: screenshot"));
 }
 
 }  // namespace

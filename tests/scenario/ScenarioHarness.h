@@ -21,7 +21,7 @@ public:
 
     /// Starts the application headless with these extra command-line arguments (engine options
     /// such as --set, or the game's own such as --scene NAME) and steps its first frame; false
-    /// when it does not start.
+    /// when it does not start. "--offscreen" among them gives real GL frames (and screenshots).
     bool boot(const std::vector<std::string>& arguments = {});
     /// The writable directory of this run.
     const std::string& getDataDir() const { return m_dataDir; }
