@@ -123,6 +123,26 @@ TEST_F(ResourcesTest, MeshesCheckTheirLayoutAndIndices) {
     EXPECT_EQ(big->getIndex(1), 69999u);
 }
 
+TEST_F(ResourcesTest, ProgramsFromFilesAreReadOnceAndCachedByName) {
+    ProgramCache& cache = ProgramCache::getInstance();
+    EXPECT_EQ(cache.loadProgram("test_rim", m_dir + "rim.vert", m_dir + "rim.frag"), nullptr);
+    EXPECT_NE(m_log.find("rim.vert"), std::string::npos);
+    EXPECT_EQ(cache.getProgram("test_rim"), nullptr);
+    {
+        std::ofstream(m_dir + "rim.vert") << "attribute vec4 a_position;\nvoid main() { gl_Position = a_position; }\n";
+        std::ofstream(m_dir + "rim.frag") << "void main() { gl_FragColor = vec4(1.0); }\n";
+    }
+    ShaderProgram* program = cache.loadProgram("test_rim", m_dir + "rim.vert", m_dir + "rim.frag");
+    ASSERT_NE(program, nullptr);
+    EXPECT_NE(program->getVertexSource().find("a_position"), std::string::npos);
+    // Later requests take the cached program and do not read the files again.
+    std::filesystem::remove(m_dir + "rim.vert");
+    EXPECT_EQ(cache.loadProgram("test_rim", m_dir + "rim.vert", m_dir + "rim.frag"), program);
+    EXPECT_EQ(cache.getProgram("test_rim"), program);
+    cache.removeProgram("test_rim");
+    EXPECT_EQ(cache.getProgram("test_rim"), nullptr);
+}
+
 TEST_F(ResourcesTest, ProgramStatesKeepUniformsAndBindMeshAttributes) {
     ShaderProgram* program = ProgramCache::getInstance().getProgram(builtinProgram::Model);
     ASSERT_NE(program, nullptr);
