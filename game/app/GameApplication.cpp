@@ -1,0 +1,102 @@
+// The application: launch (search paths, user data defaults, the first-launch reset, the first
+// scene), background and foreground, and the store flushed at the end.
+#include "app/GameApplication.h"
+
+#include "app/GameConstants.h"
+#include "app/LogoScene.h"
+#include "app/SceneRegistry.h"
+#include "ui/UIManager.h"
+
+#include "engine/audio/AudioPlayer.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/Log.h"
+#include "engine/data/FileUtils.h"
+#include "engine/data/KeyValueStore.h"
+
+namespace {
+
+// The four keys the first launch resets and the log shows, in their order.
+const char* const kTableKeys[] = {KEY_MAX_REACH_DIFFICULT_LEVEL, KEY_LAST_REACH_DIFFICULT_LEVEL, KEY_USER_HEART_NUM,
+                                  KEY_USER_GOLD_NUM};
+
+hop::KeyValueStore& store() { return hop::KeyValueStore::getInstance(); }
+
+}  // namespace
+
+GameApplication::GameApplication() = default;
+
+GameApplication::~GameApplication() { store().flush(); }
+
+hop::GraphicsAttributes GameApplication::getGraphicsAttributes() const {
+    hop::GraphicsAttributes attributes;
+    attributes.red = attributes.green = attributes.blue = attributes.alpha = 8;
+    attributes.depth = 24;
+    attributes.stencil = 8;
+    return attributes;
+}
+
+void GameApplication::resetUserDataTable() {
+    for (const char* key : kTableKeys) store().setString(key, "0");
+}
+
+void GameApplication::printUserTataTable() {
+    for (const char* key : kTableKeys) hop::log("%s : %s", key, store().getString(key).c_str());
+}
+
+void GameApplication::prepareUserData() {
+    hop::log("path:%s", (hop::FileUtils::getInstance().getWritablePath() + "userdata.db").c_str());
+    if (store().getString(KEY_USER_UUID).empty()) store().setString(KEY_USER_UUID, kDefaultUUID);
+    if (store().getString(KEY_USER_DEFAULT_ROLE_ID).empty()) store().setString(KEY_USER_DEFAULT_ROLE_ID, "role_girl1");
+    // Both read before either is written.
+    const std::string hearts = store().getString(KEY_USER_HEART_NUM);
+    const std::string gold = store().getString(KEY_USER_GOLD_NUM);
+    if (hearts.empty()) store().setString(KEY_USER_HEART_NUM, "4");
+    if (gold.empty()) store().setString(KEY_USER_GOLD_NUM, "250");
+    if (store().getString(KEY_RAINBOW_VALUE).empty()) store().setFloat(KEY_RAINBOW_VALUE, 100.0f);
+    printUserTataTable();
+    // The first launch after installation starts from nothing, after the defaults above: those
+    // only count when a key goes missing on a later launch.
+    if (!store().getBool(kFirstLaunchKey, false)) {
+        store().setBool(kFirstLaunchKey, true);
+        store().flush();
+        resetUserDataTable();
+    }
+}
+
+bool GameApplication::onLaunch() {
+    // The platform made the view (960 x 1920, show-all) before the launch: its settings stay.
+    if (!getDisplayView()) hop::log("GameApplication: no display view");
+    hop::FileUtils::getInstance().setSearchPaths(
+        {"Particle3D", "maps", "lang", "fonts", "music", "sounds", "shaders", "particles", "textures", "models"});
+    prepareUserData();
+    hop::Director* director = hop::Director::getInstance();
+    director->setAnimationInterval(1.0f / 60.0f);
+
+    SceneRegistry::registerGameScenes();
+    const std::string name = getGameOption("--scene", "logo");
+    hop::Scene* scene = SceneRegistry::getInstance().createScene(name);
+    if (!scene && name != "logo") scene = LogoScene::createScene();
+    if (!scene) {
+        hop::log("GameApplication: cannot create the first scene");
+        return false;
+    }
+    director->runWithScene(scene);
+    return true;
+}
+
+void GameApplication::onEnterBackground() {
+    hop::Director* director = hop::Director::getInstance();
+    director->stopAnimation();
+    if (UIManager::getInstance()->getGameId() == UIManager::GAME_UI_RUNNER)
+        director->getEventDispatcher()->dispatchCustomEvent(EVENT_GAME_PAUSE);
+    hop::AudioPlayer::getInstance().pauseAll();
+}
+
+void GameApplication::onEnterForeground() {
+    hop::Director* director = hop::Director::getInstance();
+    director->startAnimation();
+    if (UIManager::getInstance()->getGameId() == UIManager::GAME_UI_GROUND)
+        director->getEventDispatcher()->dispatchCustomEvent(EVENT_VELLOX_SHOW_ADA);
+    hop::AudioPlayer::getInstance().resumeAll();
+}

@@ -1,0 +1,34 @@
+// The application: launch (search paths, user data defaults, the first-launch reset, the first
+// scene), background and foreground, and the store flushed at the end.
+#pragma once
+
+#include "engine/platform/Application.h"
+
+class GameApplication : public hop::Application {
+public:
+    /// The boolean store entry that marks the first launch as done.
+    static constexpr const char* kFirstLaunchKey = "sdgdsgfdsg";
+    /// The device identifier stored when there is none.
+    static constexpr const char* kDefaultUUID = "yavdxlehhakvvbmwvty";
+
+    GameApplication();
+    /// Flushes the store to disk.
+    ~GameApplication() override;
+
+    /// 8 bits of red, green, blue and alpha, 24 of depth, 8 of stencil.
+    hop::GraphicsAttributes getGraphicsAttributes() const override;
+    /// Search paths, user data defaults, the first-launch reset, then the logo scene (or the scene
+    /// --scene NAME names); true.
+    bool onLaunch() override;
+    /// Stops the frame loop; in a run sends "GAME_PAUSE"; pauses all audio.
+    void onEnterBackground() override;
+    /// Restarts the frame loop; in the maze sends "VELLOX_SHOW_ADA"; resumes all audio.
+    void onEnterForeground() override;
+
+    /// Writes "0" to the best and current levels, hearts and gold, in that order.
+    static void resetUserDataTable();
+    /// Logs "key : value" for the same four keys, in the same order.
+    static void printUserTataTable();
+    /// The user data steps of the launch: defaults, the table in the log, the first-launch reset.
+    static void prepareUserData();
+};
