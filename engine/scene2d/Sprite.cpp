@@ -89,6 +89,10 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
     }
     m_frame = RefPtr<SpriteFrame>();
     m_frameOffset = Vec2(0.0f, 0.0f);
+    // Derived sprites may initialise without init(): they still get the default program state.
+    if (!m_programState) {
+        m_programState = ProgramState::getShared(ProgramCache::getInstance().getProgram(builtinProgram::Sprite));
+    }
     setTexture(texture);
     setTextureRect(rect, rotated, rect.size);
     return true;
