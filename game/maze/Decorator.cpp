@@ -1,0 +1,110 @@
+// Decorators: kinds, creation and set-up, and the fake shadow.
+#include "maze/Decorator.h"
+
+#include "effects/OutlineEffect3D.h"
+
+#include "engine/core/Actions.h"
+#include "engine/core/Log.h"
+
+float Decorator::s_terrainCellRadius = 0.0f;
+
+namespace {
+
+const char* modelFileOf(Decorator::DecoratorType type) {
+    switch (type) {
+    case Decorator::DECORATOR_HEART: return "heart.c3b";
+    case Decorator::DECORATOR_GOLD:
+    case Decorator::DECORATOR_BIG_GOLD: return "goldbig.c3b";
+    case Decorator::DECORATOR_BIRD: return "bird.c3b";
+    case Decorator::DECORATOR_PLANE: return "plane.c3b";
+    case Decorator::DECORATOR_CHECKPOINT: return "8x8x8.c3b";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+Decorator* Decorator::create(DecoratorType type) {
+    if (type == DECORATOR_BIRD && s_terrainCellRadius <= 0.0f) {
+        hop::log("Decorator: no bird without a run's terrain layer");
+        return nullptr;
+    }
+    Decorator* decorator = new Decorator();
+    decorator->m_type = type;
+    decorator->autorelease();
+    decorator->setUp();
+    return decorator;
+}
+
+bool Decorator::setUp() {
+    const char* file = modelFileOf(m_type);
+    if (file && init() && initWithFile(file)) {
+        const float r = s_terrainCellRadius;
+        switch (m_type) {
+        case DECORATOR_HEART: setScale(0.5f); setPositionY(5.0f); break;
+        case DECORATOR_GOLD: setScale(0.4f); setPositionY(5.0f); break;
+        case DECORATOR_BIG_GOLD: setScale(0.7f); setPositionY(5.0f); break;
+        case DECORATOR_BIRD:
+            setScale(0.5f);
+            setPositionY(2.0f * r);
+            setRotation3D(hop::Vec3(0.0f, 90.0f, 0.0f));
+            setOpacity(0);
+            break;
+        case DECORATOR_PLANE:
+            setScale(0.8f);
+            setPositionY(10.0f);
+            setOpacity(0);
+            m_needToUpdate = true;
+            break;
+        case DECORATOR_CHECKPOINT:
+            setPositionY(10.0f);
+            setRotation3D(hop::Vec3(0.0f, 45.0f, 55.0f));
+            break;
+        default: break;
+        }
+    } else if (file) {
+        hop::log("Decorator: the model [%s] of type %d cannot be loaded", file, static_cast<int>(m_type));
+    }
+    // Without a model the box is empty and the sizes are zero.
+    setContentSize(getBoundingBox().size);
+    m_radius = getContentSize().width * 0.5f;
+    if (OutlineEffect3D* outline = OutlineEffect3D::create()) {
+        outline->setOutlineColor(hop::Vec3(0.3f, 0.3f, 0.3f));
+        outline->setOutlineWidth(0.03f);
+        addEffect(outline, 1);
+    }
+    setLightMask(1);
+    return true;
+}
+
+Decorator::~Decorator() {
+    if (m_fakeShadow) {
+        m_fakeShadow->removeFromParent();
+        m_fakeShadow->release();
+    }
+}
+
+void Decorator::setFakeShadow(hop::Node* layer) {
+    if (!layer) return;
+    if (m_fakeShadow) {
+        m_fakeShadow->removeFromParent();
+        m_fakeShadow->release();
+        m_fakeShadow = nullptr;
+    }
+    hop::Model* shadow = hop::Model::create("fakeshadow.c3b");
+    if (!shadow) {
+        hop::log("create fake shadow failed!");
+        return;
+    }
+    m_fakeShadow = shadow;
+    m_fakeShadow->retain();
+    shadow->setCameraMask(hop::CAMERA_FLAG_USER1);
+    layer->addChild(shadow, 1);
+    hop::Vec3 world = hop::Vec3(getNodeToWorldTransform()[3]);
+    shadow->setPosition3D(hop::Vec3(world.x, 1.5f, world.z + 1.0f));
+    shadow->setScale(0.7f);
+    shadow->setForceDepthWrite(true);
+    shadow->setOpacity(0);
+    shadow->runAction(hop::Sequence::create(
+        {hop::Delay::create(3.0f), hop::EaseSineOut::create(hop::FadeIn::create(0.5f))}));
+}

@@ -1,0 +1,192 @@
+// The maze controller: one visit of the maze scene and the levels built in it.
+#include "maze/GameController.h"
+
+#include "app/AlisaMethod.h"
+#include "hud/GroundGameUI.h"
+#include "maze/GroundLayer.h"
+#include "maze/LevelsManager.h"
+#include "ui/UIManager.h"
+
+#include "engine/core/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/scene2d/LayerColor.h"
+#include "engine/scene2d/ParticleSystem.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/scene3d/Light.h"
+#include "engine/scene3d/SkyBox.h"
+
+#include <algorithm>
+
+namespace {
+
+/// The camera flag and mask of the maze's 3D world.
+constexpr uint16_t kMazeCameraFlag = 2;
+
+hop::FiniteTimeAction* fade(bool in) {
+    hop::IntervalAction* action = in ? static_cast<hop::IntervalAction*>(hop::FadeIn::create(1.0f))
+                                     : static_cast<hop::IntervalAction*>(hop::FadeOut::create(1.0f));
+    return hop::EaseExponentialOut::create(action);
+}
+
+}  // namespace
+
+GameController* GameController::getInstance() {
+    static GameController* instance = new GameController();
+    return instance;
+}
+
+bool GameController::init(hop::Node* sceneLayer, int difficulty, MAZE_MODE mode) {
+    if (!sceneLayer) return false;
+    m_sceneLayer = sceneLayer;
+    m_difficulty = difficulty;
+    m_mazeMode = mode;
+    hop::Director* director = hop::Director::getInstance();
+    const hop::Size visible = director->getVisibleSize();
+    const hop::Vec2 origin = director->getVisibleOrigin();
+
+    m_curtain = hop::LayerColor::create(hop::Color4B(255, 255, 255, 255), visible.width, visible.height);
+    if (!m_curtain) return false;
+    m_curtain->setPosition(origin);
+    sceneLayer->addChild(m_curtain, 3);
+    m_curtain->runAction(fade(false));
+
+    m_camera = hop::Camera::createPerspective(90.0f, visible.width / visible.height, 1.0f, 5000.0f);
+    if (!m_camera) return false;
+    m_camera->setCameraFlag(kMazeCameraFlag);
+    sceneLayer->addChild(m_camera);
+
+    const int levels = LevelsManager::getInstance()->getMaxLevels();
+    // The menu's progress may stand one past the last level once every level is won.
+    m_currentLevel = mode == MAZE_MODE_MENU ? std::max(0, std::min(difficulty, levels - 1)) : randomLevel();
+
+    GroundGameUI::registerClasses();
+    UIManager::getInstance()->init(sceneLayer);
+    UIManager::getInstance()->setGameUi(UIManager::GAME_UI_GROUND);
+
+    hop::log("LEVEL:%d", m_currentLevel);
+    createMap(false, m_currentLevel);
+
+    hop::ParticleSystem* stars = hop::ParticleSystem::create("starfield.plist");
+    if (!stars) {
+        hop::log("Load explosion particle system failed! file: starfield.plist");
+        return false;
+    }
+    stars->setStartSize(5.0f);
+    stars->setStartSizeVar(3.0f);
+    stars->setGravity(hop::Vec2(-40.0f, 0.0f));
+    sceneLayer->addChild(stars);
+
+    sceneLayer->addChild(hop::AmbientLight::create(hop::Color3B(150, 150, 150)));
+    sceneLayer->addChild(hop::DirectionalLight::create(hop::Vec3(-3.0f, -4.0f, -2.0f), hop::Color3B(158, 158, 158)));
+    return true;
+}
+
+int GameController::randomLevel() {
+    int begin = m_difficulty;
+    int end = m_difficulty + 4;
+    const int levels = LevelsManager::getInstance()->getMaxLevels();
+    if (levels - 1 <= end) {
+        begin = levels - 6;
+        end = levels - 1;
+    }
+    hop::RefPtr<AlisaMethod> sampler =
+        AlisaMethod::create(static_cast<float>(1.0 - 0.2 - 0.1 - 0.1 - 0.1), 0.2f, 0.1f, 0.1f, 0.1f, -1.0f);
+    if (!sampler) return 0;
+    const int level = begin + sampler->getRandomIndex();
+    HOP_ASSERT(level >= begin && level <= end, "pattern index must between patternBeginIndex and patternEndIndex");
+    return std::max(0, level);
+}
+
+void GameController::createMap(bool playing, int level) {
+    if (!m_sceneLayer) return;
+    if (m_skyBox) {
+        m_skyBox->removeFromParent();
+        m_skyBox = nullptr;
+    }
+    if (m_groundLayer) {
+        m_groundLayer->removeFromParent();
+        m_groundLayer = nullptr;
+    }
+    hop::SkyBox* sky = hop::SkyBox::create(LevelsManager::getInstance()->getLevelSkyTextureName(level) + ".png");
+    if (!sky) {
+        hop::log("GameController: no sky box for level %d", level);
+        return;
+    }
+    sky->setScale(1000.0f);
+    sky->setCameraMask(kMazeCameraFlag, true);
+    m_sceneLayer->addChild(sky);
+    m_skyBox = sky;
+
+    GroundLayer* board = GroundLayer::create(level, playing);
+    if (!board) {
+        hop::log("GameController: no board for level %d", level);
+        return;
+    }
+    board->setCameraMask(kMazeCameraFlag, true);
+    board->setAnchorPoint(hop::Vec2(0.0f, 0.0f));
+    m_sceneLayer->addChild(board);
+    m_groundLayer = board;
+
+    if (m_camera) {
+        const float r = board->getGroundRadius();
+        const hop::Vec3 centre = board->getPosition3D() + board->getOffset();
+        m_camera->setPosition3D(hop::Vec3(0.0f, 2.5f * r, 2.5f * r * 0.70710677f) + board->getOffset());
+        m_camera->lookAt(m_mazeMode == MAZE_MODE_MENU ? centre : centre + hop::Vec3(0.0f, 0.0f, 15.0f),
+                         hop::Vec3(0.0f, 1.0f, 0.0f));
+        board->setCamera(m_camera);
+    }
+}
+
+void GameController::changeToMap(bool playing, int level) {
+    if (!m_curtain) return;
+    m_curtain->runAction(hop::Sequence::create(
+        {fade(true), hop::CallFunction::create([this, playing, level] { createMap(playing, level); }), fade(false)}));
+}
+
+void GameController::switchToRainbowRun() {
+    if (!m_curtain) return;
+    m_curtain->runAction(hop::Sequence::create({fade(true), hop::CallFunction::create([this] { switchToMainScene(); })}));
+}
+
+void GameController::switchToMenu() {
+    if (!m_curtain) return;
+    m_curtain->runAction(hop::Sequence::create({fade(true), hop::CallFunction::create([this] { switchToMenuScene(); })}));
+}
+
+void GameController::switchToMainScene() { popMazeScene(); }
+
+void GameController::switchToMenuScene() { popMazeScene(); }
+
+void GameController::popMazeScene() {
+    hop::Director* director = hop::Director::getInstance();
+    if (director->getSceneCount() > 1) {
+        director->popScene();
+        return;
+    }
+    // Started on its own (--scene maze): nothing to go back to, so the app ends.
+    hop::log("GameController: the maze scene was the only scene; the app ends");
+    if (hop::Application* app = hop::Application::getInstance()) app->quit(0);
+}
+
+int GameController::getCurrentGoldReward() {
+    const double n = m_currentLevel;
+    int a = static_cast<int>(n * n * 0.3);
+    a -= a % 10;
+    const int reward = a + 4 * m_currentLevel + 10;
+    hop::log("goldreward:%d", reward);
+    return reward;
+}
+
+void GameController::update(float) {}
+
+void GameController::destroy() {
+    if (m_sceneLayer) m_sceneLayer->removeAllChildren();
+    m_sceneLayer = nullptr;
+    m_skyBox = nullptr;
+    m_groundLayer = nullptr;
+    m_camera = nullptr;
+    m_curtain = nullptr;
+    UIManager::getInstance()->destory();
+}

@@ -1,0 +1,73 @@
+// Sets up one visit of the maze scene (camera, lights, star field, curtain, HUD) and each
+// level's sky and board; chooses the level, computes rewards and performs the transitions.
+#pragma once
+
+#include "engine/core/RefCounted.h"
+
+namespace hop {
+class Camera;
+class LayerColor;
+class Node;
+class SkyBox;
+}  // namespace hop
+
+class GroundLayer;
+
+class GameController : public hop::RefCounted {
+public:
+    /// Where the maze was started from.
+    enum MAZE_MODE {
+        MAZE_MODE_RUN = 0,   ///< from a run: a level near the run's difficulty, paid in gold and a heart
+        MAZE_MODE_MENU = 1,  ///< from the menu: the stored progress, advanced by a win
+    };
+
+    /// The controller, created on first use and never destroyed.
+    static GameController* getInstance();
+
+    /// Builds the visit in the scene layer: curtain, camera, HUD, the first level, star field
+    /// and lights; false when a part of it cannot be made (what was built stays).
+    bool init(hop::Node* sceneLayer, int difficulty, MAZE_MODE mode);
+    /// A level drawn near the difficulty: itself 0.5, the next 0.2, the three after 0.1 each.
+    int randomLevel();
+    /// Replaces the sky and the board with those of a level and aims the camera at it.
+    void createMap(bool playing, int level);
+    /// Fades to white, builds the level behind the curtain, fades back.
+    void changeToMap(bool playing, int level);
+
+    // Leaving: fade to white, then pop the maze scene (to the run or to the menu).
+    void switchToRainbowRun();
+    void switchToMenu();
+    void switchToMainScene();
+    void switchToMenuScene();
+
+    /// Gold paid for a run's maze win: a = int(n * n * 0.3) rounded down to tens, plus 4n + 10.
+    int getCurrentGoldReward();
+    int getCurrentHeartReward() const { return 1; }
+    int getCurrentLevel() const { return m_currentLevel; }
+    int getDifficultLevel() const { return m_difficulty; }
+    MAZE_MODE getMazeMode() const { return m_mazeMode; }
+    void update(float dt);
+    /// The end of the visit: the scene layer is emptied and every reference forgotten.
+    void destroy();
+
+    // The current visit's parts (null outside a visit).
+    hop::Node* getSceneLayer() const { return m_sceneLayer; }
+    GroundLayer* getGroundLayer() const { return m_groundLayer; }
+    hop::Camera* getCamera() const { return m_camera; }
+    hop::SkyBox* getSkyBox() const { return m_skyBox; }
+    hop::LayerColor* getCurtain() const { return m_curtain; }
+
+private:
+    GameController() = default;
+    void popMazeScene();
+
+    // Children of the scene layer, cleared by destroy() before the layer goes.
+    hop::Node* m_sceneLayer = nullptr;
+    hop::SkyBox* m_skyBox = nullptr;
+    GroundLayer* m_groundLayer = nullptr;
+    hop::Camera* m_camera = nullptr;
+    MAZE_MODE m_mazeMode = MAZE_MODE_MENU;
+    hop::LayerColor* m_curtain = nullptr;
+    int m_currentLevel = 0;
+    int m_difficulty = 0;
+};

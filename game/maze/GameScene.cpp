@@ -1,0 +1,59 @@
+// The maze scene's layer.
+#include "maze/GameScene.h"
+
+#include "app/GameConstants.h"
+
+#include "engine/audio/AudioPlayer.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/scene2d/SpriteFrameCache.h"
+
+hop::Scene* GameScene::createScene(int difficulty, GameController::MAZE_MODE mode) {
+    GameScene* layer = create(difficulty, mode);
+    if (!layer) return nullptr;
+    hop::Scene* scene = hop::Scene::create();
+    scene->addChild(layer);
+    return scene;
+}
+
+GameScene* GameScene::create(int difficulty, GameController::MAZE_MODE mode) {
+    return hop::createAutoreleased(new GameScene(difficulty, mode), [](GameScene* s) { return s->init(); });
+}
+
+GameScene::~GameScene() = default;
+
+void GameScene::onEnter() {
+    hop::Layer::onEnter();
+    scheduleUpdate();
+    hop::SpriteFrameCache::getInstance().loadSheet("ground_ui.plist", "ground_ui.png");
+    m_musicId = hop::AudioPlayer::getInstance().play("loop.wav", true, 0.5f);
+    if (!GameController::getInstance()->init(this, m_difficulty, m_mazeMode)) hop::log("GameController init failed!");
+}
+
+void GameScene::onExit() {
+    hop::SpriteFrameCache::getInstance().unloadSheet("ground_ui.plist");
+    hop::AudioPlayer::getInstance().stop(m_musicId);
+    m_musicId = -1;
+    GameController::getInstance()->destroy();
+    unscheduleUpdate();
+    hop::Layer::onExit();
+}
+
+void GameScene::update(float dt) { GameController::getInstance()->update(dt); }
+
+void GameScene::gameWin() {
+    hop::log("gameWin");
+    hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_VELLOX_WIN);
+}
+
+void GameScene::gameLose() {
+    hop::log("gameLose");
+    hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_VELLOX_LOSE);
+}
+
+void GameScene::gameRecordEnd() {
+    hop::log("gameRecordEnd");
+    hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_VELLOX_RECORD_END);
+}
