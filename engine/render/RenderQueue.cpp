@@ -107,6 +107,7 @@ int RenderQueue::countDrawCalls() {
         if (command.getMesh() && command.getProgramState()) ++calls;
     };
     counter.quads = [&](const QuadBatch& batch) {
+        if (!batch.command->getProgramState()) return;
         calls += int((batch.quadCount + kMaxQuadsPerDraw - 1) / kMaxQuadsPerDraw);
     };
     visit(counter);
