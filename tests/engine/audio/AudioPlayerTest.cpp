@@ -243,6 +243,14 @@ TEST_F(AudioPlayerTest, UnreadableFilesReturnInvalidIdWithALogLine) {
     EXPECT_TRUE(logged("_broken.wav"));
 }
 
+TEST_F(AudioPlayerTest, TheMenuMusicDecodesFromMp3AndIsHeard) {
+    const std::string music = std::string(HOP_RESOURCE_DIR) + "/music/menubg.mp3";
+    ASSERT_TRUE(player().preload(music)) << "SDL2_mixer must decode the shipped MP3 music";
+    int id = player().play(music, true, 0.5f);
+    ASSERT_GE(id, 0);
+    EXPECT_GT(loudBuffersAmongNext(40), 0);
+}
+
 TEST_F(AudioPlayerTest, PreloadedAndUncachedFiles) {
     ASSERT_TRUE(player().preload(s_tone));
     int id = player().play(s_tone, true);
