@@ -41,6 +41,16 @@ std::string infoLog(GLuint object, bool isProgram) {
     return message.data();
 }
 
+// A location from the cache, asking GL (and remembering the answer) the first time.
+int cachedLocation(std::unordered_map<std::string, int>& cache, GLuint program, const std::string& name,
+                   GLint (*query)(GLuint, const GLchar*)) {
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    int location = query(program, name.c_str());
+    cache.emplace(name, location);
+    return location;
+}
+
 GLuint compileStage(GLenum stage, const std::string& source, const std::string& name) {
     GLuint shader = glCreateShader(stage);
     const char* text = source.c_str();
@@ -131,20 +141,12 @@ bool ShaderProgram::use() {
 
 int ShaderProgram::getUniformLocation(const std::string& name) {
     if (!link()) return -1;
-    auto it = m_uniformLocations.find(name);
-    if (it != m_uniformLocations.end()) return it->second;
-    int location = glGetUniformLocation(m_glName, name.c_str());
-    m_uniformLocations.emplace(name, location);
-    return location;
+    return cachedLocation(m_uniformLocations, m_glName, name, glGetUniformLocation);
 }
 
 int ShaderProgram::getAttribLocation(const std::string& name) {
     if (!link()) return -1;
-    auto it = m_attribLocations.find(name);
-    if (it != m_attribLocations.end()) return it->second;
-    int location = glGetAttribLocation(m_glName, name.c_str());
-    m_attribLocations.emplace(name, location);
-    return location;
+    return cachedLocation(m_attribLocations, m_glName, name, glGetAttribLocation);
 }
 
 void ShaderProgram::setUniformInt(int location, int value) {
