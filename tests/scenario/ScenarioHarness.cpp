@@ -24,6 +24,17 @@ bool ScenarioHarness::boot(const std::vector<std::string>& arguments) {
     std::error_code ec;
     std::filesystem::remove_all(m_dataDir, ec);
     std::filesystem::create_directories(m_dataDir, ec);
+    return start(arguments);
+}
+
+bool ScenarioHarness::relaunch(const std::vector<std::string>& arguments) {
+    if (m_booted) m_app.shutdown();
+    m_booted = false;
+    m_events.clear();
+    return start(arguments);
+}
+
+bool ScenarioHarness::start(const std::vector<std::string>& arguments) {
     std::vector<std::string> args = {"hopstone", "--headless", "--data-dir", m_dataDir, "--resource-dir",
                                      HOP_RESOURCE_DIR};
     args.insert(args.end(), arguments.begin(), arguments.end());

@@ -23,6 +23,9 @@ public:
     /// such as --set, or the game's own such as --scene NAME) and steps its first frame; false
     /// when it does not start. "--offscreen" among them gives real GL frames (and screenshots).
     bool boot(const std::vector<std::string>& arguments = {});
+    /// Shuts the application down and starts it again on the same data directory, as a later
+    /// launch of an installed game; false when it does not start.
+    bool relaunch(const std::vector<std::string>& arguments = {});
     /// The writable directory of this run.
     const std::string& getDataDir() const { return m_dataDir; }
 
@@ -53,6 +56,8 @@ public:
     void clearEvents() { m_events.clear(); }
 
 private:
+    bool start(const std::vector<std::string>& arguments);
+
     Application& m_app;
     std::string m_dataDir;
     std::vector<std::string> m_events;

@@ -1,0 +1,182 @@
+// The game launched headless: the store after a first and a later launch, the four table lines,
+// background and foreground by screen, the logo scene handing over, the toast and the back key.
+#include "ScenarioHarness.h"
+
+#include "app/GameApplication.h"
+#include "app/GameConstants.h"
+#include "app/LogoScene.h"
+#include "app/ToastLayer.h"
+#include "ui/UIManager.h"
+
+#include "engine/core/Director.h"
+#include "engine/data/KeyValueStore.h"
+#include "engine/scene2d/LayerColor.h"
+#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene3d/ModelData.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+// Index of the first log line equal to `line`, or -1.
+int lineIndex(const std::vector<std::string>& lines, const std::string& line) {
+    auto it = std::find(lines.begin(), lines.end(), line);
+    return it == lines.end() ? -1 : int(it - lines.begin());
+}
+
+LogoScene* runningLogo() {
+    hop::Scene* scene = hop::Director::getInstance()->getRunningScene();
+    if (!scene || scene->getChildren().empty()) return nullptr;
+    return dynamic_cast<LogoScene*>(scene->getChildren().front());
+}
+
+TEST(GameLaunch, FreshInstallationEndsWithTheResetTableAndLogsTheDefaultsBeforeIt) {
+    GameApplication app;
+    hop::ScenarioHarness harness(app, "launch-fresh");
+    ASSERT_TRUE(harness.boot());
+    EXPECT_EQ(harness.readStore(KEY_MAX_REACH_DIFFICULT_LEVEL), "0");
+    EXPECT_EQ(harness.readStore(KEY_LAST_REACH_DIFFICULT_LEVEL), "0");
+    EXPECT_EQ(harness.readStore(KEY_USER_HEART_NUM), "0");
+    EXPECT_EQ(harness.readStore(KEY_USER_GOLD_NUM), "0");
+    EXPECT_EQ(harness.readStore(KEY_USER_DEFAULT_ROLE_ID), "role_girl1");
+    EXPECT_EQ(harness.readStore(KEY_USER_UUID), "yavdxlehhakvvbmwvty");
+    EXPECT_EQ(harness.readStore(KEY_RAINBOW_VALUE), "100.0000000");
+    EXPECT_EQ(harness.readStore(GameApplication::kFirstLaunchKey), "true");
+    EXPECT_FALSE(hop::KeyValueStore::getInstance().hasKey(KEY_USER_MAZE_LEVEL));
+
+    // The table lines come in order, with the defaults the reset then overwrites.
+    const auto& lines = harness.getLogLines();
+    int path = lineIndex(lines, "path:" + harness.getDataDir() + "/userdata.db");
+    int max = lineIndex(lines, "MaxReachDifficultLevel : ");
+    int last = lineIndex(lines, "LastReachDifficultLevel : ");
+    int hearts = lineIndex(lines, "UserHeartNum : 4");
+    int gold = lineIndex(lines, "UserGoldNum : 250");
+    EXPECT_GE(path, 0);
+    EXPECT_LT(path, max);
+    EXPECT_EQ(last, max + 1);
+    EXPECT_EQ(hearts, max + 2);
+    EXPECT_EQ(gold, max + 3);
+}
+
+TEST(GameLaunch, LaterLaunchRefillsAMissingKeyAndKeepsTheRest) {
+    GameApplication app;
+    hop::ScenarioHarness harness(app, "launch-second");
+    ASSERT_TRUE(harness.boot({"--set", "USER_UUID=player-own-id"}));
+    hop::KeyValueStore::getInstance().setString(KEY_USER_HEART_NUM, "7");
+    hop::KeyValueStore::getInstance().setString(KEY_USER_DEFAULT_ROLE_ID, "role_cat");
+    hop::KeyValueStore::getInstance().deleteKey(KEY_USER_GOLD_NUM);
+    ASSERT_TRUE(harness.relaunch());
+    EXPECT_EQ(harness.readStore(KEY_USER_GOLD_NUM), "250") << "the marker is set: no second reset";
+    EXPECT_EQ(harness.readStore(KEY_USER_HEART_NUM), "7");
+    EXPECT_EQ(harness.readStore(KEY_USER_DEFAULT_ROLE_ID), "role_cat");
+    EXPECT_EQ(harness.readStore(KEY_USER_UUID), "player-own-id") << "a stored identifier stays";
+    EXPECT_TRUE(harness.hasLogged("UserGoldNum : 250"));
+    EXPECT_TRUE(harness.hasLogged("UserHeartNum : 7"));
+}
+
+TEST(GameLaunch, BackgroundAndForegroundSendTheirEventOnlyForTheirScreen) {
+    GameApplication app;
+    hop::ScenarioHarness harness(app, "launch-lifecycle");
+    ASSERT_TRUE(harness.boot());
+    struct Case {
+        UIManager::Game_UI screen;
+        std::vector<std::string> events;
+    } cases[] = {{UIManager::GAME_UI_NONE, {}},
+                 {UIManager::GAME_UI_MENU, {}},
+                 {UIManager::GAME_UI_RUNNER, {EVENT_GAME_PAUSE}},
+                 {UIManager::GAME_UI_GROUND, {EVENT_VELLOX_SHOW_ADA}}};
+    for (const Case& c : cases) {
+        UIManager::getInstance()->setGameUi(c.screen);
+        harness.clearEvents();
+        const uint64_t frames = hop::Director::getInstance()->getTotalFrames();
+        harness.background();
+        EXPECT_FALSE(hop::Director::getInstance()->isAnimating());
+        harness.stepFrames(10);
+        EXPECT_EQ(hop::Director::getInstance()->getTotalFrames(), frames) << "no frames in the background";
+        harness.foreground();
+        EXPECT_TRUE(hop::Director::getInstance()->isAnimating());
+        EXPECT_EQ(harness.getEvents(), c.events) << "screen " << c.screen;
+    }
+    UIManager::getInstance()->setGameUi(UIManager::GAME_UI_NONE);
+}
+
+TEST(GameLaunch, LogoFadesInPreloadsAndHandsOverWithTheSharedSheetLoaded) {
+    hop::SpriteFrameCache::getInstance().clear();
+    hop::ModelCache::getInstance().removeAll();
+    GameApplication app;
+    hop::ScenarioHarness harness(app, "launch-logo");
+    ASSERT_TRUE(harness.boot());
+    LogoScene* logo = runningLogo();
+    ASSERT_NE(logo, nullptr);
+    EXPECT_FLOAT_EQ(logo->getLogo()->getScale(), 1.0f) << "visible width 960 / 960";
+    EXPECT_EQ(logo->getLogo()->getPosition(), hop::Vec2(480, 960));
+    harness.stepSeconds(0.5f);
+    EXPECT_GT(logo->getLogo()->getOpacity(), 0);
+    EXPECT_LT(logo->getWhiteCover()->getOpacity(), 255);
+    EXPECT_FALSE(harness.hasLogged("no patterns file!")) << "nothing loads before the fade-in ends";
+    harness.stepSeconds(0.55f);
+    EXPECT_TRUE(harness.hasLogged("no patterns file!"));
+    EXPECT_FALSE(harness.hasLogged("no levels file!"));
+    EXPECT_FALSE(harness.hasLogged("role init error!"));
+    for (const char* model : LogoScene::kPreloadModels) EXPECT_TRUE(hop::ModelCache::getInstance().contains(model)) << model;
+    EXPECT_NE(hop::SpriteFrameCache::getInstance().findFrame("ui_gold.png"), nullptr)
+        << "the shared sheet is there before the fade to white ends";
+    EXPECT_EQ(runningLogo(), logo) << "one second of fading to white";
+    harness.stepSeconds(1.1f);
+    EXPECT_EQ(runningLogo(), nullptr) << "the next scene took over";
+}
+
+TEST(GameLaunch, SceneOptionStartsANamedSceneAndAnUnknownNameFallsBackToTheLogo) {
+    GameApplication app;
+    hop::ScenarioHarness harness(app, "launch-scene");
+    ASSERT_TRUE(harness.boot({"--scene", "home"}));
+    EXPECT_EQ(runningLogo(), nullptr);
+    EXPECT_EQ(UIManager::getInstance()->getParent(), hop::Director::getInstance()->getRunningScene()->getChildren().front());
+    ASSERT_TRUE(harness.relaunch({"--scene", "nowhere"}));
+    EXPECT_TRUE(harness.hasLogged("SceneRegistry: no scene [nowhere]"));
+    EXPECT_NE(runningLogo(), nullptr);
+}
+
+TEST(GameLaunch, HomeTapShowsAToastAndTheBackKeyLeaves) {
+    GameApplication app;
+    hop::ScenarioHarness harness(app, "launch-home");
+    ASSERT_TRUE(harness.boot({"--scene", "home"}));
+    harness.tap(hop::Vec2(480, 960));
+    EXPECT_TRUE(harness.hasLogged("toast:"));
+    EXPECT_NE(ToastLayer::getCurrent(), nullptr);
+    harness.stepSeconds(2.1f);
+    EXPECT_EQ(ToastLayer::getCurrent(), nullptr);
+    EXPECT_FALSE(app.isQuitRequested());
+    harness.pressBack();
+    EXPECT_TRUE(harness.hasLogged("exitGame"));
+    EXPECT_TRUE(app.isQuitRequested());
+}
+
+TEST(GameLaunch, StoreIsFlushedIntoTheDatabaseFileWhenTheApplicationGoes) {
+    std::string dir;
+    {
+        GameApplication app;
+        hop::ScenarioHarness harness(app, "launch-flush");
+        ASSERT_TRUE(harness.boot());
+        dir = harness.getDataDir();
+        hop::KeyValueStore::getInstance().setString(KEY_USER_GOLD_NUM, "1234");
+    }
+    // The database file alone, without its write-ahead log, holds the last write.
+    const std::string copy = dir + "/copy.db";
+    std::filesystem::copy_file(dir + "/userdata.db", copy, std::filesystem::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* select = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = 'UserGoldNum'", -1, &select, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(select), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)), "1234");
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+}
+
+}  // namespace
