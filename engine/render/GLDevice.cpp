@@ -64,6 +64,15 @@ void GLDevice::setViewport(int x, int y, int width, int height) {
     glViewport(x, y, width, height);
 }
 
+void GLDevice::setScissor(bool enabled, int x, int y, int width, int height) {
+    if (!enabled) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width > 0 ? width : 0, height > 0 ? height : 0);
+}
+
 void GLDevice::clear(const glm::vec4& colour, bool colourBuffer, bool depthBuffer) {
     GLbitfield mask = 0;
     if (colourBuffer) {

@@ -29,6 +29,9 @@ public:
     void setViewport(int x, int y, int width, int height);
     /// x, y, width, height in pixels.
     const int* getViewport() const { return m_viewport; }
+    /// Limits drawing to a window rectangle (pixels from the bottom left), or draws everywhere again
+    /// (clipping list views use it).
+    void setScissor(bool enabled, int x = 0, int y = 0, int width = 0, int height = 0);
     /// Clears colour and/or depth (depth to 1).
     void clear(const glm::vec4& colour, bool colourBuffer, bool depthBuffer);
     /// Draws the queue in its sorted order under its camera; custom callbacks run in place and the
