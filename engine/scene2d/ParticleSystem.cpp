@@ -8,6 +8,7 @@
 #include "engine/render/ProgramState.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene2d/EmbeddedTexture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +117,10 @@ bool ParticleSystem::initWithValues(const ValueMap& v, const std::string& direct
     if (!name.empty() && name.find("..") == std::string::npos) {
         std::string beside = directory + name;
         texture = TextureCache::getInstance().addImage(FileUtils::getInstance().isFileExist(beside) ? beside : name);
+    }
+    auto embedded = v.find("textureImageData");
+    if (!texture && embedded != v.end() && !embedded->second.asString().empty()) {
+        texture = decodeEmbeddedTexture(embedded->second.asString(), "ParticleSystem textureImageData");
     }
     if (!texture) {
         log("ParticleSystem: no texture [%s]; drawing dots", name.c_str());
