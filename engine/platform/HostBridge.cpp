@@ -1,16 +1,16 @@
 // The host activity's static methods, reached by name and signature (JNI on Android, built in here).
 #include "engine/platform/HostBridge.h"
 
-#include "engine/core/ActionsColor.h"
-#include "engine/core/ActionsFlow.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
 #include "engine/platform/Application.h"
 #include "engine/scene2d/LayerColor.h"
 #include "engine/scene2d/TextLabel.h"
 
 #include <cstdio>
+#include <memory>
 #include <random>
 
 namespace hop {
@@ -89,11 +89,23 @@ void HostBridge::showToast(const std::string& text) {
     toast->setLocalZOrder(kToastZOrder);
     scene->addChild(toast, kToastZOrder);
     int serial = ++m_toastSerial;
-    toast->runAction(Sequence::create({Delay::create(kToastSeconds - kToastFadeSeconds), FadeOut::create(kToastFadeSeconds),
-                                       CallFunction::create([this, toast, serial] {
-                                           if (serial == m_toastSerial) m_toast.clear();
-                                           toast->removeFromParent();
-                                       })}));
+    // A timer, not actions: a toast shown over a paused run (every target paused, actions too)
+    // must still fade and go. The toast's timers are left running by a pause of all targets.
+    Director::getInstance()->getScheduler()->setIgnoresPauseAll(toast, true);
+    auto elapsed = std::make_shared<float>(0.0f);
+    const float fullOpacity = toast->getOpacity();
+    toast->schedule(
+        [this, toast, serial, elapsed, fullOpacity](float dt) {
+            *elapsed += dt;
+            float left = kToastSeconds - *elapsed;
+            if (left > 0.0f) {
+                if (left < kToastFadeSeconds) toast->setOpacity(uint8_t(fullOpacity * left / kToastFadeSeconds));
+                return;
+            }
+            if (serial == m_toastSerial) m_toast.clear();
+            toast->removeFromParent();
+        },
+        "host_toast_clock");
 }
 
 }  // namespace hop

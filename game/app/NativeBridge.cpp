@@ -1,82 +1,77 @@
 // The game's only way to the host activity: toasts, leaving the app, and the phone's services.
 #include "app/NativeBridge.h"
 
-#include "app/DesktopHost.h"
-
 #include "engine/core/Log.h"
+#include "engine/platform/HostBridge.h"
+
+namespace {
+
+// Calls a host method; a lookup that fails does nothing (false).
+bool callHost(const char* name, const char* signature, const hop::HostValue& argument = hop::HostValue(),
+              hop::HostValue* result = nullptr) {
+    return hop::HostBridge::getInstance().call(name, signature, argument, result);
+}
+
+}  // namespace
 
 NativeBridge* NativeBridge::getInstance() {
     static NativeBridge* instance = new NativeBridge();
     return instance;
 }
 
-NativeBridge::NativeBridge() : m_host(std::make_unique<DesktopHost>()) {}
-
-void NativeBridge::setHost(std::unique_ptr<NativeHost> host) {
-    m_host = host ? std::move(host) : std::make_unique<DesktopHost>();
-}
-
-bool NativeBridge::call(const char* name, const char* signature, const std::string& argument, std::string* result) {
-    const NativeHost::Method* method = m_host ? m_host->findMethod(name, signature) : nullptr;
-    if (!method || !*method) return false;
-    std::string value = (*method)(argument);
-    if (result) *result = std::move(value);
-    return true;
-}
-
 void NativeBridge::showAdsView() {
     hop::log("showAdsView");
-    call("setAdVisible", "(Z)V", "true");
+    callHost("setAdVisible", "(Z)V", hop::HostValue::of(true));
 }
 
 void NativeBridge::hideAdsView() {
     hop::log("hideAdsView");
-    call("setAdVisible", "(Z)V", "false");
+    callHost("setAdVisible", "(Z)V", hop::HostValue::of(false));
 }
 
 void NativeBridge::playInterstitialAds() {
     hop::log("playInterstitialAds");
-    call("playInterstitialAds", "()V", "");
+    callHost("playInterstitialAds", "()V");
 }
 
 void NativeBridge::showRateAppView() {
     hop::log("showRateAppView");
-    call("showRateAppView", "()V", "");
+    callHost("showRateAppView", "()V");
 }
 
 void NativeBridge::showIndicatorView() {
     hop::log("showIndicatorView");
-    call("setIndicatorViewVisible", "(Z)V", "true");
+    callHost("setIndicatorViewVisible", "(Z)V", hop::HostValue::of(true));
 }
 
 void NativeBridge::hideIndicatorView() {
     hop::log("hideIndicatorView");
-    call("setIndicatorViewVisible", "(Z)V", "false");
+    callHost("setIndicatorViewVisible", "(Z)V", hop::HostValue::of(false));
 }
 
 void NativeBridge::showToast(const char* text) {
     const std::string message = text ? text : "";
     hop::log("toast:%s", message.c_str());
-    call("showToast", "(Ljava/lang/String;)V", message);
+    callHost("showToast", "(Ljava/lang/String;)V", hop::HostValue::of(message));
 }
 
 std::string NativeBridge::generateUUID() {
     hop::log("generateUUID");
-    std::string id;
-    if (!call("generateUUID", "()Ljava/lang/String;", "", &id)) {
+    hop::HostValue id;
+    if (!callHost("generateUUID", "()Ljava/lang/String;", hop::HostValue(), &id)) {
         hop::log("generateUUID error");
         return std::string();
     }
-    hop::log("generateUUID:%s", id.c_str());
-    return id;
+    hop::log("generateUUID:%s", id.text.c_str());
+    return id.text;
 }
 
 void NativeBridge::exitGame() {
     hop::log("exitGame");
-    call("exitGame", "()V", "");
+    callHost("exitGame", "()V");
 }
 
 void NativeBridge::openGooglePlay() {
     hop::log("openGooglePlay");
-    call("openGooglePlay", "()V", "");
+    callHost("openGooglePlay", "()V");
 }

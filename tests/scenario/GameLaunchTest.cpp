@@ -5,11 +5,11 @@
 #include "app/GameApplication.h"
 #include "app/GameConstants.h"
 #include "app/LogoScene.h"
-#include "app/ToastLayer.h"
 #include "ui/UIManager.h"
 
 #include "engine/core/Director.h"
 #include "engine/data/KeyValueStore.h"
+#include "engine/platform/HostBridge.h"
 #include "engine/scene2d/LayerColor.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/SpriteFrameCache.h"
@@ -148,9 +148,9 @@ TEST(GameLaunch, HomeTapShowsAToastAndTheBackKeyLeaves) {
     ASSERT_TRUE(harness.boot({"--scene", "home"}));
     harness.tap(hop::Vec2(480, 960));
     EXPECT_TRUE(harness.hasLogged("toast:"));
-    EXPECT_NE(ToastLayer::getCurrent(), nullptr);
+    EXPECT_NE(hop::HostBridge::getInstance().getShownToast(), "");
     harness.stepSeconds(2.1f);
-    EXPECT_EQ(ToastLayer::getCurrent(), nullptr);
+    EXPECT_EQ(hop::HostBridge::getInstance().getShownToast(), "");
     EXPECT_FALSE(app.isQuitRequested());
     harness.pressBack();
     EXPECT_TRUE(harness.hasLogged("exitGame"));
