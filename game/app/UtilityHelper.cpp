@@ -2,10 +2,17 @@
 // circle-against-segment test.
 #include "app/UtilityHelper.h"
 
+#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scheduler.h"
 #include "engine/data/DeviceLanguage.h"
 #include "engine/data/FileUtils.h"
+#include "engine/render/RenderQueue.h"
+#include "engine/scene2d/RenderTexture.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/scene3d/FrameRenderer.h"
+#include "engine/scene3d/Ray.h"
 
 #include <algorithm>
 
@@ -14,6 +21,9 @@ namespace {
 uint8_t channel(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
 
 int spread() { return hop::randomInt(40, 50); }
+
+// The scheduler target of the screenshot callbacks (the helper has no instance).
+int s_screenshotTarget = 0;
 
 }  // namespace
 
@@ -27,6 +37,57 @@ std::string UtilityHelper::getLocalString(const char* key) {
     const hop::ValueMap& entries = dictionary.asValueMap();
     auto it = entries.find(key ? key : "");
     return it == entries.end() ? std::string() : it->second.asString();
+}
+
+void UtilityHelper::getCameraToViewportRay(hop::Camera* camera, const hop::Vec2& p, hop::Ray* out) {
+    if (!camera || !out) return;
+    hop::Size window = hop::Director::getInstance()->getWinSize();
+    float x = p.x / window.width * 2.0f - 1.0f;
+    float y = p.y / window.height * 2.0f - 1.0f;
+    hop::Mat4 inverse = glm::inverse(camera->getViewProjectionMatrix());
+    // The far point lies on depth 0, not +1: a point farther along the same ray.
+    hop::Vec4 nearPoint = inverse * hop::Vec4(x, y, -1.0f, 1.0f);
+    hop::Vec4 farPoint = inverse * hop::Vec4(x, y, 0.0f, 1.0f);
+    if (nearPoint.w > 0.0f) nearPoint /= nearPoint.w;
+    if (farPoint.w > 0.0f) farPoint /= farPoint.w;
+    hop::Vec3 origin(nearPoint);
+    out->set(origin, hop::Vec3(farPoint) - origin);
+}
+
+void UtilityHelper::screenshot(const std::string& fileName, std::function<void(const std::string&)> callback) {
+    // The name stays inside the writable directory.
+    if (fileName.find('/') != std::string::npos || fileName.find('\\') != std::string::npos ||
+        fileName.find("..") != std::string::npos) {
+        hop::log("UtilityHelper: a screenshot name [%s] may not hold a path; not saved", fileName.c_str());
+        return;
+    }
+    size_t dot = fileName.find_last_of('.');
+    std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot);
+    if (extension != ".png" && extension != ".jpg") {
+        hop::log("UtilityHelper: the image can only be saved as JPG or PNG format [%s]", fileName.c_str());
+        return;
+    }
+    hop::Director* director = hop::Director::getInstance();
+    hop::Scene* scene = director->getRunningScene();
+    hop::Size window = director->getWinSize();
+    hop::RefPtr<hop::RenderTexture> picture(
+        hop::RenderTexture::create(static_cast<int>(window.width), static_cast<int>(window.height)));
+    if (!scene || !picture) {
+        hop::log("UtilityHelper: no scene or picture for the screenshot [%s]", fileName.c_str());
+        return;
+    }
+    const hop::Color4F clear(0.0f, 0.0f, 0.0f, 0.0f);
+    picture->drawWith(
+        [&](hop::GLDevice* device) {
+            hop::RenderQueue queue;
+            hop::renderScene(*scene, queue, device, clear);
+        },
+        clear);
+    if (picture->saveToFile(fileName).empty()) return;  // logged by the picture
+    const std::string fullPath = hop::FileUtils::getInstance().getWritablePath() + fileName;
+    if (!callback) return;
+    director->getScheduler()->scheduleOnce([callback, fullPath](float) { callback(fullPath); }, &s_screenshotTarget,
+                                           "screenshot", 0.0f, false);
 }
 
 hop::Color3B UtilityHelper::randomColor(int minSum, int minSpread) {

@@ -4,6 +4,11 @@
 
 #include "engine/core/Types.h"
 
+namespace hop {
+class Camera;
+class Ray;
+}  // namespace hop
+
 #include <functional>
 #include <string>
 
@@ -12,6 +17,17 @@ public:
     /// The localised picture (or, for "FONT_NUMBER", font file) for a key in the device language;
     /// empty for a key the table lacks. The table is read afresh on every call.
     static std::string getLocalString(const char* key);
+
+    /// The picking ray through a point of the window (design units, origin bottom-left): from the
+    /// near plane towards the depth-0 plane of the camera's view-projection. Without a camera the
+    /// ray is left as it is.
+    static void getCameraToViewportRay(hop::Camera* camera, const hop::Vec2& screenPoint, hop::Ray* out);
+
+    /// Draws the running scene into a picture of the window size, cleared to transparent black,
+    /// and saves it in the writable directory as PNG (".png") or JPG (".jpg"); on the next frame
+    /// the callback gets the full path. Another extension, a name with a path separator or "..",
+    /// or a failed save is logged and the callback never runs.
+    static void screenshot(const std::string& fileName, std::function<void(const std::string& fullPath)> callback);
 
     // Scenery colours (every draw comes from the engine's shared random generator)
     /// Draws each channel in [2, 255] until the spread (max - min) and the sum reach the bounds.

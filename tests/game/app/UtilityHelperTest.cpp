@@ -1,7 +1,12 @@
-// Scenery colour ranges and the circle-against-segment test.
+// Scenery colour ranges, the circle-against-segment test, picking rays and screenshots.
 #include "app/UtilityHelper.h"
 
+#include "tests/game/app/GameTestSupport.h"
+
 #include "engine/core/Random.h"
+#include "engine/render/Image.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/scene3d/Ray.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +145,78 @@ TEST_F(LocalStrings, MissingTableAssertsAndGivesEmptyNames) {
     bool asserted = false;
     for (const auto& l : lines) asserted |= l == "Assert failed: cannot create dictionary";
     EXPECT_TRUE(asserted);
+}
+
+class PickingAndScreenshots : public gametest::GameTest {};
+
+TEST_F(PickingAndScreenshots, RayThroughAWindowPointPassesThroughWhatShowsThere) {
+    hop::Camera* camera = hop::Camera::createPerspective(60, 0.5f, 1, 500);
+    camera->setPosition3D(hop::Vec3(3, 8, 20));
+    camera->lookAt(hop::Vec3(3, 0, 0));
+    m_scene->addChild(camera);
+    const hop::Size window(960, 1920);
+
+    hop::Ray centre;
+    UtilityHelper::getCameraToViewportRay(camera, hop::Vec2(480, 960), &centre);
+    hop::Vec3 viewing = glm::normalize(hop::Vec3(3, 0, 0) - hop::Vec3(3, 8, 20));
+    EXPECT_NEAR(glm::dot(centre.direction, viewing), 1.0f, 1e-4f) << "along the viewing direction";
+    EXPECT_NEAR(glm::distance(centre.origin, hop::Vec3(3, 8, 20)), 1.0f, 1e-3f) << "from the near plane";
+
+    for (hop::Vec3 world : {hop::Vec3(0, 0, 0), hop::Vec3(6, 2, -5), hop::Vec3(-4, 1, 3)}) {
+        hop::Vec2 screen(camera->project(world, window));
+        hop::Ray ray;
+        UtilityHelper::getCameraToViewportRay(camera, screen, &ray);
+        hop::Vec3 toWorld = world - ray.origin;
+        hop::Vec3 offLine = toWorld - glm::dot(toWorld, ray.direction) * ray.direction;
+        EXPECT_LT(glm::length(offLine), 1e-2f) << world.x << "," << world.y << "," << world.z;
+        EXPECT_GT(glm::dot(toWorld, ray.direction), 0.0f) << "ahead of the origin";
+    }
+
+    hop::Ray untouched(hop::Vec3(1, 2, 3), hop::Vec3(0, 1, 0));
+    UtilityHelper::getCameraToViewportRay(nullptr, hop::Vec2(10, 10), &untouched);
+    EXPECT_EQ(untouched.origin, hop::Vec3(1, 2, 3));
+    EXPECT_EQ(untouched.direction, hop::Vec3(0, 1, 0));
+}
+
+TEST_F(PickingAndScreenshots, ScreenshotSavesByExtensionAndCallsBackOnTheNextFrame) {
+    struct Case {
+        const char* name;
+        bool saved;
+        const char* logLine;
+    } cases[] = {
+        {"shot.png", true, nullptr},
+        {"a.b.png", true, nullptr},
+        {"shot.jpg", true, nullptr},
+        {"shot.bmp", false, "the image can only be saved as JPG or PNG format"},
+        {"noextension", false, "the image can only be saved as JPG or PNG format"},
+        {"../escape.png", false, "may not hold a path"},
+        {"sub/dir.png", false, "may not hold a path"},
+        {"/tmp/absolute.png", false, "may not hold a path"},
+    };
+    for (const Case& c : cases) {
+        m_log.clear();
+        std::string got;
+        UtilityHelper::screenshot(c.name, [&](const std::string& path) { got = path; });
+        EXPECT_EQ(got, "") << c.name << ": not inside the call";
+        stepFrames(1);
+        const std::string expected = hop::FileUtils::getInstance().getWritablePath() + c.name;
+        if (c.saved) {
+            EXPECT_EQ(got, expected) << c.name;
+            hop::Image image;
+            ASSERT_TRUE(image.initWithFile(expected)) << c.name;
+            EXPECT_EQ(image.getWidth(), 960);
+            EXPECT_EQ(image.getHeight(), 1920);
+        } else {
+            EXPECT_EQ(got, "") << c.name << ": never called";
+            EXPECT_TRUE(logged(c.logLine)) << c.name;
+        }
+    }
+    // PNG and JPG by their extension, whatever else the name holds.
+    std::string bytes = hop::FileUtils::getInstance().readText(m_dir.string() + "/a.b.png");
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    bytes = hop::FileUtils::getInstance().readText(m_dir.string() + "/shot.jpg");
+    EXPECT_EQ(static_cast<unsigned char>(bytes.at(0)), 0xFFu);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.parent_path() / "escape.png"));
 }
 
 }  // namespace
