@@ -3,6 +3,7 @@
 
 #include "app/HomeScene.h"
 #include "app/LogoScene.h"
+#include "maze/GameScene.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -16,8 +17,9 @@ void SceneRegistry::registerGameScenes() {
     SceneRegistry& registry = getInstance();
     registry.registerScene("logo", &LogoScene::createScene);
     registry.registerScene("home", &HomeScene::createScene);
-    // The modes add theirs here as they land, e.g.
-    //   registry.registerScene("maze", ...); registry.setNextAfterLogo("maze");
+    // The modes add theirs here as they land. Until there is a menu, the maze follows the logo.
+    registry.registerScene("maze", &GameScene::createStartScene);
+    registry.setNextAfterLogo("maze");
 }
 
 void SceneRegistry::registerScene(const std::string& name, Factory factory) {

@@ -5,6 +5,11 @@
 #include "app/UtilityHelper.h"
 #include "maze/GameController.h"
 #include "maze/LevelsManager.h"
+#include "hud/GroundGiveUpPopUpUI.h"
+#include "hud/GroundLosePopUpUI.h"
+#include "hud/GroundRecordPopUpUI.h"
+#include "hud/GroundWinPopUpUI.h"
+#include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 
 #include "engine/audio/AudioPlayer.h"
@@ -14,11 +19,14 @@
 #include "engine/core/EventListener.h"
 #include "engine/core/Log.h"
 #include "engine/data/KeyValueStore.h"
+#include "engine/data/Value.h"
 #include "engine/scene2d/BitmapLabel.h"
 #include "engine/scene2d/LayerColor.h"
 #include "engine/scene2d/Sprite.h"
+#include "engine/ui/ImageButton.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
@@ -32,6 +40,12 @@ hop::Sprite* picture(const std::string& frame) {
     hop::Sprite* sprite = hop::Sprite::createWithSpriteFrameName(frame);
     if (!sprite) hop::log("GroundGameUI: no picture [%s]", frame.c_str());
     return sprite;
+}
+
+hop::ImageButton* frameButton(const std::string& normal, const std::string& pressed, std::function<void()> handler) {
+    hop::ImageButton* button = hop::ImageButton::create(normal, pressed, std::string(), hop::TextureSource::SpriteFrame);
+    if (button) button->addClickEventListener([handler = std::move(handler)](hop::Widget*) { handler(); });
+    return button;
 }
 
 hop::BitmapLabel* numberLabel(int value) {
@@ -64,6 +78,12 @@ bool GroundGameUI::init() {
         node->setPosition(hop::Vec2(x, y));
         addChild(node);
     };
+
+    place(frameButton("btn_plus_normal.png", "btn_plus_pressed.png", [this] { onShopBuyHeart(); }), 25.0f * s,
+          0.95f * H - 50.0f * s);
+    place(frameButton("btn_pause_normal.png", "btn_pause_pressed.png", [this] { onGiveUp(); }), 0.9f * W, 0.93f * H);
+    m_helpButton = frameButton("ui_question.png", std::string(), [this] { onHelp(); });
+    place(m_helpButton, 0.93f * W, 0.03f * H);
 
     hop::Node* award = picture(UtilityHelper::getLocalString("UI_GROUND_AWARD_TV"));
     place(award, 0.5f * W, 0.23f * H);
@@ -157,7 +177,9 @@ void GroundGameUI::onShopBuyHeart() {
     UIManager* ui = UIManager::getInstance();
     ui->playBtnSound();
     ui->addPopUp(BasePopUpUI::POPUP_SHOP);
-    // SHOP-PAGE
+    if (ShopPopUpUI* shop = dynamic_cast<ShopPopUpUI*>(ui->getPopUpUI(BasePopUpUI::POPUP_SHOP))) {
+        shop->setShopDisplay(ShopPopUpUI::SHOP_HEART);
+    }
     ui->showPopUp(true, BasePopUpUI::SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
 }
 
@@ -238,4 +260,15 @@ void GroundGameUI::onKeyReleased(hop::KeyCode code, hop::Event*) {
 void GroundGameUI::registerClasses() {
     UIManager* ui = UIManager::getInstance();
     ui->registerScreen(UIManager::GAME_UI_GROUND, [] { return static_cast<hop::Node*>(GroundGameUI::create()); });
+    ui->registerPopUp(BasePopUpUI::POPUP_GROUND_WIN, [] { return static_cast<BasePopUpUI*>(GroundWinPopUpUI::create()); });
+    ui->registerPopUp(BasePopUpUI::POPUP_GROUND_LOSE,
+                      [] { return static_cast<BasePopUpUI*>(GroundLosePopUpUI::create()); });
+    ui->registerPopUp(BasePopUpUI::POPUP_GROUND_RECORD,
+                      [] { return static_cast<BasePopUpUI*>(GroundRecordPopUpUI::create()); });
+    ui->registerPopUp(BasePopUpUI::POPUP_GROUND_GIVEUP,
+                      [] { return static_cast<BasePopUpUI*>(GroundGiveUpPopUpUI::create()); });
+    // The shop is shared with the other modes; it is registered here unless one of them did.
+    if (!ui->hasPopUpClass(BasePopUpUI::POPUP_SHOP)) {
+        ui->registerPopUp(BasePopUpUI::POPUP_SHOP, [] { return static_cast<BasePopUpUI*>(ShopPopUpUI::create()); });
+    }
 }

@@ -7,6 +7,7 @@
 namespace hop {
 class BitmapLabel;
 class Event;
+class ImageButton;
 class LayerColor;
 enum class KeyCode;
 }  // namespace hop
@@ -38,6 +39,7 @@ public:
     bool isTipsShowing() const { return m_tipsShowing; }
     hop::LayerColor* getRulesOverlay() const { return m_rulesOverlay; }
     hop::BitmapLabel* getLevelLabel() const { return m_levelLabel; }
+    hop::ImageButton* getHelpButton() const { return m_helpButton; }
 
     void onEnter() override;
     void onExit() override;
@@ -52,4 +54,5 @@ private:
     bool m_tipsShowing = false;
     hop::LayerColor* m_rulesOverlay = nullptr;  // children of this layer
     hop::BitmapLabel* m_levelLabel = nullptr;
+    hop::ImageButton* m_helpButton = nullptr;
 };

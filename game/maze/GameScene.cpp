@@ -2,13 +2,20 @@
 #include "maze/GameScene.h"
 
 #include "app/GameConstants.h"
+#include "maze/LevelsManager.h"
+#include "menu/RoleManager.h"
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/data/KeyValueStore.h"
+#include "engine/data/Value.h"
+#include "engine/platform/Application.h"
 #include "engine/scene2d/SpriteFrameCache.h"
+
+#include <algorithm>
 
 hop::Scene* GameScene::createScene(int difficulty, GameController::MAZE_MODE mode) {
     GameScene* layer = create(difficulty, mode);
@@ -16,6 +23,19 @@ hop::Scene* GameScene::createScene(int difficulty, GameController::MAZE_MODE mod
     hop::Scene* scene = hop::Scene::create();
     scene->addChild(layer);
     return scene;
+}
+
+hop::Scene* GameScene::createStartScene() {
+    // Started without the logo scene, this is the start-up: the catalogues are read here.
+    if (!LevelsManager::getInstance()->init("levels.plist")) hop::log("no levels file!");
+    if (!RoleManager::getInstance()->init()) hop::log("role init error!");
+    hop::SpriteFrameCache::getInstance().loadSheet("common_ui.plist", "common_ui.png");
+    hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
+    const std::string level = hop::Application::getInstance()
+                                  ? hop::Application::getInstance()->getGameOption("--level")
+                                  : std::string();
+    if (!level.empty()) store.setString(KEY_USER_MAZE_LEVEL, std::to_string(std::max(0, hop::parseLeadingInt(level))));
+    return createScene(hop::parseLeadingInt(store.getString(KEY_USER_MAZE_LEVEL)), GameController::MAZE_MODE_MENU);
 }
 
 GameScene* GameScene::create(int difficulty, GameController::MAZE_MODE mode) {

@@ -16,6 +16,11 @@ public:
     /// null when the layer cannot be made.
     static hop::Scene* createScene(int difficulty, GameController::MAZE_MODE mode);
     static GameScene* create(int difficulty, GameController::MAZE_MODE mode);
+    /// The maze started on its own (--scene maze, or after the logo until there is a menu): as if
+    /// pushed from the menu, at the progress given by --level N (stored as the progress) or else
+    /// the stored one. Reads the catalogue and the roster and loads the shared sheet, as the logo
+    /// scene would have.
+    static hop::Scene* createStartScene();
     ~GameScene() override;
 
     // Outcomes: each logs its name and dispatches its event without payload.

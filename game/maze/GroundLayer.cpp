@@ -21,6 +21,7 @@
 #include "engine/core/Touch.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/KeyValueStore.h"
+#include "engine/data/Value.h"
 #include "engine/data/TileMap.h"
 #include "engine/scene3d/Camera.h"
 

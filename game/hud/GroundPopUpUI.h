@@ -1,0 +1,44 @@
+// What the four maze popups share: content built each time the popup becomes active, laid out
+// in fractions of the visible screen and scaled by s = W / 640, from localised pictures.
+#pragma once
+
+#include "ui/BasePopUpUI.h"
+
+#include <functional>
+#include <string>
+
+namespace hop {
+class BitmapLabel;
+class ImageButton;
+class Sprite;
+}  // namespace hop
+
+class GroundPopUpUI : public BasePopUpUI {
+public:
+    void onEnter() override;
+    void onExit() override;
+
+    /// The level the popups rebuild: the stored progress, kept within the catalogue so that
+    /// finishing the last level never rebuilds the first one.
+    static int getRebuildLevel();
+    /// Whether the maze was started from a run (mode 0) rather than from the menu.
+    static bool isFromRun();
+
+protected:
+    GroundPopUpUI() = default;
+    /// Fills the content root; called each time the popup becomes active, on an empty root.
+    virtual void buildContent() = 0;
+
+    /// The panel picture of a localisation key at the screen centre; it becomes the content panel.
+    hop::Sprite* addPanel(const char* key);
+    /// A button showing the localised picture of a key, at a fraction of the screen.
+    hop::ImageButton* addButton(const char* key, float fx, float fy, std::function<void()> handler);
+    /// A sprite frame of the loaded sheets at a fraction of the screen.
+    hop::Sprite* addPicture(const std::string& frame, float fx, float fy);
+    /// A number in the number font whose right end is at a fraction of the screen.
+    hop::BitmapLabel* addNumber(int value, float fx, float fy);
+    /// Places a node at a fraction of the visible screen.
+    void placeAt(hop::Node* node, float fx, float fy) const;
+    /// Slides the popup out, then runs the callback (the popup is gone right after).
+    void close(std::function<void()> callback);
+};

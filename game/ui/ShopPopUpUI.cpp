@@ -1,0 +1,221 @@
+// The shop popup.
+#include "ui/ShopPopUpUI.h"
+
+#include "app/GameConstants.h"
+#include "app/NativeBridge.h"
+#include "app/UtilityHelper.h"
+#include "ui/UIManager.h"
+
+#include "engine/audio/AudioPlayer.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/Layer.h"
+#include "engine/core/Log.h"
+#include "engine/data/KeyValueStore.h"
+#include "engine/data/Value.h"
+#include "engine/scene2d/BitmapLabel.h"
+#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/ui/ImageButton.h"
+
+#include <string>
+
+const ShopPopUpUI::HeartOffer ShopPopUpUI::kOffers[kOfferCount] = {
+    {1, 100, "+1", "-100"}, {5, 480, "+5", "-480"}, {10, 900, "+10", "-900"},
+    {25, 2200, "+25", "-2200"}, {50, 4500, "+50", "-4500"},
+};
+
+namespace {
+
+int storedInt(const char* key) { return hop::parseLeadingInt(hop::KeyValueStore::getInstance().getString(key)); }
+
+hop::ImageButton* frameButton(const std::string& normal, const std::string& pressed) {
+    return hop::ImageButton::create(normal, pressed, std::string(), hop::TextureSource::SpriteFrame);
+}
+
+}  // namespace
+
+ShopPopUpUI* ShopPopUpUI::create() {
+    return hop::createAutoreleased(new ShopPopUpUI(), [](ShopPopUpUI* p) { return p->init(); });
+}
+
+ShopPopUpUI::~ShopPopUpUI() = default;
+
+bool ShopPopUpUI::isInMenu() const { return UIManager::getInstance()->getGameId() == UIManager::GAME_UI_MENU; }
+
+hop::ImageButton* ShopPopUpUI::getOfferButton(int index) const {
+    return index >= 0 && index < kOfferCount ? m_offerButtons[index] : nullptr;
+}
+
+void ShopPopUpUI::onEnter() {
+    BasePopUpUI::onEnter();
+    buildContent();
+    if (isInMenu()) UIManager::getInstance()->showInfo(true, false);
+}
+
+void ShopPopUpUI::onExit() {
+    if (isInMenu()) UIManager::getInstance()->showInfo(false, false);
+    BasePopUpUI::onExit();
+}
+
+void ShopPopUpUI::buildContent() {
+    hop::Layer* root = getContentRoot();
+    setContentPanel(nullptr);
+    root->removeAllChildren();
+    const hop::Size size = hop::Director::getInstance()->getVisibleSize();
+    const float W = size.width;
+    const float H = size.height;
+    const float s = W / 640.0f;
+
+    m_panel = hop::Sprite::createWithSpriteFrameName(UtilityHelper::getLocalString("UI_SHOP_PANEL"));
+    if (m_panel) {
+        m_panel->setScale(s);
+        m_panel->setPosition(hop::Vec2(0.5f * W, 0.5f * H));
+        root->addChild(m_panel);
+        setContentPanel(m_panel);
+    } else {
+        hop::log("ShopPopUpUI: no panel picture");
+    }
+    m_mainPage = hop::Layer::create();
+    m_heartPage = hop::Layer::create();
+    root->addChild(m_mainPage, 1);
+    root->addChild(m_heartPage, 1);
+
+    // The grid of two columns and three rows, measured with the unscaled offer button.
+    hop::Size cell(0.0f, 0.0f);
+    if (hop::SpriteFrame* frame = hop::SpriteFrameCache::getInstance().findFrame("btn_buyHeart_normal.png")) {
+        cell = frame->getOriginalSize();
+    }
+    auto slot = [&](int column, int row) {
+        return hop::Vec2(0.4f * W + (column - 1) * (cell.width * s + 50.0f * s),
+                         0.61f * H - (row - 1) * (cell.height * s + 30.0f * s));
+    };
+    auto put = [&](hop::ImageButton* button, hop::Node* parent, hop::Vec2 at, std::function<void()> handler) {
+        if (!button) return button;
+        button->setScale(1.2f * s);
+        button->setPosition(at);
+        button->addClickEventListener([guarded = guardButton(std::move(handler))](hop::Widget*) { guarded(); });
+        parent->addChild(button);
+        return button;
+    };
+
+    m_roleButton = nullptr;
+    if (isInMenu()) {
+        m_roleButton = put(frameButton("btn_character_normal.png", "btn_character_pressed.png"), m_mainPage, slot(1, 1),
+                           [this] { onRole(); });
+    }
+    m_heartButton = put(frameButton("btn_heart_normal.png", "btn_heart_pressed.png"), m_mainPage, slot(2, 1),
+                        [this] { onBuyHeart(); });
+
+    const int places[kOfferCount][2] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {1, 3}};
+    const std::string font = UtilityHelper::getLocalString("FONT_NUMBER");
+    for (int i = 0; i < kOfferCount; ++i) {
+        const hop::Vec2 at = slot(places[i][0], places[i][1]);
+        hop::ImageButton* button = frameButton("btn_buyHeart_normal.png", "btn_buyHeart_pressed.png");
+        m_offerButtons[i] = put(button, m_heartPage, at, [this, i] {
+            onProductHeart(m_offerButtons[i], kOffers[i].hearts, kOffers[i].gold);
+        });
+        if (hop::BitmapLabel* hearts = hop::BitmapLabel::create(font, kOffers[i].heartsLabel)) {
+            hearts->setAnchorPoint(hop::Vec2(0.0f, 0.5f));
+            hearts->setScale(0.6f * s);
+            hearts->setPosition(at + hop::Vec2(18.0f * s, 20.0f * s));
+            m_heartPage->addChild(hearts, 1);
+        }
+        if (hop::BitmapLabel* cost = hop::BitmapLabel::create(font, kOffers[i].costLabel)) {
+            cost->setScale(0.6f * s);
+            cost->setPosition(at + hop::Vec2(0.0f, -18.0f * s));
+            m_heartPage->addChild(cost, 1);
+        }
+    }
+
+    m_backButton = put(frameButton("btn_back_pressed.png", std::string()), root, slot(2, 3), [this] { onBackShop(); });
+    setShopDisplay(m_displayType);
+}
+
+void ShopPopUpUI::setShopDisplay(ShopType type) {
+    m_displayType = type;
+    switch (type) {
+    case SHOP_MAIN:
+        if (m_mainPage) m_mainPage->setVisible(true);
+        if (m_heartPage) m_heartPage->setVisible(false);
+        break;
+    case SHOP_HEART:
+        if (m_mainPage) m_mainPage->setVisible(false);
+        if (m_heartPage) m_heartPage->setVisible(true);
+        break;
+    case SHOP_NO_GOLD: NativeBridge::getInstance()->showToast("金币不足!"); break;
+    }
+}
+
+void ShopPopUpUI::onBuyHeart() {
+    UIManager::getInstance()->playBtnSound();
+    hop::log("onBuyHeart");
+    m_heartPageOpened = true;
+    setShopDisplay(SHOP_HEART);
+}
+
+void ShopPopUpUI::onRole() {
+    UIManager* ui = UIManager::getInstance();
+    ui->playBtnSound();
+    hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_MENU_HIDE_MODE_BTN);
+    hop::RefPtr<ShopPopUpUI> keep(this);  // the hide below removes the shop at once
+    ui->hidePopUp(false, nullptr);
+    ui->addPopUp(POPUP_ROLE);
+    ui->showPopUp(true, SHOW_FROM_RIGHT, nullptr, hop::Vec2(0.0f, 0.0f));
+    hop::log("onRole");
+}
+
+void ShopPopUpUI::onProductHeart(hop::Widget*, int hearts, int gold) {
+    hop::log("addHeartNum:%d,reduceGoldNum:%d", hearts, gold);
+    hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
+    const int have = storedInt(KEY_USER_GOLD_NUM);
+    if (have < gold) {
+        hop::log("Shop");
+        onBuyGold();
+        return;
+    }
+    {
+        // Paid and delivered together: a crash between the two writes loses neither.
+        hop::KeyValueStore::WriteGroup group(store);
+        store.setString(KEY_USER_GOLD_NUM, std::to_string(have - gold));
+        store.setString(KEY_USER_HEART_NUM, std::to_string(storedInt(KEY_USER_HEART_NUM) + hearts));
+    }
+    hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
+    events->dispatchCustomEvent(EVENT_HEART_CHANGE);
+    events->dispatchCustomEvent(EVENT_GOLD_CHANGE);
+    hop::AudioPlayer::getInstance().play("pickupheart.wav", false, 1.0f);
+}
+
+void ShopPopUpUI::onBuyGold() {
+    UIManager::getInstance()->playBtnSound();
+    m_noGold = true;
+    setShopDisplay(SHOP_NO_GOLD);
+}
+
+void ShopPopUpUI::onBackShop() {
+    UIManager* ui = UIManager::getInstance();
+    ui->playBtnSound();
+    if (m_noGold) {
+        setShopDisplay(SHOP_MAIN);
+        m_noGold = false;
+        return;
+    }
+    if (m_heartPageOpened) {
+        setShopDisplay(SHOP_MAIN);
+        m_heartPageOpened = false;
+        return;
+    }
+    hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
+    if (!isInMenu()) {
+        ui->hidePopUp(false, nullptr);
+        events->dispatchCustomEvent(EVENT_RUNNER_ADD_PRODUCT);
+    } else if (ui->getPopUpUI(POPUP_ROLE)) {
+        ui->hidePopUp(false, nullptr);
+        ui->showInfo(true, false);
+    } else {
+        ui->hidePopUp(ui->getPopUpUI(POPUP_START) == nullptr, nullptr);
+        events->dispatchCustomEvent(EVENT_START_HEART_CHANGE);
+        events->dispatchCustomEvent(EVENT_START_GOLD_CHANGE);
+    }
+}

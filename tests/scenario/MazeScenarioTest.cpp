@@ -1,0 +1,298 @@
+// The maze played headless through the real game: taps on cells, swipes, popup buttons, the back
+// key; the store, the events and the log are what is checked.
+#include "MazeScenario.h"
+
+#include "app/GameConstants.h"
+#include "hud/GroundGameUI.h"
+#include "maze/GameController.h"
+#include "maze/GameScene.h"
+#include "maze/LevelsManager.h"
+#include "maze/Player.h"
+#include "maze/StepManager.h"
+#include "ui/ShopPopUpUI.h"
+#include "ui/UIManager.h"
+
+#include "engine/core/Director.h"
+#include "engine/scene2d/BitmapLabel.h"
+#include "engine/scene2d/LayerColor.h"
+#include "engine/ui/ImageButton.h"
+
+namespace {
+
+GroundGameUI* findHud() {
+    hop::Node* layer = GameController::getInstance()->getSceneLayer();
+    if (!layer) return nullptr;
+    for (hop::Node* child : layer->getChildren()) {
+        if (auto* hud = dynamic_cast<GroundGameUI*>(child)) return hud;
+    }
+    return nullptr;
+}
+
+int firstFloor(GroundLayer* board) {
+    for (size_t i = 0; i < board->getCells().size(); ++i) {
+        if (board->getCells()[i] && board->getCells()[i]->getType() == GroundCell::CELL_FLOOR) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+class MazeScenarioTest : public MazeScenario {};
+
+TEST_F(MazeScenarioTest, TwoRowBoardsAreWonOrLostByOneSwipe) {
+    // A row of four floors: one swipe along it wins. One more floor beside the second cell, out of
+    // reach once the row is crossed: the same swipe loses.
+    struct Case {
+        int level;
+        const char* event;
+    } cases[] = {{0, EVENT_VELLOX_WIN}, {1, EVENT_VELLOX_LOSE}};
+    const std::string resources = makeResources({{"1111", "0000"}, {"1111", "0100"}});
+    for (const Case& c : cases) {
+        ASSERT_TRUE(bootMaze(c.level, {"--resource-dir", resources})) << c.level;
+        ASSERT_EQ(board()->getLevel(), c.level);
+        m_harness->tap(hop::Vec2(480.0f, 960.0f));  // the rules overlay greets levels 0 and 1
+        tapCell(0);
+        ASSERT_TRUE(waitForRest()) << c.level;
+        swipeBoard(StepManager::STEP_RIGHT);
+        ASSERT_TRUE(m_harness->hasLogged("向下移动"));
+        ASSERT_TRUE(waitForRest()) << c.level;
+        EXPECT_EQ(board()->getPlayer()->getIndexX(), 3);
+        m_harness->stepSeconds(0.2f);
+        EXPECT_EQ(m_harness->countEvent(c.event), 1) << c.level;
+        EXPECT_EQ(m_harness->countEvent(EVENT_VELLOX_WIN) + m_harness->countEvent(EVENT_VELLOX_LOSE), 1);
+        m_harness->stepSeconds(0.6f);
+        EXPECT_NE(popUp(c.level == 0 ? BasePopUpUI::POPUP_GROUND_WIN : BasePopUpUI::POPUP_GROUND_LOSE), nullptr);
+        m_harness.reset();
+    }
+}
+
+TEST_F(MazeScenarioTest, ALevelWonByTouchAdvancesTheProgressAndNextBuildsTheNextLevel) {
+    ASSERT_TRUE(bootMaze(2));
+    EXPECT_EQ(storedInt(KEY_USER_MAZE_LEVEL), 2);
+    EXPECT_TRUE(m_harness->hasLogged("LEVEL:2"));
+    GroundGameUI* hud = findHud();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FALSE(hud->getRulesOverlay()->isVisible());
+    ASSERT_TRUE(playRecordByTouch());
+    EXPECT_EQ(m_harness->countEvent(EVENT_VELLOX_WIN), 1);
+    EXPECT_TRUE(m_harness->hasLogged("onVelloxWin"));
+    EXPECT_EQ(storedInt(KEY_USER_MAZE_LEVEL), 3);
+    m_harness->stepSeconds(0.7f);
+    ASSERT_NE(popUp(BasePopUpUI::POPUP_GROUND_WIN), nullptr);
+    hop::RefPtr<GroundLayer> won(board());
+    tapPopUpButton(BasePopUpUI::POPUP_GROUND_WIN, 0);  // Next (the reward is hidden in the menu's mode)
+    ASSERT_TRUE(waitForBoard(won.get()));
+    EXPECT_EQ(board()->getLevel(), 3);
+    EXPECT_EQ(m_harness->countEvent(EVENT_MAZE_CHANAGE_LEVEL), 1);
+    EXPECT_EQ(popUp(BasePopUpUI::POPUP_GROUND_WIN), nullptr);
+    EXPECT_EQ(findHud()->getLevelLabel()->getString(), "4");
+    EXPECT_EQ(GameController::getInstance()->getCurrentLevel(), 2);  // fixed for the visit
+}
+
+TEST_F(MazeScenarioTest, ALossOffersRestartWhichRebuildsTheSameLevel) {
+    ASSERT_TRUE(bootMaze(3));
+    playUntilStuck(firstFloor(board()));
+    ASSERT_EQ(m_harness->countEvent(EVENT_VELLOX_LOSE), 1);
+    EXPECT_TRUE(m_harness->hasLogged("onVelloxLose"));
+    m_harness->stepSeconds(0.7f);
+    ASSERT_NE(popUp(BasePopUpUI::POPUP_GROUND_LOSE), nullptr);
+    hop::RefPtr<GroundLayer> lost(board());
+    tapPopUpButton(BasePopUpUI::POPUP_GROUND_LOSE, 0);  // Restart
+    ASSERT_TRUE(waitForBoard(lost.get()));
+    EXPECT_EQ(board()->getLevel(), 3);
+    EXPECT_FALSE(board()->getPlaying());
+    EXPECT_EQ(board()->getPlayer(), nullptr);
+    EXPECT_EQ(storedInt(KEY_USER_MAZE_LEVEL), 3);
+    EXPECT_EQ(popUp(BasePopUpUI::POPUP_GROUND_LOSE), nullptr);
+}
+
+TEST_F(MazeScenarioTest, HelpWithEnoughGoldReplaysTheRecordAndShowsTheRecordPopup) {
+    ASSERT_TRUE(bootMaze(3));
+    playUntilStuck(firstFloor(board()));
+    m_harness->stepSeconds(0.7f);
+    ASSERT_NE(popUp(BasePopUpUI::POPUP_GROUND_LOSE), nullptr);
+    setStored(KEY_USER_GOLD_NUM, 320);
+    m_harness->clearEvents();
+    hop::RefPtr<GroundLayer> lost(board());
+    tapPopUpButton(BasePopUpUI::POPUP_GROUND_LOSE, 1);  // Help
+    EXPECT_EQ(storedInt(KEY_USER_GOLD_NUM), 0);
+    EXPECT_EQ(m_harness->countEvent(EVENT_GOLD_CHANGE), 1);
+    EXPECT_EQ(popUp(BasePopUpUI::POPUP_GROUND_LOSE), nullptr);
+    ASSERT_TRUE(waitForBoard(lost.get()));
+    hop::RefPtr<GroundLayer> replay(board());
+    EXPECT_TRUE(replay->getPlaying());
+    EXPECT_EQ(replay->getLevel(), 3);
+    // Touches are ignored while the record plays by itself.
+    m_harness->tap(cellPoint(firstFloor(replay.get())));
+    ASSERT_TRUE(m_harness->stepUntilLogged("onGroundRecordEnd", 60.0f));
+    EXPECT_EQ(m_harness->countEvent(EVENT_VELLOX_RECORD_END), 1);
+    EXPECT_EQ(m_harness->countEvent(EVENT_VELLOX_WIN), 0);
+    EXPECT_EQ(storedInt(KEY_USER_GOLD_NUM), 0);  // a replay carries no pick-ups
+    m_harness->stepSeconds(0.7f);
+    ASSERT_NE(popUp(BasePopUpUI::POPUP_GROUND_RECORD), nullptr);
+    tapPopUpButton(BasePopUpUI::POPUP_GROUND_RECORD, 0);  // Back: the level for real
+    ASSERT_TRUE(waitForBoard(replay.get()));
+    EXPECT_FALSE(board()->getPlaying());
+    EXPECT_EQ(board()->getLevel(), 3);
+}
+
+TEST_F(MazeScenarioTest, HelpWithTooLittleGoldOpensTheShopOverTheLosePopup) {
+    ASSERT_TRUE(bootMaze(3));
+    playUntilStuck(firstFloor(board()));
+    m_harness->stepSeconds(0.7f);
+    setStored(KEY_USER_GOLD_NUM, 319);
+    hop::RefPtr<GroundLayer> lost(board());
+    tapPopUpButton(BasePopUpUI::POPUP_GROUND_LOSE, 1);  // Help
+    m_harness->stepFrames(2);
+    EXPECT_EQ(storedInt(KEY_USER_GOLD_NUM), 319);
+    EXPECT_TRUE(m_harness->hasLogged("toast:金币不足!"));
+    ASSERT_NE(popUp(BasePopUpUI::POPUP_SHOP), nullptr);
+    ASSERT_NE(popUp(BasePopUpUI::POPUP_GROUND_LOSE), nullptr);
+    EXPECT_EQ(UIManager::getInstance()->getPopUpStack().back().get(), popUp(BasePopUpUI::POPUP_SHOP));
+    EXPECT_EQ(board(), lost.get());
+    // Back closes the shop (the notice set no flag) and the lose popup shows again.
+    auto* shop = dynamic_cast<ShopPopUpUI*>(popUp(BasePopUpUI::POPUP_SHOP));
+    ASSERT_NE(shop, nullptr);
+    m_harness->tap(nodePoint(shop->getBackButton()));
+    m_harness->stepFrames(2);
+    EXPECT_EQ(popUp(BasePopUpUI::POPUP_SHOP), nullptr);
+    ASSERT_NE(popUp(BasePopUpUI::POPUP_GROUND_LOSE), nullptr);
+    EXPECT_TRUE(popUp(BasePopUpUI::POPUP_GROUND_LOSE)->isVisible());
+}
+
+TEST_F(MazeScenarioTest, GiveUpByButtonLeavesTheMazeAndEndsTheApp) {
+    ASSERT_TRUE(bootMaze(4));
+    m_harness->tap(hop::Vec2(0.9f * 960.0f, 0.93f * 1920.0f));
+    m_harness->stepSeconds(0.6f);
+    ASSERT_NE(popUp(BasePopUpUI::POPUP_GROUND_GIVEUP), nullptr);
+    tapPopUpButton(BasePopUpUI::POPUP_GROUND_GIVEUP, 1);  // Cancel
+    m_harness->stepSeconds(0.6f);
+    EXPECT_EQ(popUp(BasePopUpUI::POPUP_GROUND_GIVEUP), nullptr);
+    m_harness->tap(hop::Vec2(0.9f * 960.0f, 0.93f * 1920.0f));
+    m_harness->stepSeconds(0.6f);
+    tapPopUpButton(BasePopUpUI::POPUP_GROUND_GIVEUP, 0);  // OK
+    EXPECT_FALSE(m_app.isQuitRequested());
+    m_harness->stepSeconds(1.2f);
+    EXPECT_TRUE(m_app.isQuitRequested());
+    EXPECT_TRUE(m_harness->hasLogged("the maze scene was the only scene"));
+}
+
+TEST_F(MazeScenarioTest, TheBackKeyOpensTheGiveUpPopupOnce) {
+    ASSERT_TRUE(bootMaze(4));
+    m_harness->pressBack();
+    EXPECT_TRUE(m_harness->hasLogged("GroundGameUI onKeyPressed"));
+    ASSERT_NE(popUp(BasePopUpUI::POPUP_GROUND_GIVEUP), nullptr);
+    m_harness->pressBack();
+    EXPECT_EQ(UIManager::getInstance()->getPopUpStack().size(), 1u);
+    m_harness->stepSeconds(0.6f);
+    tapPopUpButton(BasePopUpUI::POPUP_GROUND_GIVEUP, 0);  // OK
+    m_harness->stepSeconds(1.2f);
+    EXPECT_TRUE(m_app.isQuitRequested());
+}
+
+TEST_F(MazeScenarioTest, TheRulesOverlayEatsTheFirstTap) {
+    ASSERT_TRUE(bootMaze(0));
+    GroundGameUI* hud = findHud();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(hud->isTipsShowing());
+    EXPECT_TRUE(hud->getRulesOverlay()->isVisible());
+    const int start = firstFloor(board());
+    tapCell(start);
+    EXPECT_FALSE(hud->isTipsShowing());
+    EXPECT_FALSE(hud->getRulesOverlay()->isVisible());
+    m_harness->stepSeconds(0.6f);
+    EXPECT_EQ(board()->getCurrentCell(), nullptr);  // the board never heard the tap
+    tapCell(start);
+    m_harness->stepSeconds(0.6f);
+    EXPECT_NE(board()->getPlayer(), nullptr);
+    // The help button shows the rules again; the next tap only closes them.
+    m_harness->tap(nodePoint(hud->getHelpButton()));
+    EXPECT_TRUE(hud->getRulesOverlay()->isVisible());
+    m_harness->tap(hop::Vec2(480.0f, 300.0f));
+    EXPECT_FALSE(hud->getRulesOverlay()->isVisible());
+}
+
+TEST_F(MazeScenarioTest, PickUpsPayOncePerCellOverAWholeLevel) {
+    // Level 20 is played at difficulty 20 (gold 16 %, hearts and big gold too) and has a double.
+    ASSERT_TRUE(bootMaze(20));
+    setStored(KEY_USER_GOLD_NUM, 0);
+    setStored(KEY_USER_HEART_NUM, 0);
+    std::vector<int> typesBefore;
+    std::vector<int> pickUps;
+    for (const auto& cell : board()->getCells()) {
+        const int i = static_cast<int>(typesBefore.size());
+        typesBefore.push_back(cell ? cell->getType() : -1);
+        pickUps.push_back(board()->getDecorator(i) ? cell->getDetype() : Decorator::DECORATOR_NONE);
+    }
+    ASSERT_NE(std::count(pickUps.begin(), pickUps.end(), Decorator::DECORATOR_NONE), static_cast<long>(pickUps.size()));
+    ASSERT_TRUE(playRecordByTouch());
+    m_harness->stepSeconds(1.0f);
+    EXPECT_EQ(m_harness->countEvent(EVENT_VELLOX_WIN), 1);
+    // Every cell the player changed paid its pick-up once; a teleport, pad or double never used
+    // keeps its own.
+    int gold = 0;
+    int hearts = 0;
+    for (size_t i = 0; i < pickUps.size(); ++i) {
+        GroundCell* cell = board()->getCellAt(static_cast<int>(i));
+        const bool used = cell && cell->getType() != typesBefore[i];
+        if (used) {
+            if (pickUps[i] == Decorator::DECORATOR_GOLD) gold += 1;
+            if (pickUps[i] == Decorator::DECORATOR_BIG_GOLD) gold += 5;
+            if (pickUps[i] == Decorator::DECORATOR_HEART) hearts += 1;
+        }
+        EXPECT_EQ(board()->getDecorator(static_cast<int>(i)) != nullptr, !used && pickUps[i] != Decorator::DECORATOR_NONE) << i;
+    }
+    EXPECT_GT(gold + hearts, 0);
+    EXPECT_EQ(storedInt(KEY_USER_GOLD_NUM), gold);
+    EXPECT_EQ(storedInt(KEY_USER_HEART_NUM), hearts);
+}
+
+TEST_F(MazeScenarioTest, AMazeFromARunPaysGoldAndAHeartAndReturnsToTheRun) {
+    m_harness = std::make_unique<hop::ScenarioHarness>(m_app, "maze_from_run");
+    ASSERT_TRUE(m_harness->boot({"--scene", "home"}));
+    setStored(KEY_USER_GOLD_NUM, 5);
+    setStored(KEY_USER_HEART_NUM, 1);
+    hop::Director::getInstance()->pushScene(GameScene::createScene(10, GameController::MAZE_MODE_RUN));
+    ASSERT_TRUE(waitForBoard(nullptr));
+    GameController* controller = GameController::getInstance();
+    EXPECT_EQ(controller->getMazeMode(), GameController::MAZE_MODE_RUN);
+    const int level = controller->getCurrentLevel();
+    EXPECT_GE(level, 10);
+    EXPECT_LE(level, 14);
+    const int reward = controller->getCurrentGoldReward();
+    // The run's maze carries pick-ups too; none are picked in this count, they are cleared first.
+    for (int i = 0; i < static_cast<int>(board()->getCells().size()); ++i) board()->eraseDecorator(i);
+    m_harness->clearEvents();
+    ASSERT_TRUE(playRecordByTouch());
+    m_harness->stepSeconds(0.2f);
+    EXPECT_EQ(storedInt(KEY_USER_GOLD_NUM), 5 + reward);
+    EXPECT_EQ(storedInt(KEY_USER_HEART_NUM), 2);
+    EXPECT_TRUE(m_harness->hasLogged("goldreward:" + std::to_string(reward) + ",heartReward1"));
+    const std::vector<std::string>& events = m_harness->getEvents();
+    auto gold = std::find(events.begin(), events.end(), EVENT_GOLD_CHANGE);
+    auto heart = std::find(events.begin(), events.end(), EVENT_HEART_CHANGE);
+    ASSERT_NE(gold, events.end());
+    ASSERT_NE(heart, events.end());
+    EXPECT_LT(gold - events.begin(), heart - events.begin());
+    m_harness->stepSeconds(0.7f);
+    ASSERT_NE(popUp(BasePopUpUI::POPUP_GROUND_WIN), nullptr);
+    tapPopUpButton(BasePopUpUI::POPUP_GROUND_WIN, 0);  // Back: Next is hidden from a run
+    m_harness->stepSeconds(2.0f);
+    EXPECT_EQ(hop::Director::getInstance()->getSceneCount(), 1u);
+    EXPECT_FALSE(m_app.isQuitRequested());
+    EXPECT_EQ(GameController::getInstance()->getSceneLayer(), nullptr);
+}
+
+TEST_F(MazeScenarioTest, WinningTheLastLevelLeavesOnlyBack) {
+    const int last = LevelsManager::getInstance()->getMaxLevels() - 1;
+    ASSERT_TRUE(bootMaze(last));
+    ASSERT_TRUE(playRecordByTouch());
+    m_harness->stepSeconds(0.7f);
+    EXPECT_EQ(storedInt(KEY_USER_MAZE_LEVEL), last + 1);
+    ASSERT_NE(popUp(BasePopUpUI::POPUP_GROUND_WIN), nullptr);
+    int visible = 0;
+    for (hop::Node* child : popUp(BasePopUpUI::POPUP_GROUND_WIN)->getContentRoot()->getChildren()) {
+        if (dynamic_cast<hop::ImageButton*>(child) && child->isVisible()) ++visible;
+    }
+    EXPECT_EQ(visible, 1);
+}
+
+}  // namespace
