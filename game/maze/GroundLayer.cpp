@@ -4,6 +4,7 @@
 
 #include "app/AlisaMethod.h"
 #include "app/GameConstants.h"
+#include "app/UtilityHelper.h"
 #include "maze/GameController.h"
 #include "maze/GameScene.h"
 #include "maze/LevelsManager.h"
@@ -392,11 +393,10 @@ bool GroundLayer::seleckStartRolePlace(int index) {
 
 void GroundLayer::onTouchesBegan(const std::vector<hop::Touch*>& touches, hop::Event*) {
     if (touches.empty() || !m_ready || m_playing) return;
-    hop::Director* director = hop::Director::getInstance();
     m_touchStart = convertToNodeSpace(touches.front()->getLocation());
     if (!m_camera) return;
-    const hop::Vec2 screen = touches.front()->getLocation() - director->getVisibleOrigin();
-    const hop::Ray ray = m_camera->getRayThroughScreenPoint(screen, director->getVisibleSize());
+    hop::Ray ray;
+    UtilityHelper::getCameraToViewportRay(m_camera, touches.front()->getLocation(), &ray);
     if (!m_currentCell) {
         for (size_t i = 0; i < m_cells.size(); ++i) {
             GroundCell* cell = m_cells[i].get();

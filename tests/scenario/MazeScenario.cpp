@@ -137,6 +137,14 @@ bool MazeScenario::playRecordByTouch() {
     return true;
 }
 
+int MazeScenario::firstFloor() const {
+    const auto& cells = board()->getCells();
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i] && cells[i]->getType() == GroundCell::CELL_FLOOR) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 void MazeScenario::playUntilStuck(int start) {
     tapCell(start);
     waitForRest();

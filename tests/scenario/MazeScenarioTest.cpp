@@ -28,13 +28,6 @@ GroundGameUI* findHud() {
     return nullptr;
 }
 
-int firstFloor(GroundLayer* board) {
-    for (size_t i = 0; i < board->getCells().size(); ++i) {
-        if (board->getCells()[i] && board->getCells()[i]->getType() == GroundCell::CELL_FLOOR) return static_cast<int>(i);
-    }
-    return -1;
-}
-
 class MazeScenarioTest : public MazeScenario {};
 
 TEST_F(MazeScenarioTest, TwoRowBoardsAreWonOrLostByOneSwipe) {
@@ -89,7 +82,7 @@ TEST_F(MazeScenarioTest, ALevelWonByTouchAdvancesTheProgressAndNextBuildsTheNext
 
 TEST_F(MazeScenarioTest, ALossOffersRestartWhichRebuildsTheSameLevel) {
     ASSERT_TRUE(bootMaze(3));
-    playUntilStuck(firstFloor(board()));
+    playUntilStuck(firstFloor());
     ASSERT_EQ(m_harness->countEvent(EVENT_VELLOX_LOSE), 1);
     EXPECT_TRUE(m_harness->hasLogged("onVelloxLose"));
     m_harness->stepSeconds(0.7f);
@@ -106,7 +99,7 @@ TEST_F(MazeScenarioTest, ALossOffersRestartWhichRebuildsTheSameLevel) {
 
 TEST_F(MazeScenarioTest, HelpWithEnoughGoldReplaysTheRecordAndShowsTheRecordPopup) {
     ASSERT_TRUE(bootMaze(3));
-    playUntilStuck(firstFloor(board()));
+    playUntilStuck(firstFloor());
     m_harness->stepSeconds(0.7f);
     ASSERT_NE(popUp(BasePopUpUI::POPUP_GROUND_LOSE), nullptr);
     setStored(KEY_USER_GOLD_NUM, 320);
@@ -121,7 +114,7 @@ TEST_F(MazeScenarioTest, HelpWithEnoughGoldReplaysTheRecordAndShowsTheRecordPopu
     EXPECT_TRUE(replay->getPlaying());
     EXPECT_EQ(replay->getLevel(), 3);
     // Touches are ignored while the record plays by itself.
-    m_harness->tap(cellPoint(firstFloor(replay.get())));
+    m_harness->tap(cellPoint(firstFloor()));
     ASSERT_TRUE(m_harness->stepUntilLogged("onGroundRecordEnd", 60.0f));
     EXPECT_EQ(m_harness->countEvent(EVENT_VELLOX_RECORD_END), 1);
     EXPECT_EQ(m_harness->countEvent(EVENT_VELLOX_WIN), 0);
@@ -136,7 +129,7 @@ TEST_F(MazeScenarioTest, HelpWithEnoughGoldReplaysTheRecordAndShowsTheRecordPopu
 
 TEST_F(MazeScenarioTest, HelpWithTooLittleGoldOpensTheShopOverTheLosePopup) {
     ASSERT_TRUE(bootMaze(3));
-    playUntilStuck(firstFloor(board()));
+    playUntilStuck(firstFloor());
     m_harness->stepSeconds(0.7f);
     setStored(KEY_USER_GOLD_NUM, 319);
     hop::RefPtr<GroundLayer> lost(board());
@@ -194,7 +187,7 @@ TEST_F(MazeScenarioTest, TheRulesOverlayEatsTheFirstTap) {
     ASSERT_NE(hud, nullptr);
     EXPECT_TRUE(hud->isTipsShowing());
     EXPECT_TRUE(hud->getRulesOverlay()->isVisible());
-    const int start = firstFloor(board());
+    const int start = firstFloor();
     tapCell(start);
     EXPECT_FALSE(hud->isTipsShowing());
     EXPECT_FALSE(hud->getRulesOverlay()->isVisible());
