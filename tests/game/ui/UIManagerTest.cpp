@@ -8,12 +8,27 @@
 
 #include "engine/core/EventListener.h"
 #include "engine/core/Layer.h"
+#include "engine/render/Image.h"
 #include "engine/scene2d/LayerColor.h"
+#include "engine/ui/ImageButton.h"
 
 namespace {
 
 const hop::Vec2 kPanelCentre(480, 960);
 const hop::Vec2 kOutside(100, 300);
+const hop::Vec2 kButton(480, 1060);  // in the panel's upper part
+
+// The picture of the test popups' close button, written once per process.
+std::string buttonPicture() {
+    static std::string path;
+    if (path.empty()) {
+        path = (std::filesystem::temp_directory_path() / ("hop_button_" + std::to_string(::getpid()) + ".png")).string();
+        hop::Image square;
+        square.initFilled(80, 80, 200, 60, 60, 255);
+        square.saveToFile(path);
+    }
+    return path;
+}
 
 // A popup with a 400 x 400 panel in the middle and one "button" that closes it, counted.
 class PanelPopUp : public BasePopUpUI {
@@ -22,6 +37,7 @@ public:
         return hop::createAutoreleased(new PanelPopUp(), [](PanelPopUp* p) { return p->init(); });
     }
     std::function<void()> closeButton;
+    hop::ImageButton* button = nullptr;  // in the content root
     int closes = 0;
 
 protected:
@@ -35,6 +51,11 @@ protected:
             ++closes;
             UIManager::getInstance()->hidePopUp(true, nullptr);
         });
+        button = hop::ImageButton::create(buttonPicture());
+        if (!button) return false;
+        button->setPosition(kButton);
+        button->addClickEventListener([this](hop::Widget*) { closeButton(); });
+        getContentRoot()->addChild(button);
         return true;
     }
 };
@@ -214,6 +235,20 @@ TEST_F(UIManagerTest, SecondTapOnAClosingPopUpsButtonDoesNothing) {
     lose->hidePopUp(true, nullptr);
     stepSeconds(0.6f);
     EXPECT_TRUE(ui()->getPopUpStack().empty());
+    lose->release();
+}
+
+TEST_F(UIManagerTest, DoubleTapOnAClosingPopUpsButtonRunsItsHandlerOnce) {
+    PanelPopUp* lose = open(BasePopUpUI::POPUP_GROUND_LOSE, true);
+    stepSeconds(0.6f);
+    lose->retain();
+    tap(kButton);
+    tap(kButton);  // a frame later: the popup has only begun to slide away
+    EXPECT_TRUE(lose->isHiding());
+    stepSeconds(0.6f);
+    EXPECT_EQ(lose->closes, 1);
+    EXPECT_TRUE(ui()->getPopUpStack().empty());
+    EXPECT_EQ(m_touchesBelow, 0) << "the button and the popup took both taps";
     lose->release();
 }
 
