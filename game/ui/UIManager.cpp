@@ -62,6 +62,10 @@ GameInfoUI* UIManager::getInfoLayer() const { return static_cast<GameInfoUI*>(m_
 
 void UIManager::init(hop::Node* parentLayer) {
     m_parent = hop::RefPtr<hop::Node>(parentLayer);
+    // The popups go with their layer; kept on the stack they could never show again and would
+    // block a new popup of their id.
+    for (hop::RefPtr<BasePopUpUI>& popup : m_stack) popup->setPopUpId(BasePopUpUI::POPUP_NONE);
+    m_stack.clear();
     removeNode(m_popUpLayer);
     m_popUpLayer = hop::RefPtr<hop::Node>(hop::Layer::create());
     m_popUpLayer->setVisible(false);

@@ -41,7 +41,7 @@ public:
 
     // ---- Screens ----------------------------------------------------------------------------
     /// Builds the interface in a mode's scene layer: a new hidden popup layer and a new hidden
-    /// info layer replace the old ones (removed from wherever they were).
+    /// info layer replace the old ones (removed from wherever they were, their popups with them).
     void init(hop::Node* parentLayer);
     /// Leaves the current screen and enters `ui` (see the screen rules in the source).
     void setGameUi(Game_UI ui);

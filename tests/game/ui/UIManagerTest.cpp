@@ -318,6 +318,10 @@ TEST_F(UIManagerTest, InitMovesTheOverlaysAndDestroyForgetsTheMode) {
     EXPECT_NE(ui()->getInfoLayer(), oldInfo);
     EXPECT_FALSE(ui()->getInfoLayer()->isVisible());
     EXPECT_EQ(m_layer->getChildrenCount(), 0u) << "the old overlays left the old layer";
+    EXPECT_TRUE(ui()->getPopUpStack().empty()) << "the old layer's popups went with it";
+    ui()->addPopUp(BasePopUpUI::POPUP_PAUSE);
+    ASSERT_NE(ui()->getPopUpUI(BasePopUpUI::POPUP_PAUSE), nullptr) << "a new one of the same id can open";
+    EXPECT_EQ(ui()->getPopUpUI(BasePopUpUI::POPUP_PAUSE)->getParent(), ui()->getPopUpLayer());
 
     ui()->destory();
     EXPECT_TRUE(ui()->getPopUpStack().empty());
