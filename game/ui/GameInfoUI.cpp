@@ -66,19 +66,20 @@ bool GameInfoUI::init() {
     m_heartLabel = numberLabel(font, std::to_string(storedInt(KEY_USER_HEART_NUM)));
     place(this, m_heartLabel, middleLeft, hop::Vec2(0.15f * W, 0.95f * H - g - 3 * s), s);
 
-    m_bestLayer = hop::Layer::create();
-    addChild(m_bestLayer);
-    place(m_bestLayer, picture(UtilityHelper::getLocalString("UI_GAME_BEST_TV")), middleRight,
-          hop::Vec2(0.62f * W, 0.95f * H), s);
-    m_bestLabel = numberLabel(font, storedText(KEY_MAX_REACH_DIFFICULT_LEVEL));
-    place(m_bestLayer, m_bestLabel, middleRight, hop::Vec2(0.72f * W, 0.948f * H), s);
-
-    m_currentLayer = hop::Layer::create();
-    addChild(m_currentLayer);
-    place(m_currentLayer, picture(UtilityHelper::getLocalString("UI_GAME_CURRENT_TV")), centre,
-          hop::Vec2(0.5f * W, 0.9f * H), s);
-    m_currentLabel = numberLabel(font, storedText(KEY_LAST_REACH_DIFFICULT_LEVEL));
-    place(m_currentLayer, m_currentLabel, middleRight, hop::Vec2(0.72f * W, 0.898f * H), s);
+    // The two level layers: a caption and the stored level, labels anchored on their right.
+    auto levelLayer = [&](const char* caption, hop::Vec2 captionAnchor, hop::Vec2 captionAt, const char* key,
+                          hop::Vec2 labelAt, hop::BitmapLabel** label) {
+        hop::Layer* layer = hop::Layer::create();
+        addChild(layer);
+        place(layer, picture(UtilityHelper::getLocalString(caption)), captionAnchor, captionAt, s);
+        *label = numberLabel(font, storedText(key));
+        place(layer, *label, middleRight, labelAt, s);
+        return layer;
+    };
+    m_bestLayer = levelLayer("UI_GAME_BEST_TV", middleRight, hop::Vec2(0.62f * W, 0.95f * H),
+                             KEY_MAX_REACH_DIFFICULT_LEVEL, hop::Vec2(0.72f * W, 0.948f * H), &m_bestLabel);
+    m_currentLayer = levelLayer("UI_GAME_CURRENT_TV", centre, hop::Vec2(0.5f * W, 0.9f * H),
+                                KEY_LAST_REACH_DIFFICULT_LEVEL, hop::Vec2(0.72f * W, 0.898f * H), &m_currentLabel);
     return true;
 }
 
