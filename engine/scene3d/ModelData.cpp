@@ -270,6 +270,25 @@ private:
     const std::string& m_path;
 };
 
+// tinygltf 2.7 hands an image's buffer view to the decoder without checking that the view lies
+// inside its buffer, so a broken file could make the decoder read past it; this check runs first.
+bool loadImageInsideItsBuffer(tinygltf::Image* image, const int index, std::string* error, std::string* warning,
+                              int width, int height, const unsigned char* bytes, int size, void* modelBeingRead) {
+    const tinygltf::Model& model = *static_cast<const tinygltf::Model*>(modelBeingRead);
+    if (image->bufferView >= 0) {
+        const tinygltf::BufferView* view = size_t(image->bufferView) < model.bufferViews.size()
+                                               ? &model.bufferViews[size_t(image->bufferView)] : nullptr;
+        const tinygltf::Buffer* buffer = view && view->buffer >= 0 && size_t(view->buffer) < model.buffers.size()
+                                             ? &model.buffers[size_t(view->buffer)] : nullptr;
+        if (!buffer || view->byteOffset > buffer->data.size() ||
+            view->byteLength > buffer->data.size() - view->byteOffset) {
+            if (error) *error += "image " + std::to_string(index) + " lies outside its buffer";
+            return false;
+        }
+    }
+    return tinygltf::LoadImageData(image, index, error, warning, width, height, bytes, size, nullptr);
+}
+
 bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -280,6 +299,7 @@ ModelData* ModelData::loadFile(const std::string& path) {
     tinygltf::TinyGLTF loader;
     tinygltf::Model model;
     std::string error, warning;
+    loader.SetImageLoader(&loadImageInsideItsBuffer, &model);
     bool ok = endsWith(path, ".gltf") ? loader.LoadASCIIFromFile(&model, &error, &warning, path)
                                       : loader.LoadBinaryFromFile(&model, &error, &warning, path);
     if (!ok) {
