@@ -8,6 +8,7 @@
 #include "engine/data/TileMap.h"
 #include "engine/scene2d/BitmapFont.h"
 #include "engine/scene3d/ModelData.h"
+#include "engine/scene3d/ParticleScript.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -29,7 +30,7 @@ using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 const std::vector<std::string> kResourceFolders = {"Particle3D", "maps",      "lang",      "fonts",    "music",
                                                    "sounds",     "shaders",   "particles", "textures", "models"};
 
-enum class Kind { Unknown, Map, Model, PropertyList, Font };
+enum class Kind { Unknown, Map, Model, PropertyList, Font, Particles3D };
 
 Kind kindOf(const std::string& file) {
     std::string extension = std::filesystem::path(file).extension().string();
@@ -39,6 +40,7 @@ Kind kindOf(const std::string& file) {
     if (extension == ".glb" || extension == ".gltf" || extension == ".c3b") return Kind::Model;
     if (extension == ".plist") return Kind::PropertyList;
     if (extension == ".fnt") return Kind::Font;
+    if (extension == ".pu") return Kind::Particles3D;
     return Kind::Unknown;
 }
 
@@ -201,13 +203,23 @@ bool describeFont(const std::string& path, JsonWriter& writer) {
     return true;
 }
 
+bool describeParticles3D(const std::string& path, JsonWriter& writer, std::string& reason) {
+    hop::FileUtils files;
+    std::string text;
+    if (!files.readText(path, text)) return false;
+    hop::ParticleScript script;
+    if (!hop::parseParticleScript(text, script, reason)) return false;
+    writer.Key("emitters"); writer.Uint64(script.emitters.size());
+    return true;
+}
+
 }  // namespace
 
 InspectResult inspectFile(const std::string& file, const InspectOptions& options) {
     InspectResult result;
     Kind kind = kindOf(file);
     if (kind == Kind::Unknown) {
-        result.reason = "unknown kind of file (extensions read: .tmx, .glb, .gltf, .c3b, .plist, .fnt)";
+        result.reason = "unknown kind of file (extensions read: .tmx, .glb, .gltf, .c3b, .plist, .fnt, .pu)";
         return result;
     }
     std::string path = resolvePath(file, kind, options, result.reason);
@@ -225,6 +237,7 @@ InspectResult inspectFile(const std::string& file, const InspectOptions& options
     case Kind::Model: writer.String("model"); ok = describeModel(path, writer); break;
     case Kind::PropertyList: writer.String("plist"); ok = describePropertyList(path, writer, reason); break;
     case Kind::Font: writer.String("font"); ok = describeFont(path, writer); break;
+    case Kind::Particles3D: writer.String("particles3d"); ok = describeParticles3D(path, writer, reason); break;
     case Kind::Unknown: break;
     }
     if (!ok) {

@@ -283,6 +283,17 @@ TEST_F(InspectToolTest, FontsGiveTheirGlyphsAndLineHeight) {
     }
 }
 
+TEST_F(InspectToolTest, ParticleScriptsGiveTheirEmitterCount) {
+    rapidjson::Document shipped = inspectJson({kResources + "/Particle3D/explosionSystem.pu"});
+    EXPECT_STREQ(shipped["kind"].GetString(), "particles3d");
+    EXPECT_EQ(shipped["emitters"].GetInt(), 3);
+    write("two.pu", "system two\nemitter a\nburst 3\nend\nemitter b\nrate 2\nduration -1\nend\n");
+    rapidjson::Document two = inspectJson({(m_dir / "two.pu").string()});
+    EXPECT_EQ(two["emitters"].GetInt(), 2);
+    rapidjson::Document bare = inspectJson({"--resource-dir", kResources, "explosionSystem.pu"});
+    EXPECT_EQ(bare["emitters"].GetInt(), 3);
+}
+
 TEST_F(InspectToolTest, AFileItCannotReadGivesOneLineAndStatusOne) {
     const std::string bird = readFile(kResources + "/models/bird.glb");
     ASSERT_GT(bird.size(), 400u);
@@ -306,6 +317,8 @@ TEST_F(InspectToolTest, AFileItCannotReadGivesOneLineAndStatusOne) {
         {"missing.fnt", "", "no such file"},
         {"folder.tmx", "", "not a regular file"},
         {"notes.txt", "hello", "unknown kind"},
+        {"open.pu", "emitter a\nburst 3\n", "line 2: emitter 'a' has no 'end'"},
+        {"typo.pu", "emitter a\nbrust 3\nend\n", "line 2: unknown key 'brust'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
