@@ -75,8 +75,16 @@ bool GameApplication::onLaunch() {
 
     SceneRegistry::registerGameScenes();
     const std::string name = getGameOption("--scene", "logo");
-    hop::Scene* scene = SceneRegistry::getInstance().createScene(name);
-    if (!scene && name != "logo") scene = LogoScene::createScene();
+    hop::Scene* scene = nullptr;
+    if (name != "logo" && SceneRegistry::getInstance().hasScene(name)) {
+        // Started directly: the scene gets what the logo scene would have loaded.
+        LogoScene::loadSharedData();
+        scene = SceneRegistry::getInstance().createScene(name);
+    }
+    if (!scene) {
+        if (name != "logo") hop::log("GameApplication: no scene [%s]; starting with the logo", name.c_str());
+        scene = LogoScene::createScene();
+    }
     if (!scene) {
         hop::log("GameApplication: cannot create the first scene");
         return false;

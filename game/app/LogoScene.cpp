@@ -56,6 +56,14 @@ bool LogoScene::init() {
 }
 
 void LogoScene::precache() {
+    loadSharedData([this] {
+        if (!m_white) return;
+        m_white->runAction(hop::Sequence::create({hop::EaseExponentialOut::create(hop::FadeIn::create(1.0f)),
+                                                  hop::CallFunction::create([this] { endcache(); })}));
+    });
+}
+
+void LogoScene::loadSharedData(const std::function<void()>& betweenCataloguesAndSheet) {
     // Made and let go again: the model cache keeps their meshes for the scenes that follow.
     for (const char* name : kPreloadModels) {
         if (!hop::Model::create(name)) hop::log("LogoScene: cannot preload [%s]", name);
@@ -64,10 +72,7 @@ void LogoScene::precache() {
     hop::log("no patterns file!");
     if (!LevelsManager::getInstance()->init("levels.plist")) hop::log("no levels file!");
     if (!RoleManager::getInstance()->init()) hop::log("role init error!");
-    if (m_white) {
-        m_white->runAction(hop::Sequence::create(
-            {hop::EaseExponentialOut::create(hop::FadeIn::create(1.0f)), hop::CallFunction::create([this] { endcache(); })}));
-    }
+    if (betweenCataloguesAndSheet) betweenCataloguesAndSheet();
     if (!hop::SpriteFrameCache::getInstance().loadSheet("common_ui.plist", "common_ui.png"))
         hop::log("LogoScene: cannot load [common_ui.plist]");
 }

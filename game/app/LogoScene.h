@@ -4,6 +4,8 @@
 
 #include "engine/core/Layer.h"
 
+#include <functional>
+
 namespace hop {
 class LayerColor;
 class Scene;
@@ -20,9 +22,14 @@ public:
     /// Null when "logo.png" cannot be loaded.
     static LogoScene* create();
 
-    /// Runs once when the logo has faded in: models, pattern, level and character catalogues, the
-    /// fade to white, and the shared sheet "common_ui.plist". A failed catalogue is only logged.
+    /// Runs once when the logo has faded in: the loading of loadSharedData(), with the fade to
+    /// white started between the catalogues and the shared sheet.
     void precache();
+    /// What every scene relies on: the models' data in the cache, the pattern, level and character
+    /// catalogues, then (after `betweenCataloguesAndSheet`, if given) the shared sheet
+    /// "common_ui.plist". A failed catalogue is only logged. A scene started directly (--scene)
+    /// gets the same.
+    static void loadSharedData(const std::function<void()>& betweenCataloguesAndSheet = nullptr);
     /// Hides the logo and replaces the running scene with the next one (the screen is white).
     void endcache();
 

@@ -132,13 +132,16 @@ TEST(GameLaunch, LogoFadesInPreloadsAndHandsOverWithTheSharedSheetLoaded) {
 }
 
 TEST(GameLaunch, SceneOptionStartsANamedSceneAndAnUnknownNameFallsBackToTheLogo) {
+    hop::SpriteFrameCache::getInstance().clear();
     GameApplication app;
     hop::ScenarioHarness harness(app, "launch-scene");
     ASSERT_TRUE(harness.boot({"--scene", "home"}));
     EXPECT_EQ(runningLogo(), nullptr);
     EXPECT_EQ(UIManager::getInstance()->getParent(), hop::Director::getInstance()->getRunningScene()->getChildren().front());
+    EXPECT_NE(hop::SpriteFrameCache::getInstance().findFrame("ui_gold.png"), nullptr) << "loaded as by the logo";
+    EXPECT_TRUE(harness.hasLogged("roleArrValue:")) << "the roster too";
     ASSERT_TRUE(harness.relaunch({"--scene", "nowhere"}));
-    EXPECT_TRUE(harness.hasLogged("SceneRegistry: no scene [nowhere]"));
+    EXPECT_TRUE(harness.hasLogged("GameApplication: no scene [nowhere]; starting with the logo"));
     EXPECT_NE(runningLogo(), nullptr);
 }
 
