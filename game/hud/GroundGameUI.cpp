@@ -9,6 +9,7 @@
 #include "hud/GroundLosePopUpUI.h"
 #include "hud/GroundRecordPopUpUI.h"
 #include "hud/GroundWinPopUpUI.h"
+#include "ui/RegionButton.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 
@@ -42,8 +43,10 @@ hop::Sprite* picture(const std::string& frame) {
     return sprite;
 }
 
-hop::ImageButton* frameButton(const std::string& normal, const std::string& pressed, std::function<void()> handler) {
-    hop::ImageButton* button = hop::ImageButton::create(normal, pressed, std::string(), hop::TextureSource::SpriteFrame);
+/// A button of sprite frames (an image button or a region button) that runs a handler on click.
+template <typename Button>
+Button* frameButton(const std::string& normal, const std::string& pressed, std::function<void()> handler) {
+    Button* button = Button::create(normal, pressed, std::string(), hop::TextureSource::SpriteFrame);
     if (button) button->addClickEventListener([handler = std::move(handler)](hop::Widget*) { handler(); });
     return button;
 }
@@ -79,10 +82,14 @@ bool GroundGameUI::init() {
         addChild(node);
     };
 
-    place(frameButton("btn_plus_normal.png", "btn_plus_pressed.png", [this] { onShopBuyHeart(); }), 25.0f * s,
+    place(frameButton<RegionButton>("btn_plus_normal.png", "btn_plus_pressed.png", [this] { onShopBuyHeart(); }), 25.0f * s,
           0.95f * H - 50.0f * s);
-    place(frameButton("btn_pause_normal.png", "btn_pause_pressed.png", [this] { onGiveUp(); }), 0.9f * W, 0.93f * H);
-    m_helpButton = frameButton("ui_question.png", std::string(), [this] { onHelp(); });
+    place(frameButton<hop::ImageButton>("btn_pause_normal.png", "btn_pause_pressed.png", [this] { onGiveUp(); }), 0.9f * W, 0.93f * H);
+    RegionButton* help = frameButton<RegionButton>("ui_question.png", std::string(), [this] { onHelp(); });
+    if (help) {
+        help->setTouchRegionSize(hop::Size(130.0f * s, (help->getContentSize().height + 15.0f) * s));
+    }
+    m_helpButton = help;
     place(m_helpButton, 0.93f * W, 0.03f * H);
 
     hop::Node* award = picture(UtilityHelper::getLocalString("UI_GROUND_AWARD_TV"));

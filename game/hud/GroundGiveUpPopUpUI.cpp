@@ -1,7 +1,6 @@
 // The give-up popup.
 #include "hud/GroundGiveUpPopUpUI.h"
 
-#include "maze/GameController.h"
 #include "ui/UIManager.h"
 
 GroundGiveUpPopUpUI* GroundGiveUpPopUpUI::create() {
@@ -18,11 +17,7 @@ void GroundGiveUpPopUpUI::buildContent() {
 
 void GroundGiveUpPopUpUI::onOK() {
     // No button sound: the curtain fades and the maze scene goes; the popup stays until then.
-    if (isFromRun()) {
-        GameController::getInstance()->switchToRainbowRun();
-    } else {
-        GameController::getInstance()->switchToMenu();
-    }
+    leaveMaze();
 }
 
 void GroundGiveUpPopUpUI::onBack() {

@@ -29,17 +29,13 @@ void GroundLosePopUpUI::buildContent() {
 
 void GroundLosePopUpUI::onBack() {
     UIManager::getInstance()->playBtnSound();
-    // The popup is gone by the time the callback runs; it uses only the controller.
+    // The callback runs once the popup has slid out; it uses only the controller.
     close(&GroundLosePopUpUI::onBackHideEnd);
 }
 
 void GroundLosePopUpUI::onBackHideEnd() {
-    // Static: runs after the popup has slid out and been removed.
-    if (isFromRun()) {
-        GameController::getInstance()->switchToRainbowRun();
-    } else {
-        GameController::getInstance()->changeToMap(false, getRebuildLevel());
-    }
+    // Static: it runs at the end of the slide out, when the popup is about to go.
+    retryLevelOrReturn();
 }
 
 void GroundLosePopUpUI::onHelpRecover() {

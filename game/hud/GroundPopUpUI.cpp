@@ -32,6 +32,22 @@ bool GroundPopUpUI::isFromRun() {
     return GameController::getInstance()->getMazeMode() == GameController::MAZE_MODE_RUN;
 }
 
+void GroundPopUpUI::leaveMaze() {
+    if (isFromRun()) {
+        GameController::getInstance()->switchToRainbowRun();
+    } else {
+        GameController::getInstance()->switchToMenu();
+    }
+}
+
+void GroundPopUpUI::retryLevelOrReturn() {
+    if (isFromRun()) {
+        GameController::getInstance()->switchToRainbowRun();
+    } else {
+        GameController::getInstance()->changeToMap(false, getRebuildLevel());
+    }
+}
+
 void GroundPopUpUI::onEnter() {
     BasePopUpUI::onEnter();
     setContentPanel(nullptr);

@@ -23,6 +23,10 @@ public:
     static int getRebuildLevel();
     /// Whether the maze was started from a run (mode 0) rather than from the menu.
     static bool isFromRun();
+    /// Leaves the maze: back to the run, or to the menu.
+    static void leaveMaze();
+    /// Back to the run, or (menu) the stored level again, for real.
+    static void retryLevelOrReturn();
 
 protected:
     GroundPopUpUI() = default;

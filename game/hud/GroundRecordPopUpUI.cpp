@@ -1,7 +1,6 @@
 // The record popup.
 #include "hud/GroundRecordPopUpUI.h"
 
-#include "maze/GameController.h"
 #include "ui/UIManager.h"
 
 GroundRecordPopUpUI* GroundRecordPopUpUI::create() {
@@ -21,9 +20,5 @@ void GroundRecordPopUpUI::onBack() {
 }
 
 void GroundRecordPopUpUI::onBackHideEnd() {
-    if (isFromRun()) {
-        GameController::getInstance()->switchToRainbowRun();
-    } else {
-        GameController::getInstance()->changeToMap(false, getRebuildLevel());
-    }
+    retryLevelOrReturn();
 }

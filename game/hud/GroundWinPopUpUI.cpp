@@ -59,9 +59,5 @@ void GroundWinPopUpUI::onBack() {
 }
 
 void GroundWinPopUpUI::onHideBackPopUpEnd() {
-    if (isFromRun()) {
-        GameController::getInstance()->switchToRainbowRun();
-    } else {
-        GameController::getInstance()->switchToMenu();
-    }
+    leaveMaze();
 }

@@ -9,6 +9,7 @@
 #include "maze/LevelsManager.h"
 #include "maze/Player.h"
 #include "maze/StepManager.h"
+#include "menu/RoleManager.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 
@@ -243,6 +244,9 @@ TEST_F(MazeScenarioTest, AMazeFromARunPaysGoldAndAHeartAndReturnsToTheRun) {
     ASSERT_TRUE(m_harness->boot({"--scene", "home"}));
     setStored(KEY_USER_GOLD_NUM, 5);
     setStored(KEY_USER_HEART_NUM, 1);
+    // What the logo scene reads before a run can start.
+    ASSERT_TRUE(LevelsManager::getInstance()->init("levels.plist"));
+    ASSERT_TRUE(RoleManager::getInstance()->init());
     hop::Director::getInstance()->pushScene(GameScene::createScene(10, GameController::MAZE_MODE_RUN));
     ASSERT_TRUE(waitForBoard(nullptr));
     GameController* controller = GameController::getInstance();
@@ -275,8 +279,10 @@ TEST_F(MazeScenarioTest, AMazeFromARunPaysGoldAndAHeartAndReturnsToTheRun) {
 }
 
 TEST_F(MazeScenarioTest, WinningTheLastLevelLeavesOnlyBack) {
+    // A progress past the catalogue plays its last level.
+    ASSERT_TRUE(bootMaze(999));
     const int last = LevelsManager::getInstance()->getMaxLevels() - 1;
-    ASSERT_TRUE(bootMaze(last));
+    ASSERT_EQ(board()->getLevel(), last);
     ASSERT_TRUE(playRecordByTouch());
     m_harness->stepSeconds(0.7f);
     EXPECT_EQ(storedInt(KEY_USER_MAZE_LEVEL), last + 1);
