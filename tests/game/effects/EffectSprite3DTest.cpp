@@ -99,6 +99,10 @@ TEST_F(EffectSprite3DTest, SubmitsNegativeOrdersThenTheModelThenPositiveOrders) 
     }
     EXPECT_EQ(sorted, (Journal{"-2", "-1", "0", "1", "3"}));
     EXPECT_EQ(m_sprite->getEffect(5), nullptr);
+
+    // With a default effect it takes the model's place between the two groups.
+    m_sprite->setEffect(JournalEffect::create(m_journal, "default"));
+    EXPECT_EQ(drawOnce(), (Journal{"-2", "-1", "default", "1", "3"}));
 }
 
 TEST_F(EffectSprite3DTest, DefaultEffectReplacesTheModelUnlessItAsksForBoth) {
