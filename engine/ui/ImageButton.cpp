@@ -64,24 +64,19 @@ bool ImageButton::loadTextureNormal(const std::string& name, TextureSource sourc
 }
 
 bool ImageButton::loadTexturePressed(const std::string& name, TextureSource source) {
-    if (name.empty()) {
-        m_hasPressed = false;
-    } else if (loadInto(m_pressed, name, source)) {
-        m_hasPressed = true;
-        centre(m_pressed);
-    } else {
-        return false;
-    }
-    onPressStateChanged();
-    return true;
+    return loadOptional(m_pressed, m_hasPressed, name, source);
 }
 
 bool ImageButton::loadTextureDisabled(const std::string& name, TextureSource source) {
+    return loadOptional(m_disabled, m_hasDisabled, name, source);
+}
+
+bool ImageButton::loadOptional(Sprite* renderer, bool& has, const std::string& name, TextureSource source) {
     if (name.empty()) {
-        m_hasDisabled = false;
-    } else if (loadInto(m_disabled, name, source)) {
-        m_hasDisabled = true;
-        centre(m_disabled);
+        has = false;
+    } else if (loadInto(renderer, name, source)) {
+        has = true;
+        centre(renderer);
     } else {
         return false;
     }

@@ -52,6 +52,8 @@ protected:
 
 private:
     bool loadInto(Sprite* renderer, const std::string& name, TextureSource source);
+    /// A pressed or disabled picture: an empty name removes it.
+    bool loadOptional(Sprite* renderer, bool& has, const std::string& name, TextureSource source);
     void centre(Sprite* renderer);
 
     Sprite* m_normal = nullptr;    // children of this widget
