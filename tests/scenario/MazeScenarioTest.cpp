@@ -206,7 +206,7 @@ TEST_F(MazeScenarioTest, TheRulesOverlayEatsTheFirstTap) {
 
 TEST_F(MazeScenarioTest, PickUpsPayOncePerCellOverAWholeLevel) {
     // Level 20 is played at difficulty 20 (gold 16 %, hearts and big gold too) and has a double.
-    ASSERT_TRUE(bootMaze(20));
+    ASSERT_TRUE(bootMaze(20, {"--seed", "7"}));
     setStored(KEY_USER_GOLD_NUM, 0);
     setStored(KEY_USER_HEART_NUM, 0);
     std::vector<int> typesBefore;
