@@ -310,7 +310,8 @@ void ListView::setBackGroundImageCapInsets(const Rect& insets) {
 
 void ListView::visit(RenderQueue& queue, uint16_t cameraFlag, const Mat4& parentTransform, uint32_t parentFlags) {
     GLDevice* device = GLDevice::getCurrent();
-    if (!m_clipping || !device || !isVisible()) {
+    // Clipping brackets the passes of the cameras that draw the list (lists do not nest clips).
+    if (!m_clipping || !device || !isVisible() || !(getCameraMask() & cameraFlag)) {
         Widget::visit(queue, cameraFlag, parentTransform, parentFlags);
         return;
     }
