@@ -102,9 +102,10 @@ TEST_F(MazeShopScenarioTest, OffersTradeGoldForHeartsWhenTheGoldIsThere) {
 
 TEST_F(MazeShopScenarioTest, AfterAFailedPurchaseOnTheHeartPageBackTakesThreePresses) {
     ASSERT_TRUE(bootMaze(4));
-    setStored(KEY_USER_GOLD_NUM, 50);
+    setStored(KEY_USER_GOLD_NUM, 0);
     ShopPopUpUI* shop = openFromLosePopup();
     ASSERT_NE(shop, nullptr);
+    setStored(KEY_USER_GOLD_NUM, 50);  // whatever the play picked up
     EXPECT_TRUE(shop->getMainPage()->isVisible());
     EXPECT_NE(shop->getHeartButton(), nullptr);
     EXPECT_EQ(shop->getRoleButton(), nullptr);
