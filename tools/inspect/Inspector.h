@@ -20,8 +20,9 @@ struct InspectOptions {
 };
 
 /// Describes the file by the kind its extension names: .tmx map, .glb/.gltf/.c3b (or any game
-/// model name) model, .plist property list, .fnt bitmap font. A game model name such as
-/// "bird.c3b" is read from the .glb beside it, or from the resource folders for a bare name.
+/// model name) model, .plist property list, .fnt bitmap font, .pu 3D particle script. A game
+/// model name such as "bird.c3b" is read from the .glb beside it, or from the resource folders
+/// for a bare name.
 /// Never throws; a file the engine refuses gives ok == false and the engine's reason.
 InspectResult inspectFile(const std::string& file, const InspectOptions& options);
 

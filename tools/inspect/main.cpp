@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* kUsage = "usage: hopstone-inspect [--resource-dir DIR] FILE (.tmx, .glb, .gltf, .c3b, .plist, .fnt)";
+const char* kUsage = "usage: hopstone-inspect [--resource-dir DIR] FILE (.tmx, .glb, .gltf, .c3b, .plist, .fnt, .pu)";
 
 // "Resources" beside the binary, as the game finds its own.
 std::string getDefaultResourceDir() {
