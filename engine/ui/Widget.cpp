@@ -35,6 +35,13 @@ void Widget::onEnter() {
     }
 }
 
+void Widget::onExit() {
+    m_touchId = -1;
+    m_touchCancelled = false;
+    setHighlighted(false);
+    Node::onExit();
+}
+
 // ---- Touch -----------------------------------------------------------------------------------------
 
 void Widget::setTouchEnabled(bool enabled) {
@@ -99,11 +106,13 @@ Widget* Widget::getParentWidget() const {
 }
 
 bool Widget::onTouchBegan(Touch* touch) {
+    // One finger at a time: a second finger on a held button is not a second press.
+    if (m_touchId >= 0 || !m_enabled || !m_touchEnabled || !isVisibleUpToRoot()) return false;
     m_touchCancelled = false;
-    if (!m_enabled || !m_touchEnabled || !isVisibleUpToRoot()) return false;
     Vec2 location = touch->getLocation();
     if (!hitTest(location) || isClippedAt(location)) return false;
     m_touchBeganPosition = m_touchMovePosition = location;
+    m_touchId = touch->getId();
     setHighlighted(true);
     propagate(TouchEventType::Began, touch);
     notify(TouchEventType::Began);
@@ -120,6 +129,7 @@ void Widget::onTouchMoved(Touch* touch) {
 
 void Widget::onTouchEnded(Touch* touch) {
     m_touchEndPosition = touch->getLocation();
+    m_touchId = -1;
     propagate(TouchEventType::Ended, touch);
     if (m_touchCancelled) {  // the parent (a list view that scrolled) took the touch over
         m_touchCancelled = false;
@@ -137,6 +147,7 @@ void Widget::onTouchEnded(Touch* touch) {
 
 void Widget::onTouchCancelled(Touch* touch) {
     m_touchEndPosition = touch->getLocation();
+    m_touchId = -1;
     setHighlighted(false);
     propagate(TouchEventType::Canceled, touch);
     if (!m_touchCancelled) notify(TouchEventType::Canceled);

@@ -17,9 +17,10 @@ enum class TextureSource { File = 0, SpriteFrame = 1 };
 
 /// A widget claims a touch that begins inside it (hitTest) while it is visible, enabled and touch
 /// enabled, shows itself pressed while the touch stays inside, and reports a click when the touch
-/// ends inside. Touches go on to the parent widget (interceptTouchEvent), so a list view can scroll
-/// with a drag that began on one of its items and cancel that item's click. Widgets cascade their
-/// colour and opacity to their children (their pictures). Anchor (0.5, 0.5).
+/// ends inside; it holds one touch at a time. Touches go on to the parent widget
+/// (interceptTouchEvent), so a list view can scroll with a drag that began on one of its items and
+/// cancel that item's click. Widgets cascade their colour and opacity to their children (their
+/// pictures). Anchor (0.5, 0.5).
 class Widget : public Node {
 public:
     enum class TouchEventType { Began = 0, Moved = 1, Ended = 2, Canceled = 3 };
@@ -78,6 +79,8 @@ public:
     static SpriteFrame* findPicture(const std::string& name, TextureSource source);
 
     void onEnter() override;
+    /// Forgets a touch in progress (the listener pauses with the widget and hears no end).
+    void onExit() override;
 
 protected:
     Widget();
@@ -104,6 +107,7 @@ private:
     bool m_enabled = true;
     bool m_highlighted = false;
     bool m_touchCancelled = false;
+    int m_touchId = -1;  // the touch this widget holds, or -1
     RefPtr<EventListenerTouchOneByOne> m_listener;
     ClickCallback m_clickCallback;
     TouchCallback m_touchCallback;

@@ -163,6 +163,30 @@ TEST_F(WidgetTest, SlidingOutAndBackInKeepsTheClick) {
     EXPECT_EQ(events, (std::vector<E>{E::Began, E::Moved, E::Moved, E::Ended}));
 }
 
+TEST_F(WidgetTest, ASecondFingerOnAHeldButtonIsNotASecondPress) {
+    int clicks = 0;
+    ImageButton* b = button({100, 100}, &clicks);
+    Touch* first = down({95, 100}, 0);
+    Touch* second = down({105, 100}, 1);
+    up(second);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(b->isHighlighted());
+    up(first);
+    EXPECT_EQ(clicks, 1);
+    tap({100, 100});  // and it is free again
+    EXPECT_EQ(clicks, 2);
+    // Taken out of the scene while held, it comes back free (the end of that touch never came).
+    Touch* held = down({100, 100}, 2);
+    b->retain();
+    b->removeFromParent(false);
+    EXPECT_FALSE(b->isHighlighted());
+    scene->addChild(b);
+    b->release();
+    up(held);
+    tap({100, 100});
+    EXPECT_EQ(clicks, 3);
+}
+
 TEST_F(WidgetTest, DisabledInvisibleOrUntouchableButtonsClaimNothing) {
     struct Case {
         const char* name;
