@@ -5,6 +5,7 @@
 #include "app/GameApplication.h"
 #include "app/GameConstants.h"
 #include "app/LogoScene.h"
+#include "maze/LevelsManager.h"
 #include "ui/UIManager.h"
 
 #include "engine/core/Director.h"
@@ -118,9 +119,10 @@ TEST(GameLaunch, LogoFadesInPreloadsAndHandsOverWithTheSharedSheetLoaded) {
     harness.stepSeconds(0.5f);
     EXPECT_GT(logo->getLogo()->getOpacity(), 0);
     EXPECT_LT(logo->getWhiteCover()->getOpacity(), 255);
-    EXPECT_FALSE(harness.hasLogged("no patterns file!")) << "nothing loads before the fade-in ends";
+    EXPECT_FALSE(harness.hasLogged("roleArrValue:")) << "nothing loads before the fade-in ends";
     harness.stepSeconds(0.55f);
-    EXPECT_TRUE(harness.hasLogged("no patterns file!"));
+    EXPECT_TRUE(harness.hasLogged("roleArrValue:")) << "the roster is read";
+    EXPECT_GT(LevelsManager::getInstance()->getMaxLevels(), 0);
     EXPECT_FALSE(harness.hasLogged("no levels file!"));
     EXPECT_FALSE(harness.hasLogged("role init error!"));
     for (const char* model : LogoScene::kPreloadModels) EXPECT_TRUE(hop::ModelCache::getInstance().contains(model)) << model;
