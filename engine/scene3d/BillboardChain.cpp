@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace hop {
 
@@ -271,7 +272,9 @@ void BillboardChain::render(RenderQueue& queue, const Mat4& transform, const Ble
     state.blendFunc = blend;
     // Colours are premultiplied like the textures: a source factor of SrcAlpha becomes One.
     if (state.blendFunc.src == blend::SrcAlpha) state.blendFunc.src = blend::One;
-    m_command.init(globalZ, m_texture.get(), m_programState.get(), state, m_localQuads.data(), m_localQuads.size(),
+    // Just above the given global z, so the band blends over the opaque draws of that z.
+    const float z = std::nextafter(globalZ, std::numeric_limits<float>::infinity());
+    m_command.init(z, m_texture.get(), m_programState.get(), state, m_localQuads.data(), m_localQuads.size(),
                    transform);
     queue.addCommand(m_command);
 }

@@ -75,7 +75,8 @@ public:
     /// Ages the points by dt and samples the followed nodes' world positions.
     void update(float dt);
     /// Queues the bands as quads. Points are kept in world space; `transform` is the space the
-    /// quads are queued in (the drawing node's), so the band stays where the nodes went.
+    /// quads are queued in (the drawing node's), so the band stays where the nodes went. They sort
+    /// just after the other commands of `globalZ`, over the opaque scene.
     void render(RenderQueue& queue, const Mat4& transform, const BlendFunc& blend, float globalZ = 0.0f);
 
     // ---- Reading back (tests, tools) ------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace hop {
 
@@ -235,7 +236,10 @@ void ParticleSystem3D::draw(RenderQueue& queue, const Mat4& /*transform*/, uint3
         state.blendFunc = BlendFunc::AlphaPremultiplied;
         state.depthTest = true;
         state.depthWrite = false;
-        e.command.init(getGlobalZOrder(), e.texture.get(), m_programState.get(), state, e.quads.data(), e.quads.size(),
+        // Just above the node's global z: after the opaque draws of the same z, which then show
+        // through (the particles write no depth).
+        const float z = std::nextafter(getGlobalZOrder(), std::numeric_limits<float>::infinity());
+        e.command.init(z, e.texture.get(), m_programState.get(), state, e.quads.data(), e.quads.size(),
                        Mat4(1.0f));
         queue.addCommand(e.command);
     }

@@ -17,7 +17,7 @@ namespace hop {
 /// a duration) is finished once its last particle dies; by default it then removes itself from its
 /// parent. Randomness comes from the system's own generator (fixed seed), so effects never change
 /// the game's random draws. Drawn as batched quads (one batch per emitter), depth tested, not
-/// depth written, after the opaque models.
+/// depth written, sorted just after the other draws of the node's global z (over the opaque scene).
 class ParticleSystem3D : public Node {
 public:
     /// A stopped system from a script found through the search paths; null (logged) when the

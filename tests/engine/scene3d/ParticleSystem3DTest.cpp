@@ -186,6 +186,7 @@ TEST_F(ParticleSystem3DTest, BurstFallsWithGravityAndFadesOverLife) {
     p->draw(queue, Mat4(1.0f), 0);
     ASSERT_EQ(queue.getCommandCount(), 1u);
     const QuadCommand& cmd = queue.getQuadCommand(0);
+    EXPECT_GT(cmd.getGlobalZ(), 0.0f);  // after the opaque models of global z 0
     EXPECT_TRUE(cmd.getRenderState().depthTest);
     EXPECT_FALSE(cmd.getRenderState().depthWrite);
     const Quad q = test::queuedQuads(queue)[0];
