@@ -4,6 +4,7 @@
 
 #include "app/GameConstants.h"
 #include "hud/GroundGameUI.h"
+#include "hud/GroundWinPopUpUI.h"
 #include "maze/GameController.h"
 #include "maze/GameScene.h"
 #include "maze/LevelsManager.h"
@@ -255,6 +256,10 @@ TEST_F(MazeScenarioTest, AMazeFromARunPaysGoldAndAHeartAndReturnsToTheRun) {
     EXPECT_GE(level, 10);
     EXPECT_LE(level, 14);
     const int reward = controller->getCurrentGoldReward();
+    GroundGameUI* hud = findHud();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FALSE(hud->getLevelLabel()->isVisible());  // a run's maze previews its reward instead
+    EXPECT_FALSE(hud->isTipsShowing());
     // The run's maze carries pick-ups too; none are picked in this count, they are cleared first.
     for (int i = 0; i < static_cast<int>(board()->getCells().size()); ++i) board()->eraseDecorator(i);
     m_harness->clearEvents();
@@ -287,11 +292,45 @@ TEST_F(MazeScenarioTest, WinningTheLastLevelLeavesOnlyBack) {
     m_harness->stepSeconds(0.7f);
     EXPECT_EQ(storedInt(KEY_USER_MAZE_LEVEL), last + 1);
     ASSERT_NE(popUp(BasePopUpUI::POPUP_GROUND_WIN), nullptr);
-    int visible = 0;
-    for (hop::Node* child : popUp(BasePopUpUI::POPUP_GROUND_WIN)->getContentRoot()->getChildren()) {
-        if (dynamic_cast<hop::ImageButton*>(child) && child->isVisible()) ++visible;
-    }
-    EXPECT_EQ(visible, 1);
+    auto* win = dynamic_cast<GroundWinPopUpUI*>(popUp(BasePopUpUI::POPUP_GROUND_WIN));
+    ASSERT_NE(win, nullptr);
+    EXPECT_FALSE(win->getNextButton()->isVisible());
+    EXPECT_EQ(win->getBackButton()->getPosition(), hop::Vec2(480.0f, 960.0f));
+    EXPECT_TRUE(findHud()->getLevelLabel()->isVisible());
+}
+
+TEST_F(MazeScenarioTest, SwipesAndArrowTapsStartMovesTowardVisibleArrowsOnly) {
+    // Level 2 of a catalogue of open 5 x 5 boards: no rules overlay.
+    const std::vector<std::string> open = {"11111", "11111", "11111", "11111", "11111"};
+    ASSERT_TRUE(bootMaze(2, {"--resource-dir", makeResources({open, open, open})}));
+    tapCell(12);
+    ASSERT_TRUE(waitForRest());
+    for (int d = 0; d < 4; ++d) EXPECT_TRUE(board()->getArrow(static_cast<Arrow::ArrowType>(d))->isVisible()) << d;
+    const hop::Vec2 from(480.0f, 380.0f);
+    m_harness->swipe(from, from + hop::Vec2(8.0f, 9.0f), 0.1f);  // a tap, not a swipe
+    m_harness->stepFrames(2);
+    EXPECT_EQ(board()->getPlayer()->getPlayerState(), Player::Idle);
+    m_harness->swipe(from, from + hop::Vec2(-30.0f, 5.0f), 0.1f);  // to the left: board down
+    EXPECT_TRUE(m_harness->hasLogged("向左移动"));
+    EXPECT_EQ(board()->getPlayer()->getPlayerState(), Player::MoveDown);
+    ASSERT_TRUE(waitForRest());
+    EXPECT_EQ(board()->getPlayer()->getIndexY(), 0);
+    EXPECT_FALSE(board()->getArrow(Arrow::ARROW_DOWN)->isVisible());
+    // A tap on the visible right arrow starts the move a downward swipe would.
+    Arrow* right = board()->getArrow(Arrow::ARROW_RIGHT);
+    ASSERT_TRUE(right->isVisible());
+    m_harness->tap(screenOf(board()->convertToWorldSpace3D(right->getPosition3D())));
+    EXPECT_EQ(board()->getPlayer()->getPlayerState(), Player::MoveRight);
+    ASSERT_TRUE(waitForRest());
+    EXPECT_EQ(board()->getPlayer()->getIndexX(), 4);
+    // A swipe toward a hidden arrow does nothing; a second tap on a floor cell moves nobody.
+    m_harness->swipe(from, from + hop::Vec2(0.0f, -40.0f), 0.1f);
+    EXPECT_TRUE(m_harness->hasLogged("向下移动"));
+    EXPECT_EQ(board()->getPlayer()->getPlayerState(), Player::Idle);
+    tapCell(0);
+    m_harness->stepSeconds(0.6f);
+    EXPECT_EQ(board()->getPlayer()->getIndexX(), 4);
+    EXPECT_EQ(board()->getPlayer()->getIndexY(), 0);
 }
 
 }  // namespace
