@@ -5,6 +5,7 @@
 #include "app/SceneRegistry.h"
 #include "maze/LevelsManager.h"
 #include "menu/RoleManager.h"
+#include "runner/PatternsManager.h"
 
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
@@ -68,8 +69,7 @@ void LogoScene::loadSharedData(const std::function<void()>& betweenCataloguesAnd
     for (const char* name : kPreloadModels) {
         if (!hop::Model::create(name)) hop::log("LogoScene: cannot preload [%s]", name);
     }
-    // The runner's pattern catalogue joins here once the runner exists in this build.
-    hop::log("no patterns file!");
+    if (!PatternsManager::getInstance()->init("patterns.plist")) hop::log("no patterns file!");
     if (!LevelsManager::getInstance()->init("levels.plist")) hop::log("no levels file!");
     if (!RoleManager::getInstance()->init()) hop::log("role init error!");
     if (betweenCataloguesAndSheet) betweenCataloguesAndSheet();

@@ -2,9 +2,17 @@
 #include "maze/Decorator.h"
 
 #include "effects/OutlineEffect3D.h"
+#include "runner/RunController.h"
+#include "runner/Runner.h"
+#include "runner/TerrainLayer.h"
+#include "runner/TerrainPatternLayer.h"
+
+#include "engine/audio/AudioPlayer.h"
 
 #include "engine/core/Actions.h"
 #include "engine/core/Log.h"
+
+#include <cmath>
 
 float Decorator::s_terrainCellRadius = 0.0f;
 
@@ -107,4 +115,43 @@ void Decorator::setFakeShadow(hop::Node* layer) {
     shadow->setOpacity(0);
     shadow->runAction(hop::Sequence::create(
         {hop::Delay::create(3.0f), hop::EaseSineOut::create(hop::FadeIn::create(0.5f))}));
+}
+
+void Decorator::update(float dt) {
+    TerrainLayer* terrain = RunController::getInstance()->getTerrainLayer();
+    if (!terrain || !m_needToUpdate) return;
+    if (m_type == DECORATOR_BIRD) {
+        const float r = terrain->getCellBaseRadius();
+        const float z = getPositionZ() + r * 2.5f * dt;
+        m_flightTime += dt;
+        const float y = 2.0f * r + std::sin(static_cast<float>(M_PI) * m_flightTime) * r * 1.5f;
+        setPositionY(y);
+        setPositionZ(z);
+        if (m_fakeShadow) {
+            const hop::Vec3 world(getNodeToWorldTransform()[3]);
+            m_fakeShadow->setPositionX(world.x);
+            m_fakeShadow->setPositionZ(world.z + 1.0f);
+        }
+        checkRunnerContact();
+    } else if (m_type == DECORATOR_PLANE) {
+        checkRunnerContact();
+    }
+}
+
+void Decorator::checkRunnerContact() {
+    RunController* controller = RunController::getInstance();
+    Runner* runner = controller->getMainPlayer();
+    if (!runner || !m_needToCollision) return;
+    if (!runner->getModifyAABB().intersects(getWorldBoundingBox())) return;
+    m_needToCollision = false;
+    if (!runner->isSpeedUp()) {
+        runner->setState(Runner::Death);
+        controller->setGameState(RunController::GAME_STATE_LOST);
+        return;
+    }
+    hop::AudioPlayer::getInstance().play("hit.wav", false, 0.5f);
+    controller->addDecoratorExplosion(hop::Vec3(getNodeToWorldTransform()[3]));
+    // A bird hangs under its cell, a plane under its pattern layer.
+    hop::Node* holder = m_type == DECORATOR_BIRD && getParent() ? getParent()->getParent() : getParent();
+    if (auto* layer = dynamic_cast<TerrainPatternLayer*>(holder)) layer->eraseDecorator(this);
 }

@@ -41,6 +41,11 @@ public:
     void setFakeShadow(hop::Node* layer);
     hop::Node* getFakeShadow() const { return m_fakeShadow; }
 
+    /// The run's per-frame behaviour, called by the decorator's pattern layer: a bird flies toward
+    /// the runner on a swing; birds and planes kill the runner they touch, or are smashed by a
+    /// sped-up one. Nothing without a run's terrain layer or while the update flag is clear.
+    void update(float dt) override;
+
     // The run world's cell base radius R (0 while no run has a terrain layer). The run
     // controller sets it when it builds its terrain layer and clears it when it tears it down.
     static void setTerrainCellRadius(float radius) { s_terrainCellRadius = radius; }
@@ -52,6 +57,8 @@ protected:
 
 private:
     bool setUp();
+    /// A bird's or plane's contact with the runner.
+    void checkRunnerContact();
 
     static float s_terrainCellRadius;
 
