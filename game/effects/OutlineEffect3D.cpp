@@ -65,14 +65,18 @@ void OutlineEffect3D::drawWithSprite3D(EffectSprite3D* sprite, const hop::Mat4& 
         m_programState->setVertexAttribsFromMesh(*mesh);
         m_attributesDirty = false;
     }
+    // Like the model itself: nothing at opacity 0, and no depth written while translucent, so a
+    // fading object's rim does not hide what lies behind it.
+    const uint8_t opacity = sprite->getDisplayedOpacity();
+    if (opacity == 0) return;
     hop::RenderState state;
     state.cullFace = hop::CullFace::Front;
     state.depthTest = true;
-    state.depthWrite = true;
+    state.depthWrite = opacity == 255;
     state.blendFunc = hop::BlendFunc::AlphaStraight;
     const hop::Color3B& color = sprite->getDisplayedColor();
     m_programState->setUniformVec4("u_color", hop::Vec4(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f,
-                                                        sprite->getDisplayedOpacity() / 255.0f));
+                                                        opacity / 255.0f));
     // The device binds the buffers, applies the state with the transform and draws; it forgets
     // the GL state after every custom command, so the next draw sets its own culling and depth.
     device->drawMesh(*mesh, *m_programState, transform, state);
