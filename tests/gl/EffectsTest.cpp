@@ -13,10 +13,12 @@
 #include "engine/scene3d/BillboardChain.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/FrameRenderer.h"
+#include "engine/scene3d/Model.h"
 #include "engine/scene3d/ParticleSystem3D.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "tests/engine/render/TestScratch.h"
+#include "tests/engine/scene3d/TestModelFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +204,33 @@ TEST_F(EffectsTest, ParticlesExplosionRibbonAndClippedListChangeTheirPixelsOnly)
     EXPECT_EQ(boom->getParent(), nullptr);
     const Image done = drawFrame("effects_done");
     EXPECT_NEAR(brightness(done, onScreen(Vec3(0, 10, 0))), brightness(before, onScreen(Vec3(0, 10, 0))), 6);
+}
+
+TEST_F(EffectsTest, ExplosionShowsOverAModelDrawnAfterIt) {
+    // A dark blue wall behind the explosion, added to the scene after it (so visited later).
+    test::BoxModelSpec spec;
+    spec.halfX = spec.halfY = 12.0f;
+    spec.halfZ = 0.5f;
+    spec.color[0] = 0.1f;
+    spec.color[1] = 0.1f;
+    spec.color[2] = 0.4f;
+    const std::string path = m_dir + "wall.glb";
+    ASSERT_TRUE(test::writeBoxModel(path, spec));
+    ParticleSystem3D* boom = ParticleSystem3D::create("explosionSystem.pu");
+    ASSERT_NE(boom, nullptr);
+    boom->setCameraMask(CAMERA_FLAG_USER1);
+    m_scene->addChild(boom);
+    Model* wall = Model::create(path);
+    ASSERT_NE(wall, nullptr);
+    wall->setPosition3D(Vec3(0, 0, -8));
+    wall->setCameraMask(CAMERA_FLAG_USER1);
+    m_scene->addChild(wall);
+    const Vec2 centre = onScreen(Vec3(0, 0, 0));
+    const int wallOnly = brightness(drawFrame("effects_wall"), centre);
+    boom->start();
+    steps(6);
+    const int withBoom = brightness(drawFrame("effects_wall_explosion"), centre);
+    EXPECT_GT(withBoom, wallOnly + 150) << "the explosion must not vanish behind the wall drawn after it";
 }
 
 }  // namespace
