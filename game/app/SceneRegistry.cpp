@@ -4,6 +4,7 @@
 #include "app/HomeScene.h"
 #include "app/LogoScene.h"
 #include "maze/GameScene.h"
+#include "menu/MenuScene.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -17,9 +18,10 @@ void SceneRegistry::registerGameScenes() {
     SceneRegistry& registry = getInstance();
     registry.registerScene("logo", &LogoScene::createScene);
     registry.registerScene("home", &HomeScene::createScene);
-    // The modes add theirs here as they land. Until there is a menu, the maze follows the logo.
+    // The modes add theirs here as they land; the menu follows the logo.
     registry.registerScene("maze", &GameScene::createStartScene);
-    registry.setNextAfterLogo("maze");
+    registry.registerScene("menu", &MenuScene::createStartScene);
+    registry.setNextAfterLogo("menu");
 }
 
 void SceneRegistry::registerScene(const std::string& name, Factory factory) {

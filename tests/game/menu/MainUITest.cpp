@@ -1,0 +1,131 @@
+// The main menu's buttons over a running menu: the mode panel's fades and touch timing, the maze
+// button's one-shot start, the sound switch, and the back key.
+#include "MenuTestSupport.h"
+
+#include "engine/audio/AudioPlayer.h"
+#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/ui/ImageButton.h"
+
+namespace {
+
+class MainUITest : public menutest::MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        startMenu();
+        ASSERT_NE(mainUI(), nullptr);
+    }
+    void TearDown() override {
+        hop::AudioPlayer::getInstance().setEnable(true);
+        MenuTest::TearDown();
+    }
+    static bool modeTouch() {
+        return mainUI()->getMazeButton()->isTouchEnabled() && mainUI()->getRainbowButton()->isTouchEnabled();
+    }
+};
+
+TEST_F(MainUITest, TheLayoutFollowsTheVisibleWidthAndTheModeButtonsStartHidden) {
+    MainUI* screen = mainUI();
+    const float s = 960.0f / 640.0f;
+    EXPECT_EQ(screen->getTitle()->getPosition(), hop::Vec2(480, 0.77f * 1920));
+    EXPECT_FLOAT_EQ(screen->getTitle()->getScale(), s);
+    EXPECT_EQ(screen->getSoundButton()->getPosition(), hop::Vec2(0.9f * 960, 0.93f * 1920));
+    EXPECT_EQ(screen->getShopButton()->getPosition(), hop::Vec2(0.9f * 960, 0.27f * 1920));
+    EXPECT_FALSE(screen->getRankButton()->isVisible());
+    EXPECT_FALSE(screen->getRateButton()->isVisible());
+    const float mazeHeight = screen->getMazeButton()->getContentSize().height;
+    EXPECT_EQ(screen->getRainbowButton()->getPosition(),
+              hop::Vec2(0.63f * 960, 0.38f * 1920 + mazeHeight * s + 20 * s));
+    EXPECT_EQ(screen->getModePanel()->getOpacity(), 0);
+    EXPECT_EQ(screen->getMazeButton()->getDisplayedOpacity(), 0) << "the panel's opacity reaches its buttons";
+    EXPECT_FALSE(modeTouch());
+}
+
+TEST_F(MainUITest, ModeButtonsTakeTouchesHalfASecondIntoTheFadeInAndNotDuringAFadeOut) {
+    MainUI* screen = mainUI();
+    screen->onShowModeBtn();
+    stepSeconds(0.45f);
+    EXPECT_FALSE(modeTouch());
+    EXPECT_GT(screen->getModePanel()->getOpacity(), 0);
+    stepSeconds(0.1f);
+    EXPECT_TRUE(modeTouch());
+    stepSeconds(0.5f);
+    EXPECT_EQ(screen->getModePanel()->getOpacity(), 255);
+
+    dispatcher()->dispatchCustomEvent(EVENT_MENU_HIDE_MODE_BTN);
+    EXPECT_TRUE(screen->isHiding());
+    EXPECT_FALSE(modeTouch());
+    stepSeconds(0.3f);
+    dispatcher()->dispatchCustomEvent(EVENT_MAIN_SHOW_MODE_BTN);  // ignored during the fade-out
+    stepSeconds(0.75f);
+    EXPECT_EQ(screen->getModePanel()->getOpacity(), 0);
+    EXPECT_FALSE(screen->isHiding());
+    EXPECT_FALSE(modeTouch());
+
+    // A hide that comes while a show is still under way wins: no touch comes back after it.
+    dispatcher()->dispatchCustomEvent(EVENT_MAIN_SHOW_MODE_BTN);
+    stepSeconds(0.2f);
+    dispatcher()->dispatchCustomEvent(EVENT_MENU_HIDE_MODE_BTN);
+    stepSeconds(1.1f);
+    EXPECT_FALSE(modeTouch());
+    EXPECT_EQ(screen->getModePanel()->getOpacity(), 0);
+}
+
+TEST_F(MainUITest, TheMazeButtonStartsOneFadeAndTakesNoSecondTap) {
+    stepSeconds(4.2f);  // the intro showed the buttons
+    ASSERT_TRUE(modeTouch());
+    tapNode(mainUI()->getMazeButton());
+    EXPECT_TRUE(menu()->isMaze());
+    EXPECT_TRUE(menu()->isLeaving());
+    EXPECT_FALSE(modeTouch());
+    tapNode(mainUI()->getMazeButton());
+    EXPECT_EQ(director()->getSceneCount(), 1u);
+}
+
+TEST_F(MainUITest, TheSoundButtonSwitchesTheGlobalSoundAndItsPicture) {
+    hop::AudioPlayer& audio = hop::AudioPlayer::getInstance();
+    ASSERT_TRUE(audio.isEnable());
+    hop::SpriteFrame* on = hop::SpriteFrameCache::getInstance().findFrame("btn_sounds_on.png");
+    hop::SpriteFrame* off = hop::SpriteFrameCache::getInstance().findFrame("btn_sounds_off.png");
+    ASSERT_NE(on, nullptr);
+    ASSERT_NE(off, nullptr);
+    hop::ImageButton* button = mainUI()->getSoundButton();
+    EXPECT_EQ(button->getNormalRenderer()->getSpriteFrame(), on);
+    tapNode(button);
+    EXPECT_FALSE(audio.isEnable());
+    EXPECT_EQ(button->getNormalRenderer()->getSpriteFrame(), off);
+    EXPECT_EQ(audio.play("btnclick.wav"), hop::AudioPlayer::kInvalidId) << "nothing plays while it is off";
+    tapNode(button);
+    EXPECT_TRUE(audio.isEnable());
+    EXPECT_EQ(button->getNormalRenderer()->getSpriteFrame(), on);
+}
+
+TEST_F(MainUITest, TheBackKeyLeavesTheAppOnlyWithoutAPopUp) {
+    struct Case {
+        int popup;  // -1: none
+        bool exits;
+    } cases[] = {{-1, true}, {BasePopUpUI::POPUP_SHOP, false}, {BasePopUpUI::POPUP_ROLE, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popup);
+        m_log.clear();
+        if (c.popup >= 0) {
+            ui()->addPopUp(BasePopUpUI::PopUp_UI(c.popup));
+            ui()->showPopUp(false, BasePopUpUI::SHOW_FROM_RIGHT, nullptr, hop::Vec2(0, 0));
+            stepFrames(1);
+        }
+        dispatcher()->dispatchKey(hop::KeyCode::Back, true);
+        EXPECT_FALSE(logged("MainUI onKeyPressed")) << "it waits for the release";
+        dispatcher()->dispatchKey(hop::KeyCode::Back, false);
+        EXPECT_TRUE(logged("MainUI onKeyPressed"));
+        EXPECT_EQ(logged("exitGame"), c.exits);
+        dispatcher()->dispatchKey(hop::KeyCode::Enter, false);
+        if (c.popup >= 0) {
+            ui()->hidePopUp(false, nullptr);
+            stepFrames(1);
+        }
+    }
+}
+
+}  // namespace
