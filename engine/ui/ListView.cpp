@@ -112,7 +112,8 @@ void ListView::removeItem(size_t index) {
     if (index >= m_items.size()) return;
     Widget* item = m_items[index];
     m_items.erase(m_items.begin() + long(index));
-    if (m_trackingSender && (m_trackingSender == item || itemIndexOf(m_trackingSender) < 0)) {
+    // A touch held by the removed item (or something inside it) is let go; one on the list stays.
+    if (m_trackingSender && m_trackingSender != this && itemIndexOf(m_trackingSender) < 0) {
         m_trackingSender = nullptr;
         m_trackingId = -1;
     }

@@ -541,6 +541,23 @@ TEST_F(ListViewTest, RemovingItemsKeepsIndicesAndLayoutRight) {
     EXPECT_EQ(list->getItem(0), nullptr);
 }
 
+TEST_F(ListViewTest, ItemRemovedWhileTouchedLetsTheListGo) {
+    Touch* t = down(itemCentre(1));
+    list->removeItem(1);  // the tile dies with its listener; the touch ends nowhere
+    move(t, itemCentre(0) + Vec2(-40, 0));
+    up(t);
+    tap(itemCentre(2));
+    EXPECT_EQ(list->getCurSelectedIndex(), 2);
+    // A drag on the list itself survives the removal of an item it is not on.
+    Vec2 start(350, 420);
+    t = down(start);
+    move(t, start + Vec2(-30, 0));
+    list->removeItem(4);
+    move(t, start + Vec2(-60, 0));
+    EXPECT_TRUE(list->isScrolling());
+    up(t);
+}
+
 TEST_F(ListViewTest, ScaledListKeepsTheThresholdInScreenPoints) {
     list->setScale(1.5f);  // the game scales its lists by the layout unit
     list->setBounceEnabled(true);
