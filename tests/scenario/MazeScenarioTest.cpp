@@ -333,4 +333,31 @@ TEST_F(MazeScenarioTest, SwipesAndArrowTapsStartMovesTowardVisibleArrowsOnly) {
     EXPECT_EQ(board()->getPlayer()->getIndexY(), 0);
 }
 
+TEST_F(MazeScenarioTest, AfterAHelpReplayInARunsMazeBackReturnsToTheRun) {
+    m_harness = std::make_unique<hop::ScenarioHarness>(m_app, "maze_run_help");
+    ASSERT_TRUE(m_harness->boot({"--scene", "home", "--seed", "3"}));
+    ASSERT_TRUE(LevelsManager::getInstance()->init("levels.plist"));
+    ASSERT_TRUE(RoleManager::getInstance()->init());
+    hop::Director::getInstance()->pushScene(GameScene::createScene(4, GameController::MAZE_MODE_RUN));
+    ASSERT_TRUE(waitForBoard(nullptr));
+    const int level = GameController::getInstance()->getCurrentLevel();
+    playUntilStuck(firstFloor());
+    ASSERT_EQ(m_harness->countEvent(EVENT_VELLOX_LOSE), 1);
+    m_harness->stepSeconds(0.7f);
+    setStored(KEY_USER_GOLD_NUM, 400);
+    hop::RefPtr<GroundLayer> lost(board());
+    tapPopUpButton(BasePopUpUI::POPUP_GROUND_LOSE, 1);  // Help
+    EXPECT_EQ(storedInt(KEY_USER_GOLD_NUM), 80);
+    ASSERT_TRUE(waitForBoard(lost.get()));
+    EXPECT_TRUE(board()->getPlaying());
+    EXPECT_EQ(board()->getLevel(), level);  // the run's level, not the stored progress
+    ASSERT_TRUE(m_harness->stepUntilLogged("onGroundRecordEnd", 60.0f));
+    m_harness->stepSeconds(0.7f);
+    tapPopUpButton(BasePopUpUI::POPUP_GROUND_RECORD, 0);  // Back: to the run, without another try
+    m_harness->stepSeconds(2.0f);
+    EXPECT_EQ(hop::Director::getInstance()->getSceneCount(), 1u);
+    EXPECT_FALSE(m_app.isQuitRequested());
+    EXPECT_EQ(GameController::getInstance()->getSceneLayer(), nullptr);
+}
+
 }  // namespace
