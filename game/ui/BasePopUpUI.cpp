@@ -9,6 +9,7 @@
 #include "engine/core/EventListener.h"
 #include "engine/core/Touch.h"
 #include "engine/scene2d/LayerColor.h"
+#include "engine/ui/Widget.h"
 
 #include <vector>
 
@@ -97,4 +98,9 @@ std::function<void()> BasePopUpUI::guardButton(std::function<void()> handler) {
         if (m_hiding || !handler) return;
         handler();
     };
+}
+
+void BasePopUpUI::bindButton(hop::Widget* button, std::function<void()> handler) {
+    if (!button) return;
+    button->addClickEventListener([guarded = guardButton(std::move(handler))](hop::Widget*) { guarded(); });
 }

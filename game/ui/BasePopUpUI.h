@@ -11,6 +11,7 @@ class Event;
 class EventListenerTouchOneByOne;
 class LayerColor;
 class Touch;
+class Widget;
 }  // namespace hop
 
 /// A popup lives in the UI manager's popup layer. Its widgets go into the content root, which is
@@ -62,6 +63,8 @@ public:
     /// The handler wrapped so that it does nothing once the hide has begun: every button of a
     /// popup is bound through it, so a second tap on a closing popup pays or rebuilds nothing.
     std::function<void()> guardButton(std::function<void()> handler);
+    /// Makes the handler, guarded as above, the button's click callback.
+    void bindButton(hop::Widget* button, std::function<void()> handler);
 
     // ---- Identity and layout ----------------------------------------------------------------
     void setPopUpId(PopUp_UI id) { m_popUpId = id; }

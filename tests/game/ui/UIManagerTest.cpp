@@ -54,7 +54,10 @@ protected:
         button = hop::ImageButton::create(buttonPicture());
         if (!button) return false;
         button->setPosition(kButton);
-        button->addClickEventListener([this](hop::Widget*) { closeButton(); });
+        bindButton(button, [this]() {
+            ++closes;
+            UIManager::getInstance()->hidePopUp(true, nullptr);
+        });
         getContentRoot()->addChild(button);
         return true;
     }
