@@ -1,0 +1,95 @@
+// Cells and decorators as they are made: models by kind, walkability, the marks they carry, and
+// the set-up of each decorator kind.
+#include "MazeFixture.h"
+
+#include "maze/LevelsManager.h"
+
+namespace {
+
+class GroundCellTest : public MazeFixture {
+protected:
+    void SetUp() override {
+        MazeFixture::SetUp();
+        useLevel({"1"});
+    }
+};
+
+TEST_F(GroundCellTest, KindsChooseModelsAndWalkability) {
+    struct Case {
+        GroundCell::CellType type;
+        const char* model;
+        bool walk;
+        bool special;
+    } cases[] = {
+        {GroundCell::CELL_EMPTY, "stone1.c3b", false, false},    {GroundCell::CELL_FLOOR, "stone1.c3b", true, false},
+        {GroundCell::CELL_FLIPPED, "stone1.c3b", false, false},  {GroundCell::CELL_SOLID, "stone1.c3b", false, false},
+        {GroundCell::CELL_TELEPORT, "platform5.c3b", true, true}, {GroundCell::CELL_DOUBLE, "platform4.c3b", true, false},
+        {GroundCell::CELL_JUMP, "platform2.c3b", true, true},     {GroundCell::CELL_SOLID_ALT, "stone1.c3b", false, false},
+    };
+    for (const Case& c : cases) {
+        GroundCell* cell = GroundCell::create(0, c.type);
+        ASSERT_NE(cell, nullptr) << c.type;
+        EXPECT_EQ(cell->getModelFile(), c.model) << c.type;
+        EXPECT_EQ(cell->isWalkCell(), c.walk) << c.type;
+        EXPECT_EQ(cell->isSpeicalArtCell(), c.special) << c.type;
+        EXPECT_EQ(cell->getCarryProp(), -1);
+        EXPECT_EQ(cell->getReviveCell(), nullptr);
+        EXPECT_EQ(cell->getDetype(), Decorator::DECORATOR_NONE);
+        EXPECT_FLOAT_EQ(cell->getRadius(), 5.0f);
+        EXPECT_EQ(cell->getEffectCount(), 1);
+    }
+    EXPECT_EQ(GroundCell::create(0, GroundCell::CELL_SPECIAL), nullptr);
+    EXPECT_EQ(GroundCell::create(0, static_cast<GroundCell::CellType>(9)), nullptr);
+    EXPECT_TRUE(logged("no cell of type 4"));
+}
+
+TEST_F(GroundCellTest, AChangedKindKeepsItsModel) {
+    GroundCell* cell = GroundCell::create(0, GroundCell::CELL_DOUBLE);
+    ASSERT_NE(cell, nullptr);
+    cell->setType(GroundCell::CELL_FLIPPED);
+    EXPECT_FALSE(cell->isWalkCell());
+    EXPECT_EQ(cell->getModelPath(), "platform4.c3b");  // the loaded model stays
+    cell->setType(GroundCell::CELL_FLOOR);
+    EXPECT_TRUE(cell->isWalkCell());
+    cell->setType(GroundCell::CELL_SPECIAL);
+    EXPECT_EQ(cell->getModelFile(), "stone1.c3b");  // a kind without a model leaves the file as it was
+}
+
+TEST_F(GroundCellTest, DecoratorsAreSetUpByKind) {
+    struct Case {
+        Decorator::DecoratorType type;
+        float scale;
+        float y;
+        hop::Vec3 rotation;
+        bool update;
+    } cases[] = {
+        {Decorator::DECORATOR_HEART, 0.5f, 5.0f, hop::Vec3(0.0f), false},
+        {Decorator::DECORATOR_GOLD, 0.4f, 5.0f, hop::Vec3(0.0f), false},
+        {Decorator::DECORATOR_BIG_GOLD, 0.7f, 5.0f, hop::Vec3(0.0f), false},
+        {Decorator::DECORATOR_PLANE, 0.8f, 10.0f, hop::Vec3(0.0f), true},
+        {Decorator::DECORATOR_CHECKPOINT, 1.0f, 10.0f, hop::Vec3(0.0f, 45.0f, 55.0f), false},
+    };
+    for (const Case& c : cases) {
+        Decorator* decorator = Decorator::create(c.type);
+        ASSERT_NE(decorator, nullptr) << c.type;
+        EXPECT_EQ(decorator->getType(), c.type);
+        EXPECT_FLOAT_EQ(decorator->getScaleX(), c.scale) << c.type;
+        EXPECT_FLOAT_EQ(decorator->getPositionY(), c.y) << c.type;
+        EXPECT_EQ(decorator->getRotation3D(), c.rotation) << c.type;
+        EXPECT_TRUE(decorator->getNeedToCollision());
+        EXPECT_EQ(decorator->getNeedToUpdate(), c.update) << c.type;
+        EXPECT_EQ(decorator->getLightMask(), 1u);
+        EXPECT_GT(decorator->getRadius(), 0.0f) << c.type;
+    }
+    // A bird's height is twice the run's cell radius: none while no run has a terrain layer.
+    Decorator::setTerrainCellRadius(0.0f);
+    EXPECT_EQ(Decorator::create(Decorator::DECORATOR_BIRD), nullptr);
+    Decorator::setTerrainCellRadius(4.0f);
+    Decorator* bird = Decorator::create(Decorator::DECORATOR_BIRD);
+    Decorator::setTerrainCellRadius(0.0f);
+    ASSERT_NE(bird, nullptr);
+    EXPECT_FLOAT_EQ(bird->getPositionY(), 8.0f);
+    EXPECT_EQ(bird->getOpacity(), 0);
+}
+
+}  // namespace
