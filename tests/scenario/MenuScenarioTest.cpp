@@ -1,0 +1,237 @@
+// The start screen of the real game, headless: the hand-over from the logo, the intro and its mode
+// buttons, the sound switch over the menu music, the back key, the maze pushed at the stored
+// progress and popped back, a character bought by touch, and a real frame of the menu offscreen.
+#include "ScenarioHarness.h"
+
+#include "app/GameApplication.h"
+#include "app/GameConstants.h"
+#include "effects/EffectSprite3D.h"
+#include "maze/GameController.h"
+#include "maze/GameScene.h"
+#include "maze/LevelsManager.h"
+#include "menu/MainUI.h"
+#include "menu/MenuScene.h"
+#include "menu/RoleItem.h"
+#include "menu/RolePopUpUI.h"
+#include "ui/ShopPopUpUI.h"
+#include "ui/UIManager.h"
+
+#include "engine/audio/AudioPlayer.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/data/KeyValueStore.h"
+#include "engine/render/Image.h"
+#include "engine/scene2d/LayerColor.h"
+#include "engine/ui/ImageButton.h"
+#include "engine/ui/ListView.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+MenuScene* runningMenu() {
+    hop::Scene* scene = hop::Director::getInstance()->getRunningScene();
+    if (!scene || scene->getChildren().empty()) return nullptr;
+    return dynamic_cast<MenuScene*>(scene->getChildren().front());
+}
+
+MainUI* mainUI() { return dynamic_cast<MainUI*>(UIManager::getInstance()->getMenuUI()); }
+
+hop::Vec2 centreOf(hop::Node* node) {
+    const hop::Size size = node->getContentSize();
+    const hop::Vec4 p = node->getNodeToWorldTransform() * hop::Vec4(size.width * 0.5f, size.height * 0.5f, 0, 1);
+    return hop::Vec2(p.x, p.y);
+}
+
+class MenuScenarioTest : public ::testing::Test {
+protected:
+    void TearDown() override { m_harness.reset(); }
+
+    /// Boots the game from the logo and steps until the menu runs; false when it never does.
+    bool bootToMenu(const std::string& name, const std::vector<std::string>& arguments = {}) {
+        m_harness = std::make_unique<hop::ScenarioHarness>(m_app, name);
+        return m_harness->boot(arguments) && stepUntilMenu();
+    }
+    bool stepUntilMenu() {
+        for (int i = 0; i < 600 && !runningMenu(); ++i) m_harness->stepFrames(1);
+        return runningMenu() != nullptr && mainUI() != nullptr;
+    }
+    /// Steps past the intro until the mode buttons take touches.
+    bool waitForModeButtons() {
+        for (int i = 0; i < 600; ++i) {
+            if (mainUI() && mainUI()->getMazeButton()->isTouchEnabled()) return true;
+            m_harness->stepFrames(1);
+        }
+        return false;
+    }
+    void tapNode(hop::Node* node) { m_harness->tap(centreOf(node)); }
+    static hop::AudioPlayer::State musicState(MenuScene* menu = runningMenu()) {
+        return hop::AudioPlayer::getInstance().getState(menu->getMusicId());
+    }
+
+    GameApplication m_app;
+    std::unique_ptr<hop::ScenarioHarness> m_harness;
+};
+
+TEST_F(MenuScenarioTest, TheMenuFollowsTheLogoWithItsMusicAndShowsTheModeButtonsAfterTheIntro) {
+    ASSERT_TRUE(bootToMenu("menu-boot"));
+    MenuScene* menu = runningMenu();
+    EXPECT_EQ(UIManager::getInstance()->getParent(), menu);
+    EXPECT_EQ(musicState(), hop::AudioPlayer::State::Playing);
+    EXPECT_NE(hop::AudioPlayer::getInstance().getFile(menu->getMusicId()).find("menubg.mp3"), std::string::npos);
+    EXPECT_EQ(m_harness->readStore(KEY_RAINBOW_VALUE), "100");
+    EXPECT_EQ(menu->getRunner()->getModelPath(), "role_girl1.c3b");
+    EXPECT_EQ(m_harness->countEvent(EVENT_MAIN_SHOW_MODE_BTN), 0);
+    m_harness->stepSeconds(3.3f);
+    EXPECT_EQ(m_harness->countEvent(EVENT_MAIN_SHOW_MODE_BTN), 0);
+    ASSERT_TRUE(waitForModeButtons());
+    EXPECT_EQ(m_harness->countEvent(EVENT_MAIN_SHOW_MODE_BTN), 1);
+    EXPECT_FALSE(m_harness->hasLogged("Assert failed"));
+}
+
+TEST_F(MenuScenarioTest, TheSoundButtonPausesAndResumesTheMusicAndStartsItWhenItNeverPlayed) {
+    ASSERT_TRUE(bootToMenu("menu-sound"));
+    hop::AudioPlayer& audio = hop::AudioPlayer::getInstance();
+    tapNode(mainUI()->getSoundButton());
+    EXPECT_FALSE(audio.isEnable());
+    EXPECT_EQ(musicState(), hop::AudioPlayer::State::Paused);
+    tapNode(mainUI()->getSoundButton());
+    EXPECT_TRUE(audio.isEnable());
+    EXPECT_EQ(musicState(), hop::AudioPlayer::State::Playing);
+
+    // Sound off before the menu opens: no music, and none until sound is switched on.
+    ASSERT_TRUE(m_harness->relaunch());
+    audio.setEnable(false);
+    ASSERT_TRUE(stepUntilMenu());
+    EXPECT_EQ(runningMenu()->getMusicId(), hop::AudioPlayer::kInvalidId);
+    tapNode(mainUI()->getSoundButton());
+    EXPECT_TRUE(audio.isEnable());
+    EXPECT_NE(runningMenu()->getMusicId(), hop::AudioPlayer::kInvalidId);
+    EXPECT_EQ(musicState(), hop::AudioPlayer::State::Playing);
+}
+
+TEST_F(MenuScenarioTest, TheBackKeyLeavesTheGameFromTheMenuButNotOverTheShop) {
+    ASSERT_TRUE(bootToMenu("menu-back"));
+    tapNode(mainUI()->getShopButton());
+    m_harness->stepSeconds(0.6f);
+    auto* shop = dynamic_cast<ShopPopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP));
+    ASSERT_NE(shop, nullptr);
+    ASSERT_NE(shop->getRoleButton(), nullptr) << "opened in the menu: the character page is there";
+    m_harness->pressBack();
+    EXPECT_TRUE(m_harness->hasLogged("MainUI onKeyPressed"));
+    EXPECT_FALSE(m_harness->hasLogged("exitGame"));
+    EXPECT_FALSE(m_app.isQuitRequested());
+    tapNode(shop->getBackButton());
+    m_harness->stepSeconds(0.6f);
+    EXPECT_EQ(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP), nullptr);
+    EXPECT_EQ(m_harness->countEvent(EVENT_START_GOLD_CHANGE), 1) << "closed in the menu without a start panel";
+    m_harness->pressBack();
+    EXPECT_TRUE(m_harness->hasLogged("exitGame"));
+    EXPECT_TRUE(m_app.isQuitRequested());
+}
+
+TEST_F(MenuScenarioTest, TheMazeStartsAtTheStoredProgressUpToTheLastLevelAndComesBackWithoutAFlash) {
+    struct Case {
+        const char* stored;
+        int level;  // -1: the last level
+    } cases[] = {{"", 0}, {"abc", 0}, {"3", 3}, {"100000", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_TRUE(bootToMenu("menu-maze", {"--set", std::string(KEY_USER_MAZE_LEVEL) + "=" + c.stored}));
+        ASSERT_EQ(m_harness->readStore(KEY_USER_MAZE_LEVEL), c.stored);
+        ASSERT_TRUE(waitForModeButtons());
+        MenuScene* menu = runningMenu();
+        tapNode(mainUI()->getMazeButton());
+        EXPECT_TRUE(menu->isMaze());
+        m_harness->stepSeconds(0.9f);
+        EXPECT_EQ(hop::Director::getInstance()->getSceneCount(), 1u) << "one second of fading to white";
+        m_harness->stepSeconds(0.2f);
+        ASSERT_EQ(hop::Director::getInstance()->getSceneCount(), 2u) << "the maze is pushed above the menu";
+        const int last = LevelsManager::getInstance()->getMaxLevels() - 1;
+        EXPECT_EQ(GameController::getInstance()->getCurrentLevel(), c.level < 0 ? last : c.level);
+        EXPECT_EQ(GameController::getInstance()->getMazeMode(), GameController::MAZE_MODE_MENU);
+        EXPECT_EQ(musicState(menu), hop::AudioPlayer::State::Paused);
+
+        m_harness->clearEvents();
+        hop::Director::getInstance()->popScene();
+        m_harness->stepFrames(1);
+        ASSERT_EQ(runningMenu(), menu);
+        EXPECT_EQ(menu->getWhiteLayer()->getOpacity(), 0) << "no second white flash";
+        EXPECT_FALSE(menu->isMaze());
+        EXPECT_EQ(musicState(), hop::AudioPlayer::State::Playing);
+        EXPECT_EQ(mainUI()->getModePanel()->getOpacity(), 255);
+        EXPECT_TRUE(mainUI()->getMazeButton()->isTouchEnabled()) << "the buttons are back at once";
+        EXPECT_EQ(UIManager::getInstance()->getGameId(), UIManager::GAME_UI_MENU);
+        m_harness.reset();
+    }
+}
+
+TEST_F(MenuScenarioTest, ACharacterBoughtByTouchIsInUseAfterBackAndAfterARelaunch) {
+    ASSERT_TRUE(bootToMenu("menu-buy"));
+    hop::KeyValueStore::getInstance().setString(KEY_USER_GOLD_NUM, "300");  // the first launch reset it to 0
+    ASSERT_TRUE(waitForModeButtons());
+    tapNode(mainUI()->getShopButton());
+    m_harness->stepSeconds(0.6f);
+    auto* shop = dynamic_cast<ShopPopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP));
+    ASSERT_NE(shop, nullptr);
+    tapNode(shop->getRoleButton());
+    m_harness->stepSeconds(0.6f);
+    auto* roles = dynamic_cast<RolePopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_ROLE));
+    ASSERT_NE(roles, nullptr);
+    EXPECT_EQ(m_harness->countEvent(EVENT_MENU_HIDE_MODE_BTN), 1);
+    RoleItem* frog = roles->findItem("role_frog");
+    ASSERT_NE(frog, nullptr);
+    roles->getList()->setScrollOffset(-(frog->getPosition().x - frog->getContentSize().width));
+    tapNode(frog);
+    m_harness->stepSeconds(0.3f);
+    EXPECT_EQ(runningMenu()->getRunner()->getModelPath(), "role_frog.c3b") << "previewed";
+    tapNode(roles->getUnlockButton());
+    m_harness->stepSeconds(0.3f);
+    EXPECT_EQ(m_harness->readStore(KEY_USER_GOLD_NUM), "0");
+    EXPECT_TRUE(m_harness->hasLogged("currentRoleId:role_frog isLock:1"));
+    tapNode(roles->getBackButton());
+    m_harness->stepSeconds(0.7f);
+    EXPECT_EQ(m_harness->readStore(KEY_USER_DEFAULT_ROLE_ID), "role_frog");
+    EXPECT_EQ(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_ROLE), nullptr);
+    EXPECT_TRUE(waitForModeButtons()) << "the mode buttons come back";
+
+    ASSERT_TRUE(m_harness->relaunch());
+    ASSERT_TRUE(stepUntilMenu());
+    EXPECT_EQ(runningMenu()->getRunner()->getModelPath(), "role_frog.c3b");
+    EXPECT_EQ(m_harness->readStore(KEY_USER_GOLD_NUM), "0");
+}
+
+TEST_F(MenuScenarioTest, AnOffscreenFrameOfTheMenuShowsSkySeaStandAndButtons) {
+    ASSERT_TRUE(bootToMenu("menu-offscreen", {"--offscreen", "--window", "540x1080"}));
+    ASSERT_TRUE(waitForModeButtons());
+    m_harness->stepSeconds(1.0f);
+    const std::filesystem::path dir = std::filesystem::path(HOP_BINARY_DIR) / "scenario-runs" / "menu";
+    std::filesystem::create_directories(dir);
+    const std::string shot = (dir / "menu.png").string();
+    std::filesystem::remove(shot);
+    ASSERT_TRUE(m_app.requestScreenshot(shot));
+    m_harness->stepFrames(1);
+    hop::Image image;
+    ASSERT_TRUE(image.initWithFile(shot));
+    ASSERT_EQ(image.getWidth(), 540);
+    ASSERT_EQ(image.getHeight(), 1080);
+    // Sky above the title (blue over red), sea under the horizon, the stand's grass lower left.
+    const uint8_t* sky = image.getPixel(270, 20);
+    EXPECT_GT(sky[2], sky[0]);
+    const uint8_t* sea = image.getPixel(500, 480);
+    EXPECT_GT(sea[2], 150);
+    EXPECT_LT(sea[0], 120);
+    const uint8_t* grass = image.getPixel(150, 880);
+    EXPECT_GT(grass[1], grass[0]);
+    EXPECT_GT(grass[1], grass[2]);
+    // The maze button's face: teal, not the sea behind it.
+    const hop::Vec2 maze = centreOf(mainUI()->getMazeButton()) * (540.0f / 960.0f);
+    const uint8_t* button = image.getPixel(int(maze.x) - 100, 1080 - int(maze.y));
+    EXPECT_GT(button[1], 120);
+    EXPECT_LT(button[0], 120);
+}
+
+}  // namespace
