@@ -4,6 +4,7 @@
 #include "app/GameConstants.h"
 #include "app/NativeBridge.h"
 #include "app/UtilityHelper.h"
+#include "hud/GameUI.h"
 #include "menu/MenuScene.h"
 #include "menu/RolePopUpUI.h"
 #include "ui/ShopPopUpUI.h"
@@ -46,6 +47,7 @@ void MainUI::registerClasses() {
     UIManager* ui = UIManager::getInstance();
     ui->registerScreen(UIManager::GAME_UI_MENU, [] { return static_cast<hop::Node*>(MainUI::create()); });
     ui->registerPopUp(BasePopUpUI::POPUP_ROLE, [] { return static_cast<BasePopUpUI*>(RolePopUpUI::create()); });
+    GameUI::registerClasses();  // the runner's start panel (and its screen and popups)
     // The shop is shared with the other modes; it is registered here unless one of them did.
     if (!ui->hasPopUpClass(BasePopUpUI::POPUP_SHOP)) {
         ui->registerPopUp(BasePopUpUI::POPUP_SHOP, [] { return static_cast<BasePopUpUI*>(ShopPopUpUI::create()); });
