@@ -283,6 +283,7 @@ TEST_F(ParticleSystem3DTest, ShippedExplosionLoadsThroughTheSearchPathsWithItsTe
     files.setSearchPaths({"Particle3D", "textures"});
     ParticleSystem3D* p = ParticleSystem3D::create("explosionSystem.pu");
     ASSERT_NE(p, nullptr);
+    RefPtr<ParticleSystem3D> watch(p);  // to look at it after it left
     EXPECT_GE(p->getScript().emitters.size(), 2u);
     scene->addChild(p);
     p->start();
