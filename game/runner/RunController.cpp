@@ -4,6 +4,7 @@
 #include "app/GameConstants.h"
 #include "app/UtilityHelper.h"
 #include "effects/RibbonTrail.h"
+#include "hud/GameUI.h"
 #include "app/SceneRegistry.h"
 #include "maze/Decorator.h"
 #include "maze/GameController.h"
@@ -111,6 +112,7 @@ bool RunController::init(hop::Node* host) {
     m_directionLight2->setLightFlag(2);
     host->addChild(m_directionLight2);
 
+    GameUI::registerClasses();
     UIManager::getInstance()->init(host);
     UIManager::getInstance()->setGameUi(UIManager::GAME_UI_RUNNER);
 

@@ -20,6 +20,7 @@
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/PropertyList.h"
 #include "engine/data/Value.h"
+#include "engine/scene2d/SpriteFrameCache.h"
 
 namespace fs = std::filesystem;
 
@@ -36,11 +37,14 @@ void RunFixture::SetUp() {
     hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
     store.open((m_dir / "data" / "userdata.db").string());
     store.setString(KEY_USER_DEFAULT_ROLE_ID, "role_girl1");
-    for (const char* key : {KEY_LAST_REACH_DIFFICULT_LEVEL, KEY_MAX_REACH_DIFFICULT_LEVEL, KEY_USER_GOLD_NUM,
-                            KEY_USER_HEART_NUM}) {
+    for (const char* key : {KEY_LAST_REACH_DIFFICULT_LEVEL, KEY_USER_GOLD_NUM, KEY_USER_HEART_NUM}) {
         store.setString(key, "0");
     }
+    // A player who has passed level 0 once: the runner HUD opens without its help overlay, which
+    // would take the first touch.
+    store.setString(KEY_MAX_REACH_DIFFICULT_LEVEL, "1");
     RoleManager::getInstance()->init();
+    hop::SpriteFrameCache::getInstance().loadSheet("common_ui.plist", "common_ui.png");
     hop::seedRandom(7);
     m_sink = hop::addLogSink([this](const std::string& line) { m_log.push_back(line); });
 
