@@ -75,7 +75,7 @@ hop::ImageButton* RunnerPopUpUI::addButton(const std::string& normal, const std:
     if (!button) return nullptr;
     button->setScale(getScale());
     button->setPosition(position);
-    button->addClickEventListener([guarded = guardButton(std::move(handler))](hop::Widget*) { guarded(); });
+    bindButton(button, std::move(handler));
     getContentRoot()->addChild(button, 1);
     return button;
 }
