@@ -5,6 +5,7 @@
 #include "app/LogoScene.h"
 #include "maze/GameScene.h"
 #include "menu/MenuScene.h"
+#include "runner/MainScene.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -20,7 +21,8 @@ void SceneRegistry::registerGameScenes() {
     registry.registerScene("home", &HomeScene::createScene);
     // The modes add theirs here as they land; the menu follows the logo.
     registry.registerScene("maze", &GameScene::createStartScene);
-    registry.registerScene("menu", &MenuScene::createStartScene);
+    registry.registerScene("menu", &MenuScene::createScene);
+    registry.registerScene("runner", &MainScene::createScene);
     registry.setNextAfterLogo("menu");
 }
 

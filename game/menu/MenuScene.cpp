@@ -3,14 +3,12 @@
 
 #include "app/GameConstants.h"
 #include "app/SceneRegistry.h"
-#include "effects/EffectSprite3D.h"
-#include "effects/OutlineEffect3D.h"
 #include "effects/RibbonTrail.h"
 #include "maze/GameController.h"
 #include "maze/GameScene.h"
-#include "maze/LevelsManager.h"
 #include "menu/MainUI.h"
 #include "menu/RoleManager.h"
+#include "runner/Runner.h"
 #include "ui/UIManager.h"
 
 #include "engine/audio/AudioPlayer.h"
@@ -54,18 +52,6 @@ hop::Scene* MenuScene::createScene() {
     hop::Scene* scene = hop::Scene::create();
     scene->addChild(layer);
     return scene;
-}
-
-hop::Scene* MenuScene::createStartScene() {
-    if (LevelsManager::getInstance()->getMaxLevels() == 0 && !LevelsManager::getInstance()->init("levels.plist")) {
-        hop::log("no levels file!");
-    }
-    if (RoleManager::getInstance()->getRoleMap().empty() && !RoleManager::getInstance()->init()) {
-        hop::log("role init error!");
-    }
-    hop::SpriteFrameCache& frames = hop::SpriteFrameCache::getInstance();
-    if (!frames.isSheetLoaded("common_ui.plist")) frames.loadSheet("common_ui.plist", "common_ui.png");
-    return createScene();
 }
 
 MenuScene* MenuScene::create() {
@@ -144,18 +130,10 @@ bool MenuScene::init() {
     return true;
 }
 
-EffectSprite3D* MenuScene::createStandRunner(const std::string& model) {
-    // The character as the run shows it: sized by its box and outlined like every 3D object.
-    EffectSprite3D* runner = EffectSprite3D::create(model);
+Runner* MenuScene::createStandRunner(const std::string& model) {
+    // The run's character, animated here by the menu itself (it never enters a state).
+    Runner* runner = Runner::create(model);
     if (!runner) return nullptr;
-    runner->setContentSize(runner->getBoundingBox().size);
-    m_runnerRadius = runner->getContentSize().width * 0.5f;
-    if (OutlineEffect3D* outline = OutlineEffect3D::create()) {
-        outline->setOutlineColor(hop::Vec3(0.3f, 0.3f, 0.3f));
-        outline->setOutlineWidth(0.03f);
-        runner->addEffect(outline, 1);
-    }
-    runner->setLightMask(1);
     runner->setCameraMask(kCameraFlag, true);
     runner->setOpacity(255);
     runner->setRotation3D(kRunnerRotation);
@@ -312,7 +290,7 @@ void MenuScene::startGame() {
 void MenuScene::runnerSuperJump() {
     if (!m_runner) return;
     const hop::Vec3 p = m_runner->getPosition3D();
-    const float rise = 4.0f * m_runnerRadius * m_runner->getScale();
+    const float rise = 4.0f * m_runner->getRadius() * m_runner->getScale();
     auto* squash = hop::Sequence::create(
         {hop::EaseSineOut::create(hop::ScaleTo::create(0.05f, 0.1125f, 0.3f, kRunnerScale)),
          hop::EaseSineIn::create(hop::ScaleTo::create(0.015f, kRunnerScale))});
@@ -330,7 +308,7 @@ void MenuScene::runnerSuperJump() {
 void MenuScene::runnerJump() {
     if (!m_runner) return;
     const hop::Vec3 p = m_runner->getPosition3D();
-    const float rise = 2.0f * m_runnerRadius * m_runner->getScale();
+    const float rise = 2.0f * m_runner->getRadius() * m_runner->getScale();
     auto* squash = hop::Sequence::create(
         {hop::EaseSineOut::create(hop::ScaleTo::create(0.05f, 0.1125f, 0.3f, kRunnerScale)),
          hop::EaseSineIn::create(hop::ScaleTo::create(0.05f, kRunnerScale))});

@@ -15,8 +15,8 @@ class Scene;
 class Touch;
 }  // namespace hop
 
-class EffectSprite3D;
 class RibbonTrail;
+class Runner;
 
 /// The buttons are the main menu UI's (the UI manager puts it on top each time the layer becomes
 /// active). The runner mode replaces this scene; the maze is pushed above it and comes back to it.
@@ -32,9 +32,6 @@ public:
 
     /// A scene holding one menu layer; null when the layer cannot be made.
     static hop::Scene* createScene();
-    /// The menu started on its own (--scene menu): loads the level catalogue, the roster and the
-    /// shared sheet when no logo scene did, then createScene().
-    static hop::Scene* createStartScene();
     /// Null when a model, the character or the camera cannot be made.
     static MenuScene* create();
     ~MenuScene() override;
@@ -76,9 +73,7 @@ public:
     hop::Model* getSea() const { return m_sea; }
     hop::Model* getStand() const { return m_stand; }
     /// The character on the stand (null after a model that could not be loaded).
-    EffectSprite3D* getRunner() const { return m_runner; }
-    /// Half the character model's width (its hop heights are multiples of it).
-    float getRunnerRadius() const { return m_runnerRadius; }
+    Runner* getRunner() const { return m_runner; }
     RibbonTrail* getRibbonTrail() const { return m_ribbonTrail; }
     hop::LayerColor* getWhiteLayer() const { return m_whiteLayer; }
     bool isJumping() const { return m_isJumping; }
@@ -95,9 +90,8 @@ protected:
     bool init() override;
 
 private:
-    /// A character for the stand (placed, scaled, turned, outlined); null when the model cannot
-    /// be loaded. Sets the runner radius.
-    EffectSprite3D* createStandRunner(const std::string& model);
+    /// A character for the stand (placed, scaled, turned); null when the model cannot be loaded.
+    Runner* createStandRunner(const std::string& model);
     void fadeToWhite(void (MenuScene::*then)());
     /// The white cover clears again after a mode could not start.
     void stayInMenu();
@@ -109,8 +103,7 @@ private:
     hop::Model* m_seaPart2 = nullptr;
     hop::Model* m_seaPart3 = nullptr;
     hop::Model* m_stand = nullptr;
-    EffectSprite3D* m_runner = nullptr;
-    float m_runnerRadius = 0.0f;
+    Runner* m_runner = nullptr;
     RibbonTrail* m_ribbonTrail = nullptr;
     hop::LayerColor* m_whiteLayer = nullptr;
     bool m_isJumping = false;

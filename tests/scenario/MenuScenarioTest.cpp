@@ -13,6 +13,8 @@
 #include "menu/MenuScene.h"
 #include "menu/RoleItem.h"
 #include "menu/RolePopUpUI.h"
+#include "runner/MainScene.h"
+#include "runner/Runner.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 
@@ -92,6 +94,17 @@ TEST_F(MenuScenarioTest, TheMenuFollowsTheLogoWithItsMusicAndShowsTheModeButtons
     EXPECT_FALSE(m_harness->hasLogged("Assert failed"));
 }
 
+TEST_F(MenuScenarioTest, TheMenuAndTheRunnerStartDirectlyByName) {
+    m_harness = std::make_unique<hop::ScenarioHarness>(m_app, "menu-direct");
+    ASSERT_TRUE(m_harness->boot({"--scene", "menu"}));
+    EXPECT_NE(runningMenu(), nullptr);
+    EXPECT_NE(mainUI(), nullptr);
+    ASSERT_TRUE(m_harness->relaunch({"--scene", "runner"}));
+    hop::Scene* scene = hop::Director::getInstance()->getRunningScene();
+    ASSERT_FALSE(scene->getChildren().empty());
+    EXPECT_NE(dynamic_cast<MainScene*>(scene->getChildren().front()), nullptr);
+}
+
 TEST_F(MenuScenarioTest, TheSoundButtonPausesAndResumesTheMusicAndStartsItWhenItNeverPlayed) {
     ASSERT_TRUE(bootToMenu("menu-sound"));
     hop::AudioPlayer& audio = hop::AudioPlayer::getInstance();
@@ -165,6 +178,36 @@ TEST_F(MenuScenarioTest, TheMazeStartsAtTheStoredProgressUpToTheLastLevelAndCome
         EXPECT_EQ(mainUI()->getModePanel()->getOpacity(), 255);
         EXPECT_TRUE(mainUI()->getMazeButton()->isTouchEnabled()) << "the buttons are back at once";
         EXPECT_EQ(UIManager::getInstance()->getGameId(), UIManager::GAME_UI_MENU);
+        m_harness.reset();
+    }
+}
+
+TEST_F(MenuScenarioTest, TheRainbowButtonStartsAFreshPlayersRunAtOnceAndShowsOthersTheStartPanel) {
+    struct Case {
+        const char* best;
+        bool startPanel;
+    } cases[] = {{"0", false}, {"2", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.best);
+        ASSERT_TRUE(bootToMenu("menu-rainbow"));
+        hop::KeyValueStore::getInstance().setString(KEY_MAX_REACH_DIFFICULT_LEVEL, c.best);
+        ASSERT_TRUE(waitForModeButtons());
+        MenuScene* menu = runningMenu();
+        const int music = menu->getMusicId();
+        tapNode(mainUI()->getRainbowButton());
+        m_harness->stepSeconds(1.2f);
+        if (c.startPanel) {
+            EXPECT_EQ(runningMenu(), menu);
+            EXPECT_NE(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_START), nullptr);
+        } else {
+            hop::Scene* scene = hop::Director::getInstance()->getRunningScene();
+            ASSERT_FALSE(scene->getChildren().empty());
+            EXPECT_NE(dynamic_cast<MainScene*>(scene->getChildren().front()), nullptr) << "the run replaced the menu";
+            EXPECT_EQ(hop::Director::getInstance()->getSceneCount(), 1u);
+            EXPECT_EQ(hop::AudioPlayer::getInstance().getState(music), hop::AudioPlayer::State::None)
+                << "the menu music stopped";
+            EXPECT_EQ(UIManager::getInstance()->getMenuUI(), nullptr);
+        }
         m_harness.reset();
     }
 }

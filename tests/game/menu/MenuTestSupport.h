@@ -10,6 +10,7 @@
 #include "menu/RoleItem.h"
 #include "menu/RoleManager.h"
 #include "menu/RolePopUpUI.h"
+#include "runner/Runner.h"
 #include "ui/GameInfoUI.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
