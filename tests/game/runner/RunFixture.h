@@ -36,7 +36,8 @@ protected:
 
     /// A catalogue of patterns written into the scratch folder as "patterns.plist" and loaded.
     void useCatalogue(const std::vector<TestPattern>& patterns);
-    /// The start, the checkpoint, then `drawn` paved ordinary patterns (types 1, rising).
+    /// The start, the checkpoint, then `drawn` paved ordinary patterns (types 1, rising). At level
+    /// 0 the terrain draws indexes 2 ... 10, so a run needs at least 9 of them.
     static std::vector<TestPattern> pavedCatalogue(int drawn);
     static TestPattern paved(int type, int fade, char cell = 'b');
 

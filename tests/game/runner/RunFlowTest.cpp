@@ -95,7 +95,7 @@ TEST_F(RunFlowTest, ACheckpointPushesAMazeLevelAndThePopTakesTheSameRunUpAgain) 
 }
 
 TEST_F(RunFlowTest, StandingOnACollapsingPatternDropsTheRunnerAndLosesTheRun) {
-    useCatalogue(pavedCatalogue(3));
+    useCatalogue(pavedCatalogue(11));
     ASSERT_TRUE(startRun());
     for (int i = 0; i < 7; ++i) hopForward();  // row 10: the first row of pattern number 2
     ASSERT_EQ(terrain()->getCurrentPatternNum(), 2);
@@ -114,7 +114,7 @@ TEST_F(RunFlowTest, StandingOnACollapsingPatternDropsTheRunnerAndLosesTheRun) {
 }
 
 TEST_F(RunFlowTest, AHopIntoTheVoidDropsTheRunner) {
-    std::vector<TestPattern> catalogue = pavedCatalogue(3);
+    std::vector<TestPattern> catalogue = pavedCatalogue(11);
     catalogue[0] = TestPattern{0, 0, {".bbbbb.", ".bbbbb.", ".bbbbb.", ".bbbbb.", ".bbbbb."}};
     catalogue.push_back(TestPattern{4, 1, {"bbbbbbb", "bbbbbbb", "bbbbbbb", "bbbbbbb", "bbbbbbb"}});
     useCatalogue(catalogue);

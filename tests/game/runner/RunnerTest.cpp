@@ -24,7 +24,7 @@ int framesUntilIdle(Runner* runner) {
 using RunnerTest = RunFixture;
 
 TEST_F(RunnerTest, AForwardHopLandsOneRowAheadInAQuarterSecond) {
-    useCatalogue(pavedCatalogue(3));
+    useCatalogue(pavedCatalogue(11));
     ASSERT_TRUE(startRun());
     EXPECT_EQ(runner()->getPosition3D(), hop::Vec3(0.0f, 4.8f, 0.0f));
     terrain()->jumpForward();
@@ -41,7 +41,7 @@ TEST_F(RunnerTest, AForwardHopLandsOneRowAheadInAQuarterSecond) {
 }
 
 TEST_F(RunnerTest, ASuperJumpCoversTwoAndAHalfRows) {
-    useCatalogue(pavedCatalogue(3));
+    useCatalogue(pavedCatalogue(11));
     ASSERT_TRUE(startRun());
     hopForward();
     hopForward();
@@ -55,7 +55,7 @@ TEST_F(RunnerTest, ASuperJumpCoversTwoAndAHalfRows) {
 }
 
 TEST_F(RunnerTest, SideHopsTurnTheRunnerAndAHopInPlaceKeepsItsFacing) {
-    useCatalogue(pavedCatalogue(3));
+    useCatalogue(pavedCatalogue(11));
     ASSERT_TRUE(startRun());
     terrain()->jumpLeft();
     ASSERT_TRUE(waitIdle());
@@ -73,7 +73,7 @@ TEST_F(RunnerTest, SideHopsTurnTheRunnerAndAHopInPlaceKeepsItsFacing) {
 }
 
 TEST_F(RunnerTest, ASpedUpRunnerOverNothingStaysUpUntilTheSpeedUpEnds) {
-    useCatalogue(pavedCatalogue(3));
+    useCatalogue(pavedCatalogue(11));
     ASSERT_TRUE(startRun());
     runner()->setSpeedUp(true);
     for (int i = 0; i < 3; ++i) {
@@ -95,7 +95,7 @@ TEST_F(RunnerTest, ASpedUpRunnerOverNothingStaysUpUntilTheSpeedUpEnds) {
 }
 
 TEST_F(RunnerTest, TheModifiedBoxReachesOneUnitBelowTheRunner) {
-    useCatalogue(pavedCatalogue(3));
+    useCatalogue(pavedCatalogue(11));
     ASSERT_TRUE(startRun());
     const hop::AABB world = runner()->getWorldBoundingBox();
     const hop::AABB& modified = runner()->getModifyAABB();
@@ -106,7 +106,7 @@ TEST_F(RunnerTest, TheModifiedBoxReachesOneUnitBelowTheRunner) {
 }
 
 TEST_F(RunnerTest, EnteringTheCurrentStateDoesNothing) {
-    useCatalogue(pavedCatalogue(3));
+    useCatalogue(pavedCatalogue(11));
     ASSERT_TRUE(startRun());
     m_events.clear();
     runner()->setPositionZ(-8.0f);  // a place the runner has not reported

@@ -12,7 +12,7 @@
 using TerrainLayerTest = RunFixture;
 
 TEST_F(TerrainLayerTest, GesturesBecomeJumpRequestsByDirectionAndLength) {
-    useCatalogue(pavedCatalogue(5));
+    useCatalogue(pavedCatalogue(11));
     ASSERT_TRUE(startRun());
     // Offsets in design points (up the screen is +y); the order keeps the runner on paved ground.
     struct Case {
@@ -41,7 +41,7 @@ TEST_F(TerrainLayerTest, GesturesBecomeJumpRequestsByDirectionAndLength) {
 }
 
 TEST_F(TerrainLayerTest, ARequestWhileTheRunnerMovesIsDroppedAndNoneIsTakenWhileStopped) {
-    useCatalogue(pavedCatalogue(5));
+    useCatalogue(pavedCatalogue(11));
     ASSERT_TRUE(controller()->init(m_host));
     tap();
     EXPECT_EQ(runner()->getState(), Runner::Idle) << "stopped while the runner fades in: touches are not taken";
@@ -91,7 +91,7 @@ TEST_F(TerrainLayerTest, AHopOutwardFromColumnTwoStaysInPlaceOnAClosedSide) {
 }
 
 TEST_F(TerrainLayerTest, TheFirstLandingLaysThreePatternsAndLandingsInTheStartLayNoMore) {
-    useCatalogue(pavedCatalogue(5));
+    useCatalogue(pavedCatalogue(11));
     ASSERT_TRUE(startRun());
     ASSERT_EQ(terrain()->getPatternLayerCount(), 4u);
     for (int n = 1; n <= 3; ++n) {

@@ -44,11 +44,11 @@ Decorator* drawOnto(TerrainPatternLayer* layer, TerrainCell* cell, Decorator::De
 using TerrainPatternLayerTest = RunFixture;
 
 TEST_F(TerrainPatternLayerTest, RisingCellsTakeTheRunColourOfTheirColumnAndEndAtScale0985) {
-    std::vector<TestPattern> catalogue = pavedCatalogue(1);
+    std::vector<TestPattern> catalogue = pavedCatalogue(11);
     catalogue.push_back(TestPattern{1, 1, {"bb..b..", ".......", ".......", ".......", "......."}});
     useCatalogue(catalogue);
     ASSERT_TRUE(startRun());
-    TerrainPatternLayer* layer = TerrainPatternLayer::create(3, false);
+    TerrainPatternLayer* layer = TerrainPatternLayer::create(13, false);
     ASSERT_NE(layer, nullptr);
     m_host->addChild(layer);
     const std::map<float, int> colourOfColumn = {{-24.0f, 0}, {-16.0f, 1}, {8.0f, 4}};
@@ -73,11 +73,11 @@ TEST_F(TerrainPatternLayerTest, RisingCellsTakeTheRunColourOfTheirColumnAndEndAt
 }
 
 TEST_F(TerrainPatternLayerTest, CellsPlacedAtOnceUseTheFileTransformAndCarryNoDecorators) {
-    std::vector<TestPattern> catalogue = pavedCatalogue(1);
+    std::vector<TestPattern> catalogue = pavedCatalogue(11);
     catalogue.push_back(TestPattern{1, 0, {"BBBBBBB", "BBBBBBB", "BBBBBBB", "BBBBBBB", "BBBBBBB"}});
     useCatalogue(catalogue);
     ASSERT_TRUE(startRun());
-    TerrainPatternLayer* layer = TerrainPatternLayer::create(3, false);
+    TerrainPatternLayer* layer = TerrainPatternLayer::create(13, false);
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->getCells().size(), 35u);
     EXPECT_TRUE(layer->getDecorators().empty());
@@ -89,19 +89,19 @@ TEST_F(TerrainPatternLayerTest, CellsPlacedAtOnceUseTheFileTransformAndCarryNoDe
 }
 
 TEST_F(TerrainPatternLayerTest, AMissingCellModelFailsTheLayer) {
-    std::vector<TestPattern> catalogue = pavedCatalogue(1);
+    std::vector<TestPattern> catalogue = pavedCatalogue(11);
     catalogue.push_back(TestPattern{1, 1, {"b......", "x......", ".......", ".......", "......."}});
     useCatalogue(catalogue);
-    EXPECT_EQ(TerrainPatternLayer::create(3, false), nullptr);
-    EXPECT_TRUE(logged("TerrainPatternLayer: pattern 3 names the model [nosuchmodel], which cannot be loaded"));
+    EXPECT_EQ(TerrainPatternLayer::create(13, false), nullptr);
+    EXPECT_TRUE(logged("TerrainPatternLayer: pattern 13 names the model [nosuchmodel], which cannot be loaded"));
 }
 
 TEST_F(TerrainPatternLayerTest, RowsStartFallingTwoToFourSecondsAfterTheCollapseBegins) {
-    std::vector<TestPattern> catalogue = pavedCatalogue(1);
+    std::vector<TestPattern> catalogue = pavedCatalogue(11);
     catalogue.push_back(paved(1, 0));
     useCatalogue(catalogue);
     ASSERT_TRUE(startRun());
-    TerrainPatternLayer* layer = TerrainPatternLayer::create(3, false);
+    TerrainPatternLayer* layer = TerrainPatternLayer::create(13, false);
     ASSERT_NE(layer, nullptr);
     terrain()->addChild(layer);
     layer->beginCollapse();
@@ -141,7 +141,7 @@ TEST_F(TerrainPatternLayerTest, APickUpPaysOnceAndRisesAway) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        std::vector<TestPattern> catalogue = pavedCatalogue(2);
+        std::vector<TestPattern> catalogue = pavedCatalogue(11);
         catalogue[1] = paved(1, 1);  // an ordinary pattern at number 1, which may carry pick-ups
         useCatalogue(catalogue);
         ASSERT_TRUE(startRun());
@@ -192,7 +192,7 @@ TEST_F(TerrainPatternLayerTest, PlanesNeverCrossTheStartOrACheckpointAndAlwaysFr
 }
 
 TEST_F(TerrainPatternLayerTest, TheGroundTestAnswersOnlyForAnIdleRunner) {
-    useCatalogue(pavedCatalogue(3));
+    useCatalogue(pavedCatalogue(11));
     ASSERT_TRUE(startRun());
     TerrainPatternLayer* start = pattern(0);
     EXPECT_FALSE(start->checkRunnerDrop()) << "standing on the start";

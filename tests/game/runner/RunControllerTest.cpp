@@ -1,0 +1,175 @@
+// The run controller: difficulty levels in the store, the lost state, the camera, colours,
+// clouds, rainbow mode and the revive.
+#include "RunFixture.h"
+
+#include "app/GameConstants.h"
+#include "effects/RibbonTrail.h"
+#include "runner/Runner.h"
+#include "runner/TerrainLayer.h"
+
+#include "engine/data/KeyValueStore.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/scene3d/Light.h"
+#include "engine/scene3d/Model.h"
+
+using RunControllerTest = RunFixture;
+
+TEST_F(RunControllerTest, TheDifficultyStartsAtTheStoredLevelAndRisesEveryTenPatterns) {
+    hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
+    store.setString(KEY_LAST_REACH_DIFFICULT_LEVEL, "3");
+    store.setString(KEY_MAX_REACH_DIFFICULT_LEVEL, "5");
+    useCatalogue(pavedCatalogue(20));
+    ASSERT_TRUE(startRun());
+    EXPECT_EQ(controller()->getInitDifficultLevel(), 3);
+    struct Step {
+        int patternNum;
+        const char* current;
+        const char* max;
+    };
+    const Step steps[] = {{1, "3", "5"}, {5, "3", "5"}, {11, "4", "5"}, {21, "5", "5"}, {31, "6", "6"}};
+    for (const Step& step : steps) {
+        terrain()->setCurrentPatternNum(step.patternNum);
+        EXPECT_EQ(store.getString(KEY_LAST_REACH_DIFFICULT_LEVEL), step.current) << step.patternNum;
+        EXPECT_EQ(store.getString(KEY_MAX_REACH_DIFFICULT_LEVEL), step.max) << step.patternNum;
+    }
+    EXPECT_TRUE(logged("Current Difficult Level 6"));
+    EXPECT_TRUE(logged("Max reach Difficult Level 6"));
+    EXPECT_EQ(countEvent(EVENT_MAX_DISTANCE_CHANGE), 4);
+}
+
+TEST_F(RunControllerTest, TheLostStateIsAnnouncedOnce) {
+    useCatalogue(pavedCatalogue(11));
+    ASSERT_TRUE(startRun());
+    controller()->setGameState(RunController::GAME_STATE_LOST);
+    controller()->setGameState(RunController::GAME_STATE_LOST);
+    EXPECT_EQ(countEvent(EVENT_RUNNER_LOSE), 1);
+    EXPECT_EQ(countLogged("gameOver"), 1);
+}
+
+TEST_F(RunControllerTest, TheCameraGlidesAfterForwardHopsButNeverSideways) {
+    useCatalogue(pavedCatalogue(11));
+    ASSERT_TRUE(startRun());
+    hop::Camera* camera = controller()->getMainCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->getCameraFlag(), hop::CAMERA_FLAG_USER1);
+    EXPECT_EQ(camera->getPosition3D(), hop::Vec3(0.0f, 69.28203f, 40.0f));
+    terrain()->jumpForward();
+    ASSERT_TRUE(waitIdle());
+    stepFrames(12);
+    EXPECT_GT(camera->getPositionZ(), 32.0f);
+    EXPECT_LT(camera->getPositionZ(), 40.0f);
+    stepSeconds(0.3f);
+    EXPECT_FLOAT_EQ(camera->getPositionZ(), 32.0f);
+    terrain()->jumpLeft();
+    ASSERT_TRUE(waitIdle());
+    stepSeconds(0.5f);
+    EXPECT_FLOAT_EQ(camera->getPositionX(), 0.0f);
+    EXPECT_FLOAT_EQ(camera->getPositionZ(), 32.0f);
+}
+
+TEST_F(RunControllerTest, TheRunHasSevenColoursAndASpareForAnyOtherIndex) {
+    useCatalogue(pavedCatalogue(11));
+    ASSERT_TRUE(startRun());
+    const hop::Color3B spare = controller()->getRandomColorByIndex(7);
+    EXPECT_TRUE(logged("Assert failed: index must between 0-6"));
+    m_log.clear();
+    const hop::Color3B negative = controller()->getRandomColorByIndex(-1);
+    EXPECT_TRUE(logged("Assert failed: index must between 0-6"));
+    EXPECT_EQ(negative.r, spare.r);
+    EXPECT_EQ(negative.g, spare.g);
+    m_log.clear();
+    const hop::Color3B red = controller()->getRandomColorByIndex(0);
+    EXPECT_FALSE(logged("Assert failed"));
+    EXPECT_GT(red.r, red.b) << "colour 0 is a red";
+}
+
+TEST_F(RunControllerTest, CloudsLeapfrogAheadAndFadeInUpToFullOpacity) {
+    useCatalogue(pavedCatalogue(11));
+    ASSERT_TRUE(startRun());
+    hop::Model* a = controller()->getCloud(0);
+    hop::Model* b = controller()->getCloud(1);
+    hop::Model* c = controller()->getCloud(2);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_FLOAT_EQ(a->getPositionZ(), -200.0f);
+    EXPECT_FLOAT_EQ(b->getPositionZ(), -400.0f);
+    EXPECT_FLOAT_EQ(c->getPositionZ(), 0.0f);
+    EXPECT_FLOAT_EQ(a->getPositionY(), -80.0f);
+
+    // Between C and A the cloud beyond A fades in, never past 255.
+    b->setOpacity(230);
+    runner()->setPositionZ(-100.0f);
+    controller()->updateCloud();
+    EXPECT_EQ(b->getOpacity(), 255);
+
+    // Reaching A sends C, the cloud behind it, 200 beyond B.
+    runner()->setPositionZ(-200.0f);
+    controller()->updateCloud();
+    EXPECT_FLOAT_EQ(c->getPositionZ(), -600.0f);
+    EXPECT_EQ(c->getOpacity(), 0);
+}
+
+TEST_F(RunControllerTest, ARainbowSpeedsTheRunnerUpAndEndsWhenFarBehind) {
+    useCatalogue(pavedCatalogue(11));
+    ASSERT_TRUE(startRun());
+    terrain()->jumpForward();
+    controller()->showRainbow();
+    EXPECT_EQ(controller()->getRainbow(), nullptr) << "not while the runner hops";
+    ASSERT_TRUE(waitIdle());
+
+    controller()->showRainbow();
+    RibbonTrail* rainbow = controller()->getRainbow();
+    ASSERT_NE(rainbow, nullptr);
+    EXPECT_TRUE(controller()->isRainbowShown());
+    EXPECT_EQ(rainbow->getPosition3D(), hop::Vec3(0.0f, 20.0f, runner()->getPositionZ() - 500.0f));
+    EXPECT_FALSE(runner()->isSpeedUp()) << "after the tint";
+    stepSeconds(1.05f);
+    EXPECT_TRUE(runner()->isSpeedUp());
+    EXPECT_EQ(controller()->getTintLight()->getColor().r, 0);
+    controller()->showRainbow();
+    EXPECT_EQ(controller()->getRainbow(), rainbow) << "one rainbow at a time";
+
+    // Standing still, the rainbow is 3000 behind after about 8.5 s; the un-tint takes 1 s more.
+    stepSeconds(7.2f);
+    EXPECT_TRUE(controller()->isRainbowShown());
+    stepSeconds(0.5f);
+    EXPECT_FALSE(controller()->isRainbowShown());
+    EXPECT_TRUE(runner()->isSpeedUp()) << "until the un-tint ends";
+    stepSeconds(1.1f);
+    EXPECT_EQ(controller()->getRainbow(), nullptr);
+    EXPECT_FALSE(runner()->isSpeedUp());
+    EXPECT_EQ(controller()->getTintLight()->getColor().r, 150);
+}
+
+TEST_F(RunControllerTest, AReviveBringsTheRunnerBackWhereItFellInRainbowMode) {
+    useCatalogue(pavedCatalogue(11));
+    ASSERT_TRUE(startRun());
+    runner()->setPositionX(-40.0f);
+    stepSeconds(1.5f);
+    ASSERT_EQ(controller()->getGameState(), RunController::GAME_STATE_LOST);
+    controller()->revive();
+    EXPECT_TRUE(runner()->isSpeedUp());
+    EXPECT_TRUE(controller()->isRainbowShown());
+    EXPECT_EQ(runner()->getPosition3D(), hop::Vec3(-40.0f, 4.8f, 0.0f));
+    EXPECT_EQ(runner()->getState(), Runner::Idle);
+    stepSeconds(1.6f);
+    EXPECT_EQ(controller()->getGameState(), RunController::GAME_STATE_RUNNING);
+    EXPECT_EQ(runner()->getState(), Runner::Idle) << "sped up: it does not drop over nothing";
+    EXPECT_EQ(runner()->getOpacity(), 255);
+}
+
+TEST_F(RunControllerTest, TearingDownForgetsTheRun) {
+    useCatalogue(pavedCatalogue(11));
+    ASSERT_TRUE(startRun());
+    controller()->showRainbow();
+    endRun();
+    EXPECT_EQ(controller()->getHostLayer(), nullptr);
+    EXPECT_EQ(controller()->getTerrainLayer(), nullptr);
+    EXPECT_EQ(controller()->getMainPlayer(), nullptr);
+    EXPECT_EQ(controller()->getMainCamera(), nullptr);
+    EXPECT_EQ(controller()->getRainbow(), nullptr);
+    EXPECT_FALSE(controller()->isRainbowShown());
+    controller()->update(kFrame);  // nothing left to touch
+    controller()->cameraTrackPlayer();
+    controller()->switchToVellox();
+    controller()->showRainbow();
+}
