@@ -38,6 +38,20 @@ const hop::Vec3 kRunnerRotation(0.0f, -90.0f, 0.0f);
 const hop::Vec3 kRibbonStart(-1100.0f, -35.0f, -800.0f);
 constexpr float kPi = 3.14159265358979f;
 
+/// The squash both jumps start with, and the way back to the stand scale in `backSeconds`.
+hop::FiniteTimeAction* squash(float backSeconds) {
+    return hop::Sequence::create({hop::EaseSineOut::create(hop::ScaleTo::create(0.05f, 0.1125f, 0.3f, MenuScene::kRunnerScale)),
+                                  hop::EaseSineIn::create(hop::ScaleTo::create(backSeconds, MenuScene::kRunnerScale))});
+}
+
+/// After the squash's first step: up by `rise` and back down to `p`, each in `seconds`.
+hop::FiniteTimeAction* arc(const hop::Vec3& p, float rise, float seconds, bool easeInDown) {
+    hop::IntervalAction* down = hop::MoveTo::create(seconds, p);
+    return hop::Sequence::create(
+        {hop::Delay::create(0.05f), hop::EaseSineOut::create(hop::MoveTo::create(seconds, p + hop::Vec3(0.0f, rise, 0.0f))),
+         easeInDown ? static_cast<hop::FiniteTimeAction*>(hop::EaseSineIn::create(down)) : hop::EaseSineOut::create(down)});
+}
+
 hop::Model* loadModel(const char* name) {
     hop::Model* model = hop::Model::create(name);
     if (!model) hop::log("MenuScene: cannot load [%s]", name);
@@ -289,34 +303,21 @@ void MenuScene::startGame() {
 
 void MenuScene::runnerSuperJump() {
     if (!m_runner) return;
-    const hop::Vec3 p = m_runner->getPosition3D();
     const float rise = 4.0f * m_runner->getRadius() * m_runner->getScale();
-    auto* squash = hop::Sequence::create(
-        {hop::EaseSineOut::create(hop::ScaleTo::create(0.05f, 0.1125f, 0.3f, kRunnerScale)),
-         hop::EaseSineIn::create(hop::ScaleTo::create(0.015f, kRunnerScale))});
     auto* turn = hop::Spawn::create(
         {hop::Sequence::create({hop::Delay::create(0.05f), hop::RotateTo::create(0.15f, hop::Vec3(0.0f))}),
          hop::EaseSineOut::create(hop::RotateBy::create(0.5f, hop::Vec3(-360.0f, 0.0f, 0.0f)))});
-    auto* arc = hop::Sequence::create({hop::Delay::create(0.05f),
-                                       hop::EaseSineOut::create(hop::MoveTo::create(0.25f, p + hop::Vec3(0.0f, rise, 0.0f))),
-                                       hop::EaseSineIn::create(hop::MoveTo::create(0.25f, p))});
-    m_runner->runAction(
-        hop::Sequence::create({hop::Spawn::create({squash, turn, arc}), hop::CallFunction::create([this] { startGame(); })}));
+    m_runner->runAction(hop::Sequence::create(
+        {hop::Spawn::create({squash(0.015f), turn, arc(m_runner->getPosition3D(), rise, 0.25f, true)}),
+         hop::CallFunction::create([this] { startGame(); })}));
     hop::AudioPlayer::getInstance().play("superjump.wav", false, 0.3f);
 }
 
 void MenuScene::runnerJump() {
     if (!m_runner) return;
-    const hop::Vec3 p = m_runner->getPosition3D();
     const float rise = 2.0f * m_runner->getRadius() * m_runner->getScale();
-    auto* squash = hop::Sequence::create(
-        {hop::EaseSineOut::create(hop::ScaleTo::create(0.05f, 0.1125f, 0.3f, kRunnerScale)),
-         hop::EaseSineIn::create(hop::ScaleTo::create(0.05f, kRunnerScale))});
     auto* turn = hop::Sequence::create({hop::Delay::create(0.05f), hop::RotateTo::create(0.1f, kRunnerRotation)});
-    auto* arc = hop::Sequence::create({hop::Delay::create(0.05f),
-                                       hop::EaseSineOut::create(hop::MoveTo::create(0.1f, p + hop::Vec3(0.0f, rise, 0.0f))),
-                                       hop::EaseSineOut::create(hop::MoveTo::create(0.1f, p))});
-    m_runner->runAction(hop::Spawn::create({squash, turn, arc}));
+    m_runner->runAction(hop::Spawn::create({squash(0.05f), turn, arc(m_runner->getPosition3D(), rise, 0.1f, false)}));
     hop::AudioPlayer::getInstance().play("jump.wav", false, 0.3f);
 }
 
