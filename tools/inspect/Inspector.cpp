@@ -18,7 +18,6 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <vector>
 
 namespace inspect {

@@ -7,10 +7,10 @@
 #include <rapidjson/document.h>
 #include <tiny_gltf.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
