@@ -1,6 +1,6 @@
 // The runner's interface in the real game, headless: a continued run bought from the menu's start
 // panel, a pause with the background and the 3-2-1 count-down, home; a first run with its help, a
-// loss, the death popup's revive and play-again.
+// loss, the death popup's revive and play-again; real frames of the HUD and of the pause panel.
 #include "ScenarioHarness.h"
 
 #include "app/GameApplication.h"
@@ -15,17 +15,20 @@
 #include "runner/MainScene.h"
 #include "runner/RunController.h"
 #include "runner/TerrainLayer.h"
+#include "ui/RegionButton.h"
 #include "ui/UIManager.h"
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/data/KeyValueStore.h"
+#include "engine/render/Image.h"
 #include "engine/scene2d/BitmapLabel.h"
 #include "engine/scene2d/LayerColor.h"
 #include "engine/ui/ImageButton.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -58,9 +61,11 @@ protected:
     void TearDown() override { m_harness.reset(); }
 
     /// Boots to the menu, with the wallet and best level given, until the mode buttons take touches.
-    bool bootToMenu(const std::string& name, const char* best, const char* hearts) {
+    bool bootToMenu(const std::string& name, const char* best, const char* hearts,
+                    std::vector<std::string> arguments = {}) {
         m_harness = std::make_unique<hop::ScenarioHarness>(m_app, name);
-        if (!m_harness->boot({"--seed", "7"})) return false;
+        arguments.insert(arguments.end(), {"--seed", "7"});
+        if (!m_harness->boot(arguments)) return false;
         SceneRegistry& scenes = SceneRegistry::getInstance();
         if (!scenes.hasScene("runner")) scenes.registerScene("runner", &MainScene::createScene);
         store().setString(KEY_MAX_REACH_DIFFICULT_LEVEL, best);
@@ -92,6 +97,29 @@ protected:
         return stepUntil(lost, 30.0f);
     }
     void tapNode(hop::Node* node) { m_harness->tap(centreOf(node)); }
+    /// Whether the colour of the picture at a design point passes the test (with the colour in the message).
+    static ::testing::AssertionResult rgb(const hop::Image& image, hop::Vec2 design,
+                                          const std::function<bool(int, int, int)>& test) {
+        const float scale = static_cast<float>(image.getWidth()) / 960.0f;
+        const int x = static_cast<int>(design.x * scale);
+        const int y = image.getHeight() - 1 - static_cast<int>(design.y * scale);
+        const uint8_t* p = image.getPixel(x, y);
+        if (test(p[0], p[1], p[2])) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "colour (" << int(p[0]) << ", " << int(p[1]) << ", " << int(p[2])
+                                             << ") at (" << x << ", " << y << ")";
+    }
+    /// The next frame as a picture (offscreen boots only); empty when it cannot be taken.
+    hop::Image shoot(const std::string& name) {
+        const std::filesystem::path dir = std::filesystem::path(HOP_BINARY_DIR) / "scenario-runs" / "runner-hud";
+        std::filesystem::create_directories(dir);
+        const std::string shot = (dir / name).string();
+        std::filesystem::remove(shot);
+        hop::Image image;
+        if (!m_app.requestScreenshot(shot)) return image;
+        m_harness->stepFrames(1);
+        image.initWithFile(shot);
+        return image;
+    }
     void tapRainbowButton() {
         tapNode(dynamic_cast<MainUI*>(UIManager::getInstance()->getMenuUI())->getRainbowButton());
     }
@@ -190,6 +218,37 @@ TEST_F(RunnerHudScenarioTest, AFirstRunShowsTheHelpAndItsLossesReviveForTwoHeart
     ASSERT_TRUE(stepUntilRunning());
     EXPECT_NE(runningLayer<MainScene>(), before) << "a new run";
     EXPECT_EQ(GameUI::getDeadCount(), 2) << "play-again keeps counting the deaths";
+}
+
+TEST_F(RunnerHudScenarioTest, AnOffscreenFrameShowsTheHudAndThenThePausePanelOverTheDarkenedRun) {
+    ASSERT_TRUE(bootToMenu("runner_hud_offscreen", "4", "1", {"--offscreen", "--window", "540x1080"}));
+    tapRainbowButton();
+    m_harness->stepSeconds(0.6f);
+    tapNode(popUp<StarPopUpUI>(BasePopUpUI::POPUP_START)->getNewGameButton());
+    ASSERT_TRUE(stepUntilRunning());
+    m_harness->stepSeconds(1.0f);
+    hop::Image run = shoot("run.png");
+    ASSERT_EQ(run.getWidth(), 540);
+    const hop::Vec2 pauseButton = centreOf(hud()->getPauseButton());
+    EXPECT_TRUE(rgb(run, pauseButton, [](int r, int g, int b) { return r > g && g > b && r - b > 100; }))
+        << "an orange pause button";
+    EXPECT_TRUE(rgb(run, centreOf(hud()->getHelpButton()), [](int r, int, int b) { return b > r + 50; }))
+        << "a blue help button";
+
+    tapNode(hud()->getPauseButton());
+    m_harness->stepSeconds(0.6f);
+    hop::Image paused = shoot("paused.png");
+    ASSERT_EQ(paused.getWidth(), 540);
+    PausePopUpUI* pause = popUp<PausePopUpUI>(BasePopUpUI::POPUP_PAUSE);
+    ASSERT_NE(pause, nullptr);
+    const hop::Vec2 belowIcon(0, -45);  // the round face under the white glyph
+    EXPECT_TRUE(rgb(paused, pauseButton, [](int r, int, int) { return r < 150; })) << "the run darkened under the mask";
+    EXPECT_TRUE(rgb(paused, hop::Vec2(480, 0.42f * 1920), [](int r, int g, int b) { return r > 180 && g > 180 && b > 150; }))
+        << "the light panel";
+    EXPECT_TRUE(rgb(paused, centreOf(pause->getHomeButton()) + belowIcon, [](int r, int, int b) { return b > r + 50; }))
+        << "the blue home button";
+    EXPECT_TRUE(rgb(paused, centreOf(pause->getContinueButton()) + belowIcon, [](int r, int g, int) { return g > r + 50; }))
+        << "the green play button";
 }
 
 }  // namespace
