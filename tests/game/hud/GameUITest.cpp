@@ -96,6 +96,13 @@ TEST_F(GameUITest, LaidOutInTheVisibleScreen) {
     EXPECT_EQ(hud->getHelpLayer()->getChildrenCount(), 5u) << "five tips";
 }
 
+TEST_F(GameUITest, WithoutItsSkillButtonThereIsNoHud) {
+    hop::SpriteFrameCache::getInstance().unloadSheet("game_ui.plist");
+    EXPECT_EQ(GameUI::create(), nullptr);
+    EXPECT_EQ(startHud(), nullptr);
+    EXPECT_TRUE(logged("UIManager: cannot create the GameUI screen"));
+}
+
 TEST_F(GameUITest, TheFirstRunShowsTheHelpAndOneTouchHidesIt) {
     store().setString(KEY_MAX_REACH_DIFFICULT_LEVEL, "0");
     GameUI* hud = startHud();
