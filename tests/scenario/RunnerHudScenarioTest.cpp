@@ -5,7 +5,6 @@
 
 #include "app/GameApplication.h"
 #include "app/GameConstants.h"
-#include "app/SceneRegistry.h"
 #include "hud/DeathPopUpUI.h"
 #include "hud/GameUI.h"
 #include "hud/PausePopUpUI.h"
@@ -66,8 +65,6 @@ protected:
         m_harness = std::make_unique<hop::ScenarioHarness>(m_app, name);
         arguments.insert(arguments.end(), {"--seed", "7"});
         if (!m_harness->boot(arguments)) return false;
-        SceneRegistry& scenes = SceneRegistry::getInstance();
-        if (!scenes.hasScene("runner")) scenes.registerScene("runner", &MainScene::createScene);
         store().setString(KEY_MAX_REACH_DIFFICULT_LEVEL, best);
         store().setString(KEY_USER_HEART_NUM, hearts);
         GameUI::setDeadCount(0);  // shared by every run of the process
