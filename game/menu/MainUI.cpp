@@ -140,7 +140,13 @@ void MainUI::onExit() {
 // ---- The mode panel -------------------------------------------------------------------------------
 
 void MainUI::onShowModeBtn() {
-    if (m_hiding || !m_modePanel) return;
+    if (!m_modePanel) return;
+    if (m_hiding) {
+        // Not now, but not lost either: back from the character popup within the second of the
+        // fade-out would otherwise leave the menu without its mode buttons.
+        m_showAfterHide = true;
+        return;
+    }
     m_modePanel->runAction(hop::Spawn::create(
         {hop::EaseExponentialOut::create(hop::FadeIn::create(1.0f)),
          hop::Sequence::create({hop::Delay::create(0.5f), hop::CallFunction::create([this] { fadeinEnd(true); })})}));
@@ -149,6 +155,7 @@ void MainUI::onShowModeBtn() {
 void MainUI::onHideModeBtn() {
     if (!m_modePanel) return;
     m_hiding = true;
+    m_showAfterHide = false;
     // A fade-in still running would make the buttons touchable again half-way through the fade-out.
     m_modePanel->stopAllActions();
     fadeinEnd(false);
@@ -162,7 +169,14 @@ void MainUI::fadeinEnd(bool enabled) {
     }
 }
 
-void MainUI::fadeoutEnd() { m_hiding = false; }
+void MainUI::fadeoutEnd() {
+    m_hiding = false;
+    if (!m_showAfterHide) return;
+    m_showAfterHide = false;
+    // Under the open character popup the buttons stay away until it goes.
+    BasePopUpUI* roles = UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_ROLE);
+    if (!roles || roles->isHiding()) onShowModeBtn();
+}
 
 // ---- Buttons --------------------------------------------------------------------------------------
 

@@ -25,8 +25,8 @@ public:
     static void registerClasses();
 
     // ---- Event handlers ---------------------------------------------------------------------
-    /// "MAIN_SHOW_MODE_BTN": the mode panel fades in and its buttons take touches after 0.5 s;
-    /// ignored while the panel fades out.
+    /// "MAIN_SHOW_MODE_BTN": the mode panel fades in and its buttons take touches after 0.5 s.
+    /// During a fade-out it waits for its end, and is dropped if the character popup is open then.
     void onShowModeBtn();
     /// "MENU_HIDE_MODE_BTN": the buttons stop taking touches and the panel fades out.
     void onHideModeBtn();
@@ -56,6 +56,7 @@ public:
     hop::ImageButton* getRateButton() const { return m_rateButton; }
     hop::Sprite* getTitle() const { return m_title; }
     bool isHiding() const { return m_hiding; }
+    bool isShowAfterHide() const { return m_showAfterHide; }
 
 protected:
     MainUI() = default;
@@ -75,6 +76,7 @@ private:
     hop::ImageButton* m_rateButton = nullptr;
     hop::Sprite* m_title = nullptr;
     bool m_hiding = false;
+    bool m_showAfterHide = false;  // a show came during the fade-out
     // Registered while this screen is active; held here too, so removing them is safe even after
     // the dispatcher dropped every listener.
     hop::RefPtr<hop::EventListenerCustom> m_showListener;

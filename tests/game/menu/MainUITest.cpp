@@ -43,7 +43,7 @@ TEST_F(MainUITest, TheLayoutFollowsTheVisibleWidthAndTheModeButtonsStartHidden) 
     EXPECT_FALSE(modeTouch());
 }
 
-TEST_F(MainUITest, ModeButtonsTakeTouchesHalfASecondIntoTheFadeInAndNotDuringAFadeOut) {
+TEST_F(MainUITest, ModeButtonsTakeTouchesHalfASecondIntoTheFadeInAndAShowWaitsForAFadeOut) {
     MainUI* screen = mainUI();
     screen->onShowModeBtn();
     stepSeconds(0.45f);
@@ -58,11 +58,28 @@ TEST_F(MainUITest, ModeButtonsTakeTouchesHalfASecondIntoTheFadeInAndNotDuringAFa
     EXPECT_TRUE(screen->isHiding());
     EXPECT_FALSE(modeTouch());
     stepSeconds(0.3f);
-    dispatcher()->dispatchCustomEvent(EVENT_MAIN_SHOW_MODE_BTN);  // ignored during the fade-out
-    stepSeconds(0.75f);
-    EXPECT_EQ(screen->getModePanel()->getOpacity(), 0);
-    EXPECT_FALSE(screen->isHiding());
+    dispatcher()->dispatchCustomEvent(EVENT_MAIN_SHOW_MODE_BTN);  // not during the fade-out...
+    stepSeconds(0.6f);
+    EXPECT_LT(screen->getModePanel()->getOpacity(), 30);
     EXPECT_FALSE(modeTouch());
+    stepSeconds(0.15f);
+    EXPECT_FALSE(screen->isHiding());
+    stepSeconds(0.6f);
+    EXPECT_TRUE(modeTouch()) << "...but after it";
+    stepSeconds(0.5f);
+    EXPECT_EQ(screen->getModePanel()->getOpacity(), 255);
+
+    // Under the open character popup a show that came during the fade-out is dropped.
+    ui()->addPopUp(BasePopUpUI::POPUP_ROLE);
+    ui()->showPopUp(false, BasePopUpUI::SHOW_FROM_RIGHT, nullptr, hop::Vec2(0, 0));
+    dispatcher()->dispatchCustomEvent(EVENT_MENU_HIDE_MODE_BTN);
+    stepSeconds(0.3f);
+    dispatcher()->dispatchCustomEvent(EVENT_MAIN_SHOW_MODE_BTN);
+    stepSeconds(1.5f);
+    EXPECT_EQ(screen->getModePanel()->getOpacity(), 0);
+    EXPECT_FALSE(modeTouch());
+    ui()->hidePopUp(false, nullptr);
+    stepFrames(1);
 
     // A hide that comes while a show is still under way wins: no touch comes back after it.
     dispatcher()->dispatchCustomEvent(EVENT_MAIN_SHOW_MODE_BTN);
