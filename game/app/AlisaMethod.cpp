@@ -18,10 +18,10 @@ AlisaMethod* AlisaMethod::createWithTwoPercent(float p1, float p2) {
     return hop::createAutoreleased(new AlisaMethod(), [&](AlisaMethod* s) { return s->initWithTwoPercent(p1, p2); });
 }
 
-AlisaMethod* AlisaMethod::create(float p0, ...) {
+AlisaMethod* AlisaMethod::create(double p0, ...) {
     va_list args;
     va_start(args, p0);
-    AlisaMethod* sampler = createWithVariableList(p0, args);
+    AlisaMethod* sampler = createWithVariableList(static_cast<float>(p0), args);
     va_end(args);
     return sampler;
 }

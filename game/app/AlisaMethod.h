@@ -15,8 +15,9 @@ public:
     static AlisaMethod* createWithOnePercent(float p);
     /// Two outcomes with the given chances (they should sum to exactly 1).
     static AlisaMethod* createWithTwoPercent(float p1, float p2);
-    /// Chances p0, p1, ... ended by a value outside [0, 1) (callers pass -1).
-    static AlisaMethod* create(float p0, ...);
+    /// Chances p0, p1, ... ended by a value outside [0, 1) (callers pass -1). The first is a
+    /// double because va_start on a parameter that undergoes promotion (a float) is undefined.
+    static AlisaMethod* create(double p0, ...);
     static AlisaMethod* createWithVariableList(float p0, va_list args);
     /// Any number of outcomes; the vector is worked on in place (it ends scaled and reduced).
     static AlisaMethod* createWithPercentArray(std::vector<float>& percents);
