@@ -19,7 +19,11 @@ MainScene* MainScene::create() {
     return hop::createAutoreleased(new MainScene(), [](MainScene* layer) { return layer->init(); });
 }
 
-MainScene::~MainScene() = default;
+MainScene::~MainScene() {
+    // Normally the run was torn down when this layer left the screen; a layer that goes while a
+    // maze level is pushed above it (the app ends) must not leave the controller pointing at it.
+    RunController::getInstance()->onHostGone(this);
+}
 
 void MainScene::onEnter() {
     hop::Layer::onEnter();

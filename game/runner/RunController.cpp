@@ -249,6 +249,23 @@ void RunController::destroy() {
     // when they go, which must not happen while the layer itself is being destroyed.
     if (m_terrainLayer) m_terrainLayer->removeAllChildren();
     if (m_host) m_host->removeAllChildren();
+    forgetRun();
+}
+
+void RunController::onHostGone(hop::Node* host) {
+    if (!host || host != m_host) return;
+    hop::AudioPlayer& audio = hop::AudioPlayer::getInstance();
+    audio.stop(m_bgMusicId);
+    audio.stop(m_speedUpSoundId);
+    m_bgMusicId = hop::AudioPlayer::kInvalidId;
+    m_speedUpSoundId = hop::AudioPlayer::kInvalidId;
+    m_rainbowShown = false;
+    // The host's children are still whole: empty the terrain layer while it is (see destroy()).
+    if (m_terrainLayer) m_terrainLayer->removeAllChildren();
+    forgetRun();
+}
+
+void RunController::forgetRun() {
     m_host = nullptr;
     m_terrainLayer = nullptr;
     m_runner = nullptr;

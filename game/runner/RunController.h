@@ -48,6 +48,10 @@ public:
     /// Ends the run: music and speed-up sound stopped, HUD torn down, the host emptied and every
     /// node reference forgotten.
     void destroy();
+    /// The host layer is being destroyed without destroy() (the app ended while a maze level was
+    /// pushed above the run): sounds stop, the terrain layer is emptied and every reference is
+    /// forgotten.
+    void onHostGone(hop::Node* host);
 
     /// Stores the state; entering GAME_STATE_LOST logs "gameOver" and sends "RUNNER_LOSE". The
     /// current state changes nothing.
@@ -128,6 +132,8 @@ private:
     void addExplosion(const hop::Vec3& position);
     /// Where the camera stands for the runner's current z.
     hop::Vec3 getCameraPosition() const;
+    /// Forgets every node of the run and the run's flags.
+    void forgetRun();
 
     // Children of the host (or of the terrain layer), forgotten by destroy().
     hop::Node* m_host = nullptr;

@@ -57,6 +57,9 @@ public:
     void generateDecorator(TerrainCell* cell, int patternIndex);
 
 private:
+    // The base's init() stays hidden from callers; the overload above initialises this class.
+    using hop::Layer::init;
+
     TerrainPatternLayer() = default;
     /// Plays the pick-up's sound and rise, pays it and sends the wallet event.
     void pickUp(Decorator* decorator);

@@ -174,3 +174,18 @@ TEST_F(RunFlowTest, TheSameSeedAndTapsGiveTheSameRun) {
     EXPECT_EQ(play(11), first);
     EXPECT_NE(play(12), first) << "another seed lays another track";
 }
+
+TEST_F(RunFlowTest, EndingTheAppWhileAMazeLevelIsPushedLeavesNoRunBehind) {
+    useCatalogue(pavedCatalogue(11));
+    ASSERT_TRUE(startRun());
+    controller()->switchToGameScene();
+    stepFrames(2);
+    ASSERT_TRUE(controller()->isInVellox());
+    ASSERT_NE(dynamic_cast<GameScene*>(hop::Director::getInstance()->getRunningScene()->getChildren().front()),
+              nullptr);
+    m_mainScene = nullptr;  // goes with the scenes
+    hop::Director::getInstance()->end();
+    EXPECT_EQ(controller()->getHostLayer(), nullptr);
+    EXPECT_EQ(controller()->getTerrainLayer(), nullptr);
+    EXPECT_FALSE(controller()->isInVellox()) << "a later runner scene builds a new run";
+}
