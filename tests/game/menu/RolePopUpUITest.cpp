@@ -190,6 +190,16 @@ TEST_F(RolePopUpUITest, TilesAreDimmedOnlyWhenAvailableAndNotInUse) {
     }
     EXPECT_FALSE(popup->getColorLayer()->isVisible()) << "the menu is not darkened";
     EXPECT_TRUE(ui()->getInfoLayer()->isVisible());
+
+    // A picture that is not there leaves an empty tile of the mask's size: the role stays listed.
+    RoleItem* blank = RoleItem::create("role_blank", 5, "nowhere.png", "nowhere.c3b", false, "nowhere.wav");
+    ASSERT_NE(blank, nullptr);
+    EXPECT_TRUE(logged("RoleItem: no picture [nowhere.png] for role [role_blank]"));
+    EXPECT_EQ(blank->getContentSize(), hop::Size(160, 160));
+    EXPECT_TRUE(blank->getMask()->isVisible());
+    blank->setLock(true);
+    EXPECT_FALSE(blank->getMask()->isVisible());
+    EXPECT_TRUE(blank->getIsLock());
 }
 
 }  // namespace
