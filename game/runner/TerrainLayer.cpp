@@ -199,26 +199,29 @@ Runner* TerrainLayer::getIdleRunner() const {
 
 void TerrainLayer::jumpLeft() {
     hop::log("jumpLeft");
-    Runner* runner = getIdleRunner();
-    TerrainPatternLayer* layer = getPatternLayer(m_currentPatternNum);
-    if (!runner || !layer) return;
-    const int type = layer->getPatternType();
-    const bool closed = type == TerrainPatternLayer::PATTERN_START || type == TerrainPatternLayer::PATTERN_CLOSED ||
-                        type == TerrainPatternLayer::PATTERN_OPEN_RIGHT ||
-                        type == TerrainPatternLayer::PATTERN_CHECKPOINT;
-    runner->setState(m_currentColumn == -2 && closed ? Runner::MoveJumpLocal : Runner::MoveLeft);
+    jumpSideways(-1);
 }
 
 void TerrainLayer::jumpRight() {
     hop::log("jumpRight");
+    jumpSideways(1);
+}
+
+void TerrainLayer::jumpSideways(int side) {
     Runner* runner = getIdleRunner();
     TerrainPatternLayer* layer = getPatternLayer(m_currentPatternNum);
     if (!runner || !layer) return;
+    // Types 0, 1 and 5 close both sides; 2 closes the left only, 3 the right only.
     const int type = layer->getPatternType();
-    const bool closed = type == TerrainPatternLayer::PATTERN_START || type == TerrainPatternLayer::PATTERN_CLOSED ||
-                        type == TerrainPatternLayer::PATTERN_OPEN_LEFT ||
-                        type == TerrainPatternLayer::PATTERN_CHECKPOINT;
-    runner->setState(m_currentColumn == 2 && closed ? Runner::MoveJumpLocal : Runner::MoveRight);
+    const int openSide = type == TerrainPatternLayer::PATTERN_OPEN_RIGHT  ? 1
+                         : type == TerrainPatternLayer::PATTERN_OPEN_LEFT ? -1
+                                                                           : 0;
+    const bool closed = type != TerrainPatternLayer::PATTERN_OPEN && openSide != side;
+    if (m_currentColumn == 2 * side && closed) {
+        runner->setState(Runner::MoveJumpLocal);
+    } else {
+        runner->setState(side < 0 ? Runner::MoveLeft : Runner::MoveRight);
+    }
 }
 
 void TerrainLayer::jumpForward() {

@@ -79,6 +79,8 @@ private:
     TerrainLayer() = default;
     /// Adds a pattern layer at a pattern number's place.
     void placePatternLayer(TerrainPatternLayer* layer, int patternNum);
+    /// A hop one column to a side (-1 left, 1 right), in place on a closed side's edge.
+    void jumpSideways(int side);
     /// The runner, when it is idle.
     Runner* getIdleRunner() const;
 

@@ -20,6 +20,7 @@
 #include "engine/data/KeyValueStore.h"
 #include "engine/scene3d/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,10 +34,16 @@ int colorIndexOf(float posX) {
     return 0;
 }
 
-/// A sampler whose first weight is 1 minus the others (summed in double); null when it cannot be built.
+/// A sampler whose last weight is 1 minus the others (summed in double); null when it cannot be
+/// built. Past pattern index 94 the others exceed 1: they are then scaled down to 1 and "nothing"
+/// gets no weight, instead of a negative chance the sampler cannot draw from.
 hop::RefPtr<AlisaMethod> samplerWithRestLast(std::vector<float> weights) {
     double sum = 0.0;
     for (float w : weights) sum += w;
+    if (sum > 1.0) {
+        for (float& w : weights) w = static_cast<float>(w / sum);
+        sum = 1.0;
+    }
     weights.push_back(static_cast<float>(1.0 - sum));
     return hop::RefPtr<AlisaMethod>(AlisaMethod::createWithPercentArray(weights));
 }
@@ -175,7 +182,8 @@ hop::Node* TerrainPatternLayer::generateCheckPointDecorator() {
 
 void TerrainPatternLayer::generatePlane() {
     if (m_patternType == PATTERN_START || m_patternType == PATTERN_CHECKPOINT || m_patternIndex <= 0) return;
-    const float x = static_cast<float>(m_patternIndex) * 0.01f;
+    // The chance grows by one percent per pattern index and is certain from index 100 on.
+    const float x = std::min(1.0f, static_cast<float>(m_patternIndex) * 0.01f);
     hop::RefPtr<AlisaMethod> sampler(AlisaMethod::createWithTwoPercent(x, 1.0f - x));
     if (!sampler || sampler->getRandomIndex() != 0) return;
     hop::AudioPlayer::getInstance().play("plane.wav", false, 0.1f);
