@@ -182,7 +182,10 @@ void MainUI::fadeoutEnd() {
 
 void MainUI::onMazeGame() {
     UIManager::getInstance()->playBtnSound();
-    if (MenuScene* menu = getMenuScene()) {
+    MenuScene* menu = getMenuScene();
+    // On the way into the run already: marked as a maze, the menu would only pause its music
+    // when the run replaces it, and keep its interface.
+    if (menu && !menu->isLeaving()) {
         menu->setIsMaze(true);
         menu->fadeOutGameScene();
     }
@@ -192,6 +195,8 @@ void MainUI::onMazeGame() {
 void MainUI::onPlayRainbowGame() {
     UIManager* ui = UIManager::getInstance();
     ui->playBtnSound();
+    MenuScene* menu = getMenuScene();
+    if (menu && menu->isLeaving()) return;  // the maze or the run is on its way
     const int best = hop::parseLeadingInt(hop::KeyValueStore::getInstance().getString(KEY_MAX_REACH_DIFFICULT_LEVEL));
     // Without a start panel in this build the run starts at once, as it does for a new player.
     if (best >= 1 && ui->hasPopUpClass(BasePopUpUI::POPUP_START)) {
@@ -200,7 +205,7 @@ void MainUI::onPlayRainbowGame() {
         return;
     }
     if (best >= 1) hop::log("MainUI: no start panel in this build; the run starts at once");
-    if (MenuScene* menu = getMenuScene()) menu->fadeOutMainScene();
+    if (menu) menu->fadeOutMainScene();
 }
 
 void MainUI::onSound() {

@@ -101,6 +101,19 @@ TEST_F(MainUITest, TheMazeButtonStartsOneFadeAndTakesNoSecondTap) {
     EXPECT_EQ(director()->getSceneCount(), 1u);
 }
 
+TEST_F(MainUITest, AModeButtonTappedOnTheWayIntoTheOtherModeChangesNothing) {
+    stepSeconds(4.2f);
+    ASSERT_TRUE(modeTouch());
+    store().setString(KEY_MAX_REACH_DIFFICULT_LEVEL, "0");  // a fresh player: the run starts at once
+    tapNode(mainUI()->getRainbowButton());
+    ASSERT_TRUE(menu()->isLeaving());
+    tapNode(mainUI()->getMazeButton());
+    EXPECT_FALSE(menu()->isMaze()) << "the menu still leaves for the run, not for a maze";
+    store().setString(KEY_MAX_REACH_DIFFICULT_LEVEL, "3");
+    tapNode(mainUI()->getRainbowButton());
+    EXPECT_EQ(ui()->getPopUpUI(BasePopUpUI::POPUP_START), nullptr) << "no start panel over the fade";
+}
+
 TEST_F(MainUITest, TheSoundButtonSwitchesTheGlobalSoundAndItsPicture) {
     hop::AudioPlayer& audio = hop::AudioPlayer::getInstance();
     ASSERT_TRUE(audio.isEnable());
