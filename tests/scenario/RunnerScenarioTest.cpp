@@ -52,11 +52,10 @@ class RunnerScenarioTest : public ::testing::Test {
 protected:
     void TearDown() override { m_harness.reset(); }
 
-    bool bootRun(const std::string& name, const std::vector<std::string>& extra = {}) {
+    bool bootRun(const std::string& name, const std::string& seed = "5") {
         m_harness = std::make_unique<hop::ScenarioHarness>(m_app, name);
-        std::vector<std::string> arguments = {"--scene", "runner", "--seed", "5", "--set",
+        std::vector<std::string> arguments = {"--scene", "runner", "--seed", seed, "--set",
                                               std::string(KEY_MAX_REACH_DIFFICULT_LEVEL) + "=1"};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
         if (!m_harness->boot(arguments)) return false;
         return stepUntil([] { return run()->getGameState() == RunController::GAME_STATE_RUNNING; });
     }
@@ -189,4 +188,28 @@ TEST_F(RunnerScenarioTest, StandingStillOnTheTrackLosesTheRun) {
     ASSERT_TRUE(stepUntil([] { return run()->getGameState() == RunController::GAME_STATE_LOST; }, 8.0f));
     EXPECT_EQ(m_harness->countEvent(EVENT_RUNNER_LOSE), 1);
     EXPECT_TRUE(m_harness->hasLogged("gameOver"));
+}
+
+TEST_F(RunnerScenarioTest, TheSameSeedAndTouchesGiveTheSameRunInTheWholeGame) {
+    auto play = [this](const std::string& name, const std::string& seed) {
+        std::vector<int> record;
+        if (!bootRun(name, seed)) return record;
+        TerrainLayer* terrain = run()->getTerrainLayer();
+        for (int i = 0; i < 25 && run()->getGameState() == RunController::GAME_STATE_RUNNING; ++i) {
+            if (!playOneHop()) break;
+        }
+        for (size_t n = 0; n < terrain->getPatternLayerCount(); ++n) {
+            const TerrainPatternLayer* layer = terrain->getPatternLayer(static_cast<int>(n));
+            record.push_back(layer ? layer->getPatternIndex() : -1);
+            record.push_back(layer ? static_cast<int>(layer->getDecorators().size()) : -1);
+        }
+        record.push_back(terrain->getCurrentRow());
+        record.push_back(terrain->getCurrentColumn());
+        record.push_back(static_cast<int>(run()->getGameState()));
+        return record;
+    };
+    const std::vector<int> first = play("runner-seed-a", "5");
+    ASSERT_GT(first.size(), 10u);
+    EXPECT_EQ(play("runner-seed-b", "5"), first);
+    EXPECT_NE(play("runner-seed-c", "6"), first) << "another seed lays another track";
 }
