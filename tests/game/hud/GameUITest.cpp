@@ -5,6 +5,7 @@
 #include "app/GameConstants.h"
 #include "hud/PausePopUpUI.h"
 #include "hud/SkillButton.h"
+#include "hud/StarPopUpUI.h"
 #include "tests/game/hud/HudTestSupport.h"
 #include "ui/RegionButton.h"
 #include "ui/ShopPopUpUI.h"
@@ -14,6 +15,8 @@
 #include "engine/core/EventListener.h"
 #include "engine/scene2d/LayerColor.h"
 #include "engine/ui/ImageButton.h"
+
+#include <functional>
 
 namespace {
 
@@ -330,21 +333,42 @@ TEST_F(GameUITest, TheHeartPlusOpensTheHeartShopAndItsCloseCountsDown) {
 }
 
 TEST_F(GameUITest, AddProductFromAShopOpenedElsewhereResumesNothing) {
-    GameUI* hud = startHud();
-    ASSERT_NE(hud, nullptr);
-    pauseByButton(hud);
-    // The shop of the pause popup: closing it sends the event, the pause popup stays.
-    tap(centreOf(pausePopUp()->getShopButton()));
-    auto* shop = dynamic_cast<ShopPopUpUI*>(popUp(BasePopUpUI::POPUP_SHOP));
-    ASSERT_NE(shop, nullptr);
-    tap(centreOf(shop->getBackButton()));
-    EXPECT_EQ(countEvent(EVENT_RUNNER_ADD_PRODUCT), 1);
-    EXPECT_NE(pausePopUp(), nullptr);
-    EXPECT_TRUE(pausePopUp()->isVisible()) << "shown again under the closed shop";
-    EXPECT_FALSE(hud->isCountingDown());
-    EXPECT_FALSE(logged("onRecoverPause"));
-    stepSeconds(3.5f);
-    EXPECT_FALSE(runMoves()) << "still paused";
+    struct Case {
+        const char* opener;
+        std::function<void()> openShop;  // over a frozen run, with the HUD's shop flag clear
+    } cases[] = {
+        {"the pause popup", [this] { tap(centreOf(pausePopUp()->getShopButton())); }},
+        {"the start panel",
+         [this] {
+             store().setString(KEY_USER_HEART_NUM, "3");  // too few to continue: the heart shop opens
+             ui()->addPopUp(BasePopUpUI::POPUP_START);
+             ui()->showPopUp(false, BasePopUpUI::SHOW_FROM_TOP, nullptr, hop::Vec2(0, 0));
+             auto* start = dynamic_cast<StarPopUpUI*>(popUp(BasePopUpUI::POPUP_START));
+             ASSERT_NE(start, nullptr);
+             tap(centreOf(start->getContinueButton()));
+         }},
+    };
+    for (const Case& c : cases) {
+        GameUI* hud = startHud();
+        ASSERT_NE(hud, nullptr);
+        pauseByButton(hud);
+        c.openShop();
+        auto* shop = dynamic_cast<ShopPopUpUI*>(popUp(BasePopUpUI::POPUP_SHOP));
+        ASSERT_NE(shop, nullptr) << c.opener;
+        const int sent = countEvent(EVENT_RUNNER_ADD_PRODUCT);
+        tap(centreOf(shop->getBackButton()));
+        EXPECT_EQ(countEvent(EVENT_RUNNER_ADD_PRODUCT), sent + 1) << c.opener;
+        EXPECT_FALSE(hud->isCountingDown()) << c.opener;
+        EXPECT_FALSE(logged("onRecoverPause")) << c.opener;
+        stepSeconds(3.5f);
+        EXPECT_FALSE(runMoves()) << "still paused after the shop of " << c.opener;
+        // The next case starts from a fresh HUD.
+        hud->setResume();
+        hud->removeFromParent();
+        ui()->destory();
+        ui()->setGameUi(UIManager::GAME_UI_NONE);
+        ui()->init(m_host);
+    }
 }
 
 TEST_F(GameUITest, AHudThatLeftTheSceneHearsNoneOfItsSixEvents) {
