@@ -66,6 +66,9 @@ protected:
     SkillButton();
 
 private:
+    // The base's init() stays hidden from callers; the overload above initialises this class.
+    using hop::Node::init;
+
     void lowerValue(hop::EventCustom* event, float step);
 
     // The container is a child of this node and the pictures children of the container.
