@@ -109,6 +109,9 @@ protected:
     GroundLayer() = default;
 
 private:
+    // The base's init() stays hidden from callers; the overload above initialises this class.
+    using hop::Layer::init;
+
     void riseCell(GroundCell* cell, const hop::Vec3& place);
     void showArrowAt(Arrow* arrow, GroundCell* cell);
     bool isInside(int column, int row) const;
