@@ -3,10 +3,14 @@
 #include "RunFixture.h"
 
 #include "app/GameConstants.h"
+#include "app/SceneRegistry.h"
+#include "maze/Decorator.h"
 #include "effects/RibbonTrail.h"
 #include "runner/Runner.h"
 #include "runner/TerrainLayer.h"
 
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/Light.h"
@@ -172,4 +176,24 @@ TEST_F(RunControllerTest, TearingDownForgetsTheRun) {
     controller()->cameraTrackPlayer();
     controller()->switchToVellox();
     controller()->showRainbow();
+}
+
+TEST_F(RunControllerTest, LeavingForTheMenuFadesToWhiteAndTearsTheRunDown) {
+    useCatalogue(pavedCatalogue(11));
+    ASSERT_TRUE(startRun());
+    hop::Scene* menu = nullptr;
+    SceneRegistry::getInstance().registerScene("menu", [&menu] { return menu = hop::Scene::create(); });
+    controller()->switchToMenu();
+    stepSeconds(0.9f);
+    EXPECT_EQ(menu, nullptr) << "the flash takes a second";
+    EXPECT_NE(controller()->getHostLayer(), nullptr);
+    stepSeconds(0.2f);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(hop::Director::getInstance()->getRunningScene(), menu);
+    m_mainScene = nullptr;  // gone with the replaced scene
+    EXPECT_EQ(controller()->getHostLayer(), nullptr);
+    EXPECT_EQ(controller()->getTerrainLayer(), nullptr);
+    EXPECT_EQ(Decorator::create(Decorator::DECORATOR_BIRD), nullptr) << "a maze from the menu sees no run";
+    EXPECT_NE(Decorator::create(Decorator::DECORATOR_GOLD), nullptr);
+    SceneRegistry::getInstance().registerScene("menu", nullptr);
 }
