@@ -395,7 +395,12 @@ void RunController::startRainbow() {
     rainbow->setPosition3D(hop::Vec3(0.0f, 20.0f, m_runner->getPositionZ() - 500.0f));
     rainbow->setCameraMask(hop::CAMERA_FLAG_USER1);
     m_host->addChild(rainbow);
-    if (rainbow->getTrail()) rainbow->getTrail()->addNode(rainbow);
+    if (hop::BillboardChain* band = rainbow->getTrail()) {
+        band->addNode(rainbow);
+        // The band is additive and lies over the whole track: writing depth it would hide the
+        // explosions of the birds and planes the sped-up runner smashes under it.
+        band->setDepthWrite(false);
+    }
     rainbow->runAction(hop::EaseSineOut::create(hop::MoveBy::create(10.0f, hop::Vec3(0.0f, 0.0f, 3600.0f))));
     if (m_tintLight) {
         m_tintLight->runAction(hop::Sequence::create(

@@ -125,6 +125,8 @@ TEST_F(RunControllerTest, ARainbowSpeedsTheRunnerUpAndEndsWhenFarBehind) {
     ASSERT_NE(rainbow, nullptr);
     EXPECT_TRUE(controller()->isRainbowShown());
     EXPECT_EQ(rainbow->getPosition3D(), hop::Vec3(0.0f, 20.0f, runner()->getPositionZ() - 500.0f));
+    ASSERT_NE(rainbow->getTrail(), nullptr);
+    EXPECT_FALSE(rainbow->getTrail()->isDepthWrite()) << "what it passes over stays visible";
     EXPECT_FALSE(runner()->isSpeedUp()) << "after the tint";
     stepSeconds(1.05f);
     EXPECT_TRUE(runner()->isSpeedUp());
