@@ -226,6 +226,12 @@ void TerrainPatternLayer::update(float dt) {
             ++it;
             continue;
         }
+        // The decorators on the cell go with it: left listed, they would be tested where the
+        // detached cell no longer is.
+        const std::vector<hop::RefPtr<Decorator>> listed = m_decorators;
+        for (const hop::RefPtr<Decorator>& decorator : listed) {
+            if (decorator->getParent() == it->get()) eraseDecorator(decorator.get());
+        }
         (*it)->removeFromParent();
         it = m_cells.erase(it);
     }

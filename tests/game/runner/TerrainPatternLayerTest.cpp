@@ -10,6 +10,7 @@
 #include "runner/TerrainPatternLayer.h"
 
 #include "engine/data/KeyValueStore.h"
+#include "engine/scene3d/Camera.h"
 
 #include <map>
 
@@ -203,4 +204,26 @@ TEST_F(TerrainPatternLayerTest, TheGroundTestAnswersOnlyForAnIdleRunner) {
     ASSERT_EQ(runner()->getState(), Runner::MoveForward);
     runner()->setPositionX(40.0f);
     EXPECT_FALSE(start->checkRunnerDrop()) << "a jumping runner is never over nothing";
+}
+
+TEST_F(TerrainPatternLayerTest, CellsAndDecoratorsTheCameraHasPassedGo) {
+    std::vector<TestPattern> catalogue = pavedCatalogue(11);
+    catalogue[1] = paved(1, 1);
+    useCatalogue(catalogue);
+    ASSERT_TRUE(startRun());
+    TerrainPatternLayer* layer = pattern(1);
+    TerrainCell* cell = cellAt(layer, 0.0f, 16.0f);
+    ASSERT_NE(cell, nullptr);
+    hop::RefPtr<Decorator> gold(drawOnto(layer, cell, Decorator::DECORATOR_GOLD, 11));
+    ASSERT_TRUE(gold);
+    const size_t cells = layer->getCells().size();
+    stepFrames(1);
+    EXPECT_EQ(layer->getCells().size(), cells) << "all in view";
+    // The camera far ahead: everything of the pattern is behind it.
+    controller()->getMainCamera()->setPositionZ(-1000.0f);
+    stepFrames(1);
+    EXPECT_TRUE(layer->getCells().empty());
+    EXPECT_TRUE(layer->getDecorators().empty()) << "the gold went with its cell";
+    EXPECT_EQ(gold->getParent(), nullptr);
+    EXPECT_EQ(cell->getParent(), nullptr);
 }
