@@ -168,9 +168,9 @@ TEST_F(MenuScenarioTest, TheMazeStartsAtTheStoredProgressUpToTheLastLevelAndCome
         EXPECT_EQ(GameController::getInstance()->getMazeMode(), GameController::MAZE_MODE_MENU);
         EXPECT_EQ(musicState(menu), hop::AudioPlayer::State::Paused);
 
-        m_harness->clearEvents();
-        hop::Director::getInstance()->popScene();
-        m_harness->stepFrames(1);
+        // Left the way the maze's popups leave: its own fade to white, then the pop.
+        GameController::getInstance()->switchToMenu();
+        for (int i = 0; i < 180 && runningMenu() != menu; ++i) m_harness->stepFrames(1);
         ASSERT_EQ(runningMenu(), menu);
         EXPECT_EQ(menu->getWhiteLayer()->getOpacity(), 0) << "no second white flash";
         EXPECT_FALSE(menu->isMaze());
