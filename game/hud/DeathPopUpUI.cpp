@@ -11,6 +11,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/data/KeyValueStore.h"
 
@@ -51,7 +52,13 @@ void DeathPopUpUI::onAgiain() {
     hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
     store.setString(KEY_LAST_REACH_DIFFICULT_LEVEL, "0");
     // The new run scene replaces this one at the next frame boundary, after the charge is stored.
-    if (hop::Scene* scene = MainScene::createScene()) hop::Director::getInstance()->replaceScene(scene);
+    if (hop::Scene* scene = MainScene::createScene()) {
+        hop::Director::getInstance()->replaceScene(scene);
+    } else {
+        // No dead run without a popup: the player goes home instead.
+        hop::log("DeathPopUpUI: cannot make a new run; back to the menu");
+        RunController::getInstance()->switchToMenu();
+    }
     store.setFloat(KEY_RAINBOW_VALUE, SkillButton::kFullValue);
 }
 
