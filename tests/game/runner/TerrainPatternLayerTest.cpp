@@ -12,6 +12,7 @@
 #include "engine/data/KeyValueStore.h"
 #include "engine/scene3d/Camera.h"
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -226,4 +227,44 @@ TEST_F(TerrainPatternLayerTest, CellsAndDecoratorsTheCameraHasPassedGo) {
     EXPECT_TRUE(layer->getDecorators().empty()) << "the gold went with its cell";
     EXPECT_EQ(gold->getParent(), nullptr);
     EXPECT_EQ(cell->getParent(), nullptr);
+}
+
+TEST_F(TerrainPatternLayerTest, DecoratorsFollowTheChainOfSeparateDrawsByPatternIndex) {
+    std::vector<TestPattern> catalogue = pavedCatalogue(11);
+    catalogue[1] = paved(1, 1);
+    useCatalogue(catalogue);
+    ASSERT_TRUE(startRun());
+    TerrainPatternLayer* layer = pattern(1);
+    TerrainCell* cell = cellAt(layer, 0.0f, 16.0f);
+    ASSERT_NE(cell, nullptr);
+    // Each test of the chain draws afresh: gold p0; heart (1 - p0) p1; big gold (index above
+    // 11 only) (1 - p0)(1 - p1) p2; bird (1 - p0)(1 - p1)(1 - p2) pb.
+    struct Case {
+        int index;
+        double gold, heart, bigGold, bird;
+    };
+    const Case cases[] = {
+        {10, 0.05, 0.95 * 0.001, 0.0, 0.95 * 0.999 * 0.05},
+        {30, 0.15, 0.85 * 0.003, 0.85 * 0.997 * 0.015, 0.85 * 0.997 * 0.985 * 0.15},
+    };
+    constexpr int kTrials = 20000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        std::map<int, int> placed;
+        for (int i = 0; i < kTrials; ++i) {
+            layer->generateDecorator(cell, c.index);
+            for (const auto& decorator : std::vector<hop::RefPtr<Decorator>>(layer->getDecorators())) {
+                ++placed[decorator->getType()];
+                layer->eraseDecorator(decorator.get());
+            }
+        }
+        auto expectShare = [&](int type, double p) {
+            const double sigma = std::sqrt(kTrials * p * (1.0 - p));
+            EXPECT_NEAR(placed[type], kTrials * p, 5.0 * sigma + 2.0) << "type " << type;
+        };
+        expectShare(Decorator::DECORATOR_GOLD, c.gold);
+        expectShare(Decorator::DECORATOR_HEART, c.heart);
+        expectShare(Decorator::DECORATOR_BIG_GOLD, c.bigGold);
+        expectShare(Decorator::DECORATOR_BIRD, c.bird);
+    }
 }
