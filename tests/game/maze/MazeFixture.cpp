@@ -5,6 +5,7 @@
 #include "maze/LevelsManager.h"
 #include "menu/RoleManager.h"
 
+#include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
@@ -48,6 +49,8 @@ void MazeFixture::SetUp() {
 void MazeFixture::TearDown() {
     hop::Director* director = hop::Director::getInstance();
     director->end();
+    // What a test made after its last frame is still in the pool: let it go with the scene.
+    hop::AutoreleasePool::getInstance().drain();
     director->getEventDispatcher()->setCustomEventObserver(nullptr);
     hop::removeLogSink(m_sink);
     hop::KeyValueStore::getInstance().close();
