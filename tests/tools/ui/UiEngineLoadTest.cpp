@@ -1,5 +1,6 @@
 // Loads the built UI art through the engine's own readers (sprite-frame cache, BMFont reader), the
 // way the game loads it, so a format the engine cannot read fails here and not on screen.
+#include "engine/core/AutoreleasePool.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/PropertyList.h"
 #include "engine/scene2d/BitmapFont.h"
@@ -24,7 +25,11 @@ protected:
                                                       "shaders", "particles", "textures", "models"});
         hop::SpriteFrameCache::getInstance().clear();
     }
-    void TearDown() override { hop::SpriteFrameCache::getInstance().clear(); }
+    void TearDown() override {
+        hop::SpriteFrameCache::getInstance().clear();
+        // The frames the sheets made are still in the pool (no frame ran): let them go.
+        hop::AutoreleasePool::getInstance().drain();
+    }
 };
 
 }  // namespace
