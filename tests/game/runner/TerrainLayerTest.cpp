@@ -138,3 +138,18 @@ TEST_F(TerrainLayerTest, PatternsAreDrawnFromTheBandOfTheDifficulty) {
     }
     for (int n : {1, 11, 21, 101}) EXPECT_EQ(TerrainLayer::choosePatternIndex(n, 3), 1) << n;
 }
+
+TEST_F(TerrainLayerTest, APatternThatCannotBeLaidIsStoodInForSoNumbersKeepTheirPlaces) {
+    std::vector<TestPattern> catalogue = pavedCatalogue(0);
+    for (int i = 0; i < 9; ++i) catalogue.push_back(TestPattern{1, 1, {".bbbbb.", ".bbbbb.", ".bxbbb.", ".bbbbb.", ".bbbbb."}});
+    useCatalogue(catalogue);
+    ASSERT_TRUE(startRun());
+    ASSERT_EQ(terrain()->getPatternLayerCount(), 4u);
+    EXPECT_TRUE(logged("the checkpoint layout stands in"));
+    for (int n : {2, 3}) {
+        ASSERT_NE(pattern(n), nullptr) << n;
+        EXPECT_EQ(pattern(n)->getPatternIndex(), 1);
+        EXPECT_FLOAT_EQ(pattern(n)->getPositionZ(), 8.0f - 40.0f * static_cast<float>(n));
+        EXPECT_EQ(pattern(n)->getCells().size(), 25u);
+    }
+}
