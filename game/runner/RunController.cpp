@@ -239,12 +239,11 @@ void RunController::destroy() {
     audio.stop(m_bgMusicId);
     m_bgMusicId = hop::AudioPlayer::kInvalidId;
     UIManager::getInstance()->destory();
-    if (m_rainbow) {
-        audio.stop(m_speedUpSoundId);
-        m_speedUpSoundId = hop::AudioPlayer::kInvalidId;
-        m_rainbowShown = false;
-        if (m_rainbow->getTrail()) m_rainbow->getTrail()->removeNode(m_rainbow);
-    }
+    // Whether or not a rainbow node is left: the next run starts with the rainbow off and no loop.
+    audio.stop(m_speedUpSoundId);
+    m_speedUpSoundId = hop::AudioPlayer::kInvalidId;
+    m_rainbowShown = false;
+    if (m_rainbow && m_rainbow->getTrail()) m_rainbow->getTrail()->removeNode(m_rainbow);
     // The terrain layer is emptied first: the runner and the birds remove their shadows from it
     // when they go, which must not happen while the layer itself is being destroyed.
     if (m_terrainLayer) m_terrainLayer->removeAllChildren();
@@ -276,6 +275,7 @@ void RunController::forgetRun() {
     m_tintLight = nullptr;
     m_directionLight2 = nullptr;
     m_inVellox = false;
+    m_rainbowShown = false;
     m_gameState = GAME_STATE_STOPPED;
     Decorator::setTerrainCellRadius(0.0f);
 }

@@ -96,6 +96,7 @@ public:
     hop::AmbientLight* getTintLight() const { return m_tintLight; }
     bool isRainbowShown() const { return m_rainbowShown; }
     int getBgMusicId() const { return m_bgMusicId; }
+    int getSpeedUpSoundId() const { return m_speedUpSoundId; }
 
     // ---- Scenery and rainbow mode ------------------------------------------------------------
     /// The three clouds, 200 apart below the track; false when one cannot be made.

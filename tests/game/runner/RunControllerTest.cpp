@@ -5,10 +5,12 @@
 #include "app/GameConstants.h"
 #include "app/SceneRegistry.h"
 #include "maze/Decorator.h"
+#include "maze/GameController.h"
 #include "effects/RibbonTrail.h"
 #include "runner/Runner.h"
 #include "runner/TerrainLayer.h"
 
+#include "engine/audio/AudioPlayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/data/KeyValueStore.h"
@@ -198,4 +200,66 @@ TEST_F(RunControllerTest, LeavingForTheMenuFadesToWhiteAndTearsTheRunDown) {
     EXPECT_EQ(Decorator::create(Decorator::DECORATOR_BIRD), nullptr) << "a maze from the menu sees no run";
     EXPECT_NE(Decorator::create(Decorator::DECORATOR_GOLD), nullptr);
     SceneRegistry::getInstance().registerScene("menu", nullptr);
+}
+
+TEST_F(RunControllerTest, TheMusicPausesForAMazeLevelAndTheRainbowAndStopsWithTheRun) {
+    hop::AudioPlayer& audio = hop::AudioPlayer::getInstance();
+    ASSERT_TRUE(audio.open());
+    useCatalogue(pavedCatalogue(11));
+    ASSERT_TRUE(startRun());
+    const int music = controller()->getBgMusicId();
+    ASSERT_NE(music, hop::AudioPlayer::kInvalidId);
+    EXPECT_TRUE(audio.getFile(music) == "mainbg.mp3" || audio.getFile(music) == "mainbg1.mp3");
+    EXPECT_EQ(audio.getState(music), hop::AudioPlayer::State::Playing);
+
+    controller()->switchToGameScene();
+    stepFrames(2);
+    EXPECT_EQ(audio.getState(music), hop::AudioPlayer::State::Paused);
+    GameController::getInstance()->switchToMainScene();
+    stepFrames(2);
+    EXPECT_EQ(audio.getState(music), hop::AudioPlayer::State::Playing) << "resumed where it was";
+    stepSeconds(1.6f);
+
+    controller()->showRainbow();
+    stepSeconds(1.1f);
+    ASSERT_TRUE(runner()->isSpeedUp());
+    EXPECT_EQ(audio.getState(music), hop::AudioPlayer::State::Paused);
+    const int speedUp = controller()->getSpeedUpSoundId();
+    EXPECT_EQ(audio.getFile(speedUp), "speedup.wav");
+    EXPECT_EQ(audio.getState(speedUp), hop::AudioPlayer::State::Playing);
+    controller()->hideRainbow();
+    EXPECT_EQ(audio.getState(music), hop::AudioPlayer::State::Playing);
+    EXPECT_EQ(audio.getState(speedUp), hop::AudioPlayer::State::None);
+
+    endRun();
+    EXPECT_EQ(audio.getState(music), hop::AudioPlayer::State::None);
+    EXPECT_FALSE(controller()->isRainbowShown());
+    ASSERT_TRUE(startRun());
+    controller()->showRainbow();
+    EXPECT_NE(controller()->getRainbow(), nullptr) << "the next run starts with the rainbow off";
+}
+
+TEST_F(RunControllerTest, AReviveWhileTheLastRainbowFadesStartsAFreshOneWithOneSpeedUpLoop) {
+    hop::AudioPlayer& audio = hop::AudioPlayer::getInstance();
+    ASSERT_TRUE(audio.open());
+    useCatalogue(pavedCatalogue(11));
+    ASSERT_TRUE(startRun());
+    controller()->showRainbow();
+    stepSeconds(1.1f);
+    const int firstLoop = controller()->getSpeedUpSoundId();
+    ASSERT_EQ(audio.getState(firstLoop), hop::AudioPlayer::State::Playing);
+    for (int i = 0; i < 900 && controller()->isRainbowShown(); ++i) stepFrames(1);
+    ASSERT_FALSE(controller()->isRainbowShown()) << "the un-tint has begun";
+    RibbonTrail* fading = controller()->getRainbow();
+    ASSERT_NE(fading, nullptr);
+
+    controller()->revive();
+    EXPECT_NE(controller()->getRainbow(), fading);
+    EXPECT_EQ(controller()->getTintLight()->getColor().r, 150) << "the tint starts again from the full light";
+    stepSeconds(1.1f);
+    EXPECT_EQ(audio.getState(firstLoop), hop::AudioPlayer::State::None) << "no loop left that nothing can stop";
+    EXPECT_EQ(audio.getState(controller()->getSpeedUpSoundId()), hop::AudioPlayer::State::Playing);
+    EXPECT_TRUE(runner()->isSpeedUp());
+    EXPECT_TRUE(controller()->isRainbowShown());
+    EXPECT_NE(controller()->getRainbow(), nullptr) << "the old rainbow's end does not take the new one";
 }

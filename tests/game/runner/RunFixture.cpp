@@ -22,9 +22,13 @@
 #include "engine/data/Value.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 
+#include <cstdlib>
+
 namespace fs = std::filesystem;
 
 void RunFixture::SetUp() {
+    // The mixer on SDL's dummy device: music and sounds get ids and states as on a phone.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     m_dir = fs::path(HOP_BINARY_DIR) / "test-scratch" / "runner" / info->test_suite_name() / info->name();
     fs::remove_all(m_dir);
