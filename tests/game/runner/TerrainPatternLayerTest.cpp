@@ -213,9 +213,10 @@ TEST_F(TerrainPatternLayerTest, CellsAndDecoratorsTheCameraHasPassedGo) {
     useCatalogue(catalogue);
     ASSERT_TRUE(startRun());
     TerrainPatternLayer* layer = pattern(1);
-    TerrainCell* cell = cellAt(layer, 0.0f, 16.0f);
-    ASSERT_NE(cell, nullptr);
-    hop::RefPtr<Decorator> gold(drawOnto(layer, cell, Decorator::DECORATOR_GOLD, 11));
+    // Held here: the layer lets go of the cell once the camera has passed it.
+    hop::RefPtr<TerrainCell> cell(cellAt(layer, 0.0f, 16.0f));
+    ASSERT_TRUE(cell);
+    hop::RefPtr<Decorator> gold(drawOnto(layer, cell.get(), Decorator::DECORATOR_GOLD, 11));
     ASSERT_TRUE(gold);
     const size_t cells = layer->getCells().size();
     stepFrames(1);
