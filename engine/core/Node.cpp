@@ -40,10 +40,12 @@ Node::~Node() {
     m_actionManager->forgetTarget(this);
     m_scheduler->unscheduleAllForTarget(this);
     m_eventDispatcher->removeEventListenersForTarget(this);
-    for (Node* child : m_children) {
-        child->m_parent = nullptr;
-        child->release();
-    }
+    // Detach every child before releasing any: a child's destructor may remove a sibling from
+    // this node (a shadow hung beside its owner), which must not touch the list being walked.
+    std::vector<Node*> children;
+    children.swap(m_children);
+    for (Node* child : children) child->m_parent = nullptr;
+    for (Node* child : children) child->release();
 }
 
 bool Node::init() { return true; }

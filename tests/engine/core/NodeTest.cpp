@@ -2,6 +2,7 @@
 #include "CoreTestSupport.h"
 
 #include "engine/core/ActionsFlow.h"
+#include "engine/core/AutoreleasePool.h"
 #include "engine/core/ActionsTransform.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Log.h"
@@ -367,6 +368,47 @@ TEST_F(NodeTest, MisuseIsLoggedAndTheTreeGoesOn) {
     EXPECT_EQ(node->getParent(), scene);
     stepFrames(2);
     EXPECT_EQ(director()->getRunningScene(), scene);
+}
+
+
+// A node whose destructor takes a sibling out of the same parent (an owner and the shadow it hung
+// beside itself) must not disturb the parent while the parent releases its children.
+TEST(NodeLifetime, ChildDestructorRemovingASiblingWhileTheParentDies) {
+    struct Owner : hop::Node {
+        hop::Node* shadow = nullptr;
+        int* deaths = nullptr;
+        ~Owner() override {
+            if (shadow) shadow->removeFromParent();
+            ++*deaths;
+        }
+    };
+    struct Counted : hop::Node {
+        int* deaths = nullptr;
+        ~Counted() override { ++*deaths; }
+    };
+    int deaths = 0;
+    hop::Node* parent = hop::Node::create();
+    parent->retain();
+    auto* owner = new Owner();
+    owner->deaths = &deaths;
+    auto* shadow = new Counted();
+    shadow->deaths = &deaths;
+    auto* after = new Counted();
+    after->deaths = &deaths;
+    owner->shadow = shadow;
+    parent->addChild(owner);
+    parent->addChild(shadow);
+    parent->addChild(after);
+    owner->release();
+    shadow->release();  // the parent's reference keeps it until the owner takes it out
+    // The test keeps its own reference to the last child: a second release of it by the dying
+    // parent shows in its count instead of freeing memory still in use.
+    parent->release();
+    hop::AutoreleasePool::getInstance().drain();
+    EXPECT_EQ(deaths, 2) << "the owner and its shadow die, each once";
+    EXPECT_EQ(after->getReferenceCount(), 1u) << "the last child was released once by its parent";
+    after->release();
+    EXPECT_EQ(deaths, 3);
 }
 
 }  // namespace
