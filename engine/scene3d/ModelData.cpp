@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cstring>
+#include <exception>
 
 namespace hop {
 
@@ -300,8 +301,16 @@ ModelData* ModelData::loadFile(const std::string& path) {
     tinygltf::Model model;
     std::string error, warning;
     loader.SetImageLoader(&loadImageInsideItsBuffer, &model);
-    bool ok = endsWith(path, ".gltf") ? loader.LoadASCIIFromFile(&model, &error, &warning, path)
-                                      : loader.LoadBinaryFromFile(&model, &error, &warning, path);
+    bool ok = false;
+    // tinygltf 2.7 throws on some broken files (a binary buffer of length 0 reads element 0 with
+    // at()); such a file is refused like any other.
+    try {
+        ok = endsWith(path, ".gltf") ? loader.LoadASCIIFromFile(&model, &error, &warning, path)
+                                     : loader.LoadBinaryFromFile(&model, &error, &warning, path);
+    } catch (const std::exception& thrown) {
+        error = std::string("the glTF reader failed: ") + thrown.what();
+        ok = false;
+    }
     if (!ok) {
         log("ModelData: cannot load [%s]: %s", path.c_str(), error.empty() ? "not a glTF file" : error.c_str());
         return nullptr;

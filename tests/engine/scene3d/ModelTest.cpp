@@ -152,6 +152,24 @@ TEST_F(ModelTest, DamagedFilesNeverCrashTheLoader) {
     EXPECT_GT(loaded, 0);
 }
 
+// Writes a glTF binary from its JSON text and binary chunk (each padded to four bytes).
+void writeGlb(const std::string& path, std::string json, std::string bin) {
+    while (json.size() % 4) json += ' ';
+    while (bin.size() % 4) bin += '\0';
+    auto word = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    std::string body = word(uint32_t(json.size())) + "JSON" + json + word(uint32_t(bin.size())) + "BIN" + '\0' + bin;
+    std::ofstream(path, std::ios::binary) << "glTF" << word(2) << word(uint32_t(12 + body.size())) << body;
+}
+
+// A binary buffer of length 0 (the glTF reader throws on it, found by the model fuzzer) is refused.
+TEST_F(ModelTest, AnEmptyBinaryBufferIsRefused) {
+    writeGlb(m_dir + "empty-buffer.glb",
+             R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":0}],"meshes":[],"nodes":[],"scenes":[]})",
+             std::string(4, '\0'));
+    EXPECT_EQ(ModelData::loadFile(m_dir + "empty-buffer.glb"), nullptr);
+    EXPECT_NE(m_log.find("ModelData: cannot load [" + m_dir + "empty-buffer.glb]"), std::string::npos) << m_log;
+}
+
 // A picture kept in the binary chunk whose buffer view runs past the end of its buffer (found by
 // the model fuzzer: the decoder read the bytes beyond it) is refused; an exact view loads.
 TEST_F(ModelTest, PictureViewsPastTheirBufferAreRefused) {
@@ -161,32 +179,27 @@ TEST_F(ModelTest, PictureViewsPastTheirBufferAreRefused) {
     std::ifstream in(m_dir + "red.png", std::ios::binary);
     std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(png.size(), 8u);
-    // A triangle (36 bytes of positions) followed by the picture, padded to four bytes.
+    // A triangle (36 bytes of positions) followed by the picture.
     const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     std::string bin(reinterpret_cast<const char*>(positions), sizeof(positions));
     bin += png;
-    while (bin.size() % 4) bin += '\0';
-    auto writeGlb = [&](const std::string& path, size_t pictureLength) {
-        std::string json = R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":)" + std::to_string(bin.size()) +
+    auto writeModel = [&](const std::string& path, size_t pictureLength) {
+        writeGlb(path, R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":)" + std::to_string(bin.size()) +
                            R"(}],"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},)"
                            R"({"buffer":0,"byteOffset":36,"byteLength":)" + std::to_string(pictureLength) +
                            R"(}],"accessors":[{"bufferView":0,"componentType":5126,"type":"VEC3","count":3}],)"
                            R"("images":[{"bufferView":1,"mimeType":"image/png"}],"textures":[{"source":0}],)"
                            R"("materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],)"
                            R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"material":0}]}],)"
-                           R"("nodes":[{"mesh":0}],"scenes":[{"nodes":[0]}],"scene":0})";
-        while (json.size() % 4) json += ' ';
-        auto word = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
-        std::string body = word(uint32_t(json.size())) + "JSON" + json + word(uint32_t(bin.size())) + "BIN" + '\0' + bin;
-        std::ofstream(path, std::ios::binary) << "glTF" << word(2) << word(uint32_t(12 + body.size())) << body;
+                           R"("nodes":[{"mesh":0}],"scenes":[{"nodes":[0]}],"scene":0})", bin);
     };
-    writeGlb(m_dir + "exact.glb", png.size());
+    writeModel(m_dir + "exact.glb", png.size());
     ModelData* exact = ModelData::loadFile(m_dir + "exact.glb");
     ASSERT_NE(exact, nullptr) << m_log;
     ASSERT_NE(exact->getTextures()[0], nullptr);
     EXPECT_EQ(exact->getTextures()[0]->getImage().getPixel(1, 1)[0], 255);
 
-    writeGlb(m_dir + "past.glb", bin.size() - 36 + 64);
+    writeModel(m_dir + "past.glb", bin.size() - 36 + 64);
     EXPECT_EQ(ModelData::loadFile(m_dir + "past.glb"), nullptr);
     EXPECT_NE(m_log.find("past.glb"), std::string::npos);
     EXPECT_NE(m_log.find("image 0 lies outside its buffer"), std::string::npos) << m_log;
