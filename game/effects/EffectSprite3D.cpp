@@ -2,6 +2,8 @@
 // optional default effect that takes the place of the model's own drawing.
 #include "effects/EffectSprite3D.h"
 
+#include "effects/OutlineEffect3D.h"
+
 #include "engine/core/Log.h"
 #include "engine/render/RenderQueue.h"
 
@@ -44,6 +46,14 @@ void EffectSprite3D::addEffect(BaseEffect3D* effect, int order) {
     // Insertion is rare; drawing only walks the sorted list. Equal orders keep no defined order.
     std::sort(m_effects.begin(), m_effects.end(),
               [](const EffectEntry& a, const EffectEntry& b) { return a.order < b.order; });
+}
+
+void EffectSprite3D::addOutline(const hop::Vec3& color, float width, int order) {
+    if (OutlineEffect3D* outline = OutlineEffect3D::create()) {
+        outline->setOutlineColor(color);
+        outline->setOutlineWidth(width);
+        addEffect(outline, order);
+    }
 }
 
 void EffectSprite3D::eraseEffect(BaseEffect3D* effect) {

@@ -27,6 +27,9 @@ public:
     /// Adds an effect at an order: below 0 it draws before the model, above 0 after it, at 0 never.
     /// Null is ignored; the same effect added twice is two entries.
     void addEffect(BaseEffect3D* effect, int order);
+    /// Adds a new outline of this colour and width at an order (the usual one: (0.3, 0.3, 0.3),
+    /// 0.03, 1); nothing when the outline's shaders cannot be found.
+    void addOutline(const hop::Vec3& color, float width, int order);
     /// Removes the first entry of this effect; an effect not held is logged and changes nothing.
     void eraseEffect(BaseEffect3D* effect);
     /// Entries of every order.

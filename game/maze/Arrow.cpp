@@ -1,7 +1,6 @@
 // The board's direction arrows.
 #include "maze/Arrow.h"
 
-#include "effects/OutlineEffect3D.h"
 
 #include "engine/core/Log.h"
 
@@ -15,11 +14,7 @@ Arrow* Arrow::create(ArrowType type) {
     arrow->setType(type);
     arrow->setContentSize(arrow->getBoundingBox().size);
     arrow->m_radius = arrow->getContentSize().width * 0.5f;
-    if (OutlineEffect3D* outline = OutlineEffect3D::create()) {
-        outline->setOutlineColor(hop::Vec3(0.4f, 0.4f, 0.4f));
-        outline->setOutlineWidth(0.03f);
-        arrow->addEffect(outline, 1);
-    }
+    arrow->addOutline(hop::Vec3(0.4f, 0.4f, 0.4f), 0.03f, 1);
     return arrow;
 }
 

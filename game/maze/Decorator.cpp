@@ -1,7 +1,6 @@
 // Decorators: kinds, creation and set-up, and the fake shadow.
 #include "maze/Decorator.h"
 
-#include "effects/OutlineEffect3D.h"
 #include "runner/RunController.h"
 #include "runner/Runner.h"
 #include "runner/TerrainLayer.h"
@@ -76,11 +75,7 @@ bool Decorator::setUp() {
     // Without a model the box is empty and the sizes are zero.
     setContentSize(getBoundingBox().size);
     m_radius = getContentSize().width * 0.5f;
-    if (OutlineEffect3D* outline = OutlineEffect3D::create()) {
-        outline->setOutlineColor(hop::Vec3(0.3f, 0.3f, 0.3f));
-        outline->setOutlineWidth(0.03f);
-        addEffect(outline, 1);
-    }
+    addOutline(hop::Vec3(0.3f, 0.3f, 0.3f), 0.03f, 1);
     setLightMask(1);
     return true;
 }

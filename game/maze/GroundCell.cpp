@@ -1,7 +1,6 @@
 // One stone cell of the maze board.
 #include "maze/GroundCell.h"
 
-#include "effects/OutlineEffect3D.h"
 #include "maze/LevelsManager.h"
 
 #include "engine/core/Log.h"
@@ -18,11 +17,7 @@ GroundCell* GroundCell::create(int level, CellType type) {
     hop::Rect box = cell->getBoundingBox();
     cell->setContentSize(box.size);
     cell->m_radius = box.size.width * 0.5f;
-    if (OutlineEffect3D* outline = OutlineEffect3D::create()) {
-        outline->setOutlineColor(hop::Vec3(0.3f, 0.3f, 0.3f));
-        outline->setOutlineWidth(0.03f);
-        cell->addEffect(outline, 1);
-    }
+    cell->addOutline(hop::Vec3(0.3f, 0.3f, 0.3f), 0.03f, 1);
     return cell;
 }
 

@@ -1,7 +1,6 @@
 // The maze player's state machine: hops, slides, teleports and jumps.
 #include "maze/Player.h"
 
-#include "effects/OutlineEffect3D.h"
 #include "maze/GameScene.h"
 #include "maze/GroundCell.h"
 #include "maze/GroundLayer.h"
@@ -30,11 +29,7 @@ Player* Player::create(const std::string& model, GroundLayer* board) {
     player->m_radius = player->getContentSize().width * 0.5f;
     player->m_board = board;
     player->setScale(0.375f);
-    if (OutlineEffect3D* outline = OutlineEffect3D::create()) {
-        outline->setOutlineColor(hop::Vec3(0.3f, 0.3f, 0.3f));
-        outline->setOutlineWidth(0.03f);
-        player->addEffect(outline, 1);
-    }
+    player->addOutline(hop::Vec3(0.3f, 0.3f, 0.3f), 0.03f, 1);
     return player;
 }
 

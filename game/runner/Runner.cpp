@@ -38,7 +38,7 @@ Runner* Runner::create(const std::string& modelFile) {
     runner->setPositionY(kStandY);
     runner->setOpacity(0);
     runner->setScale(kScale);
-    TerrainCell::addRunOutline(runner);
+    runner->addOutline(hop::Vec3(0.3f, 0.3f, 0.3f), 0.03f, 1);
     runner->setLightMask(1);
     return runner;
 }

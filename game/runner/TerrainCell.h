@@ -22,10 +22,6 @@ public:
     CellType getType() const { return m_type; }
     void setType(CellType type) { m_type = type; }
 
-    /// Gives a 3D node of the run the outline every object of the run wears: colour (0.3, 0.3,
-    /// 0.3), width 0.03, drawn after the model.
-    static void addRunOutline(EffectSprite3D* sprite);
-
 protected:
     TerrainCell() = default;
 

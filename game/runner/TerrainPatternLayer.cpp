@@ -169,7 +169,7 @@ hop::Node* TerrainPatternLayer::generateCheckPointDecorator() {
         m_decorators.emplace_back(checkpoint);
         if (EffectSprite3D* cube = EffectSprite3D::create("3x3x3.c3b")) {
             cube->setColor(UtilityHelper::randomColor(400, 80));
-            TerrainCell::addRunOutline(cube);
+            cube->addOutline(hop::Vec3(0.3f, 0.3f, 0.3f), 0.03f, 1);
             cube->runAction(hop::RepeatForever::create(hop::RotateBy::create(1.0f, hop::Vec3(270.0f, -270.0f, 0.0f))));
             checkpoint->addChild(cube);
         }
