@@ -268,7 +268,8 @@ TEST(ModelContentTest, MenuSeaTilesMeetAtOneWaterLevel) {
     EXPECT_NEAR(b.max[0], 103.0f, 1e-3f) << name;
     EXPECT_LE(b.min[2], -30.0f) << name;
     EXPECT_NEAR(b.max[2], 93.0f, 1e-3f) << name;
-    EXPECT_FLOAT_EQ(b.min[1] + 1.0f + offset, 0.0f) << name << ": water (1 unit thick) tops at y 0";
+    // Scaled by 8 the water lies at y -120, under the intro ribbon, which dips to about -104.
+    EXPECT_FLOAT_EQ(b.min[1] + 1.0f + offset, -15.0f) << name << ": water (1 unit thick) tops at y -15";
   }
 }
 
