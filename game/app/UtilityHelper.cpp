@@ -1,7 +1,8 @@
-// Stateless helpers: localised picture names, picking rays, scenery colours, screenshots, and a
-// circle-against-segment test.
+// Stateless helpers: localised picture names, picking rays, scenery colours, screenshots, fake
+// shadows, and a circle-against-segment test.
 #include "app/UtilityHelper.h"
 
+#include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -12,6 +13,7 @@
 #include "engine/scene2d/RenderTexture.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/FrameRenderer.h"
+#include "engine/scene3d/Model.h"
 #include "engine/scene3d/Ray.h"
 
 #include <algorithm>
@@ -165,4 +167,33 @@ bool UtilityHelper::checkCircleIntersectWithSegment(const hop::Vec2& c, float r,
     float lb = glm::length(toB);
     if (la <= 0.0f || lb <= 0.0f) return true;  // an end on the centre
     return glm::dot(toA / la, toB / lb) <= 0.0f;
+}
+
+// ---- Fake shadows ---------------------------------------------------------------------------------
+
+hop::Model* UtilityHelper::replaceFakeShadow(hop::Node*& shadow, hop::Node* layer, const hop::Vec3& position,
+                                             float delay) {
+    if (!layer) return nullptr;
+    releaseFakeShadow(shadow);
+    hop::Model* model = hop::Model::create("fakeshadow.c3b");
+    if (!model) {
+        hop::log("create fake shadow failed!");
+        return nullptr;
+    }
+    shadow = model;
+    shadow->retain();
+    model->setCameraMask(hop::CAMERA_FLAG_USER1);
+    layer->addChild(model, 1);
+    model->setPosition3D(position);
+    model->setForceDepthWrite(true);
+    model->setOpacity(0);
+    model->runAction(hop::Sequence::create({hop::Delay::create(delay), hop::EaseSineOut::create(hop::FadeIn::create(0.5f))}));
+    return model;
+}
+
+void UtilityHelper::releaseFakeShadow(hop::Node*& shadow) {
+    if (!shadow) return;
+    shadow->removeFromParent();
+    shadow->release();
+    shadow = nullptr;
 }

@@ -1,11 +1,13 @@
-// Stateless helpers: localised picture names, picking rays, scenery colours, screenshots, and a
-// circle-against-segment test.
+// Stateless helpers: localised picture names, picking rays, scenery colours, screenshots, fake
+// shadows, and a circle-against-segment test.
 #pragma once
 
 #include "engine/core/Types.h"
 
 namespace hop {
 class Camera;
+class Model;
+class Node;
 class Ray;
 }  // namespace hop
 
@@ -39,6 +41,16 @@ public:
     static hop::Color3B randomCyanColor();
     static hop::Color3B randomBlueColor();
     static hop::Color3B randompurpleColor();
+
+    // Fake shadows (the runner's and the birds')
+    /// Puts a new shadow model ("fakeshadow.c3b") on the layer in place of the one `shadow` holds:
+    /// camera USER1, local z-order 1, at `position`, writing depth, fading in over 0.5 (sine-out)
+    /// after `delay`; `shadow` keeps one reference and is cleared by `releaseFakeShadow`. A null
+    /// layer changes nothing; a model that cannot be loaded is logged ("create fake shadow
+    /// failed!") and leaves `shadow` null. Returns the new shadow, or null.
+    static hop::Model* replaceFakeShadow(hop::Node*& shadow, hop::Node* layer, const hop::Vec3& position, float delay);
+    /// Takes a shadow off its layer, lets its reference go and clears it; null changes nothing.
+    static void releaseFakeShadow(hop::Node*& shadow);
 
     /// True when the segment a-b comes within `radius` of `centre` and is seen from the centre
     /// under an angle of 90 degrees or more.

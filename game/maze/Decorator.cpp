@@ -1,6 +1,7 @@
 // Decorators: kinds, creation and set-up, and the fake shadow.
 #include "maze/Decorator.h"
 
+#include "app/UtilityHelper.h"
 #include "runner/RunController.h"
 #include "runner/Runner.h"
 #include "runner/TerrainLayer.h"
@@ -80,36 +81,15 @@ bool Decorator::setUp() {
     return true;
 }
 
-Decorator::~Decorator() {
-    if (m_fakeShadow) {
-        m_fakeShadow->removeFromParent();
-        m_fakeShadow->release();
-    }
-}
+Decorator::~Decorator() { UtilityHelper::releaseFakeShadow(m_fakeShadow); }
 
 void Decorator::setFakeShadow(hop::Node* layer) {
     if (!layer) return;
-    if (m_fakeShadow) {
-        m_fakeShadow->removeFromParent();
-        m_fakeShadow->release();
-        m_fakeShadow = nullptr;
+    const hop::Vec3 world(getNodeToWorldTransform()[3]);
+    if (hop::Model* shadow =
+            UtilityHelper::replaceFakeShadow(m_fakeShadow, layer, hop::Vec3(world.x, 1.5f, world.z + 1.0f), 3.0f)) {
+        shadow->setScale(0.7f);
     }
-    hop::Model* shadow = hop::Model::create("fakeshadow.c3b");
-    if (!shadow) {
-        hop::log("create fake shadow failed!");
-        return;
-    }
-    m_fakeShadow = shadow;
-    m_fakeShadow->retain();
-    shadow->setCameraMask(hop::CAMERA_FLAG_USER1);
-    layer->addChild(shadow, 1);
-    hop::Vec3 world = hop::Vec3(getNodeToWorldTransform()[3]);
-    shadow->setPosition3D(hop::Vec3(world.x, 1.5f, world.z + 1.0f));
-    shadow->setScale(0.7f);
-    shadow->setForceDepthWrite(true);
-    shadow->setOpacity(0);
-    shadow->runAction(hop::Sequence::create(
-        {hop::Delay::create(3.0f), hop::EaseSineOut::create(hop::FadeIn::create(0.5f))}));
 }
 
 void Decorator::update(float dt) {

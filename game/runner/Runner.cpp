@@ -1,6 +1,7 @@
 // The runner mode's character and its hops.
 #include "runner/Runner.h"
 
+#include "app/UtilityHelper.h"
 #include "effects/RibbonTrail.h"
 #include "runner/RunController.h"
 #include "runner/TerrainCell.h"
@@ -49,10 +50,7 @@ Runner::~Runner() {
         m_ribbonTrail->removeFromParent();
         m_ribbonTrail->release();
     }
-    if (m_fakeShadow) {
-        m_fakeShadow->removeFromParent();
-        m_fakeShadow->release();
-    }
+    UtilityHelper::releaseFakeShadow(m_fakeShadow);
 }
 
 void Runner::setState(RunnerState state) {
@@ -246,25 +244,9 @@ void Runner::showShadow(bool visible) {
 
 void Runner::setFakeShadow(hop::Node* layer) {
     if (!layer) return;
-    if (m_fakeShadow) {
-        m_fakeShadow->removeFromParent();
-        m_fakeShadow->release();
-        m_fakeShadow = nullptr;
-    }
-    hop::Model* shadow = hop::Model::create("fakeshadow.c3b");
-    if (!shadow) {
-        hop::log("create fake shadow failed!");
-        return;
-    }
-    m_fakeShadow = shadow;
-    m_fakeShadow->retain();
-    shadow->setCameraMask(hop::CAMERA_FLAG_USER1);
-    layer->addChild(shadow, 1);
     const hop::Vec3 world(getNodeToWorldTransform()[3]);
-    shadow->setPosition3D(hop::Vec3(world.x, world.y - m_radius * getScale(), world.z));
-    shadow->setForceDepthWrite(true);
-    shadow->setOpacity(0);
-    shadow->runAction(hop::Sequence::create({hop::Delay::create(1.0f), hop::EaseSineOut::create(hop::FadeIn::create(0.5f))}));
+    UtilityHelper::replaceFakeShadow(m_fakeShadow, layer, hop::Vec3(world.x, world.y - m_radius * getScale(), world.z),
+                                     1.0f);
 }
 
 void Runner::setRibbonTrail(const std::string& texture) {
