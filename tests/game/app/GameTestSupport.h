@@ -1,5 +1,6 @@
-// Shared fixture of the game's unit tests: the built resources on the game's search paths, a
-// store of its own, English, a clean director with a running scene, the log captured, and touches.
+// Shared fixtures of the game's unit tests: the built resources on the game's search paths, a
+// store of its own, English, a clean director with a running scene, the log captured, and touches;
+// and the scratch world the maze and runner fixtures build on.
 #pragma once
 
 #include "engine/core/AutoreleasePool.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -113,6 +115,67 @@ protected:
     hop::Scene* m_scene = nullptr;  // held by the director
     hop::RefPtr<hop::Touch> m_touch;
     int m_touchId = 0;
+};
+
+/// What the maze and runner fixtures share: a scratch folder of the test's own under the build
+/// tree, first on the search path (so hand-made maps and catalogues are found by name), the store
+/// there, the log and the custom events captured.
+class ScratchWorldTest : public ::testing::Test {
+protected:
+    static constexpr float kFrame = FRAME;
+
+    /// Empties and makes <build>/test-scratch/<mode>/<suite>/<test> and its "data" folder (the
+    /// writable path), puts the folder before the game's search paths and opens the store there.
+    void openScratchWorld(const char* mode) {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = std::filesystem::path(HOP_BINARY_DIR) / "test-scratch" / mode / info->test_suite_name() / info->name();
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir / "data");
+        hop::FileUtils& files = hop::FileUtils::getInstance();
+        files.setResourceRoot(HOP_RESOURCE_DIR);
+        std::vector<std::string> paths = {m_dir.string()};
+        paths.insert(paths.end(), searchPaths().begin(), searchPaths().end());
+        files.setSearchPaths(paths);
+        files.setWritablePath((m_dir / "data").string());
+        hop::KeyValueStore::getInstance().open((m_dir / "data" / "userdata.db").string());
+    }
+    /// Every log line from now on goes to m_log.
+    void captureLog() {
+        m_sink = hop::addLogSink([this](const std::string& line) { m_log.push_back(line); });
+    }
+    /// Every custom event from now on goes to m_events, by name.
+    void captureEvents() {
+        hop::Director::getInstance()->getEventDispatcher()->setCustomEventObserver(
+            [this](const std::string& name) { m_events.push_back(name); });
+    }
+    /// Stops capturing the events and the log and closes the store.
+    void closeScratchWorld() {
+        hop::Director::getInstance()->getEventDispatcher()->setCustomEventObserver(nullptr);
+        hop::removeLogSink(m_sink);
+        hop::KeyValueStore::getInstance().close();
+    }
+
+    static void stepFrames(int n) {
+        for (int i = 0; i < n; ++i) hop::Director::getInstance()->step(kFrame);
+    }
+    static void stepSeconds(float seconds) { stepFrames(static_cast<int>(seconds / kFrame + 0.5f)); }
+
+    int countEvent(const std::string& name) const {
+        return static_cast<int>(std::count(m_events.begin(), m_events.end(), name));
+    }
+    bool logged(const std::string& text) const {
+        for (const std::string& line : m_log)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+    int countLogged(const std::string& text) const {
+        return static_cast<int>(std::count(m_log.begin(), m_log.end(), text));
+    }
+
+    std::filesystem::path m_dir;
+    std::vector<std::string> m_events;
+    std::vector<std::string> m_log;
+    int m_sink = 0;
 };
 
 }  // namespace gametest

@@ -17,28 +17,16 @@
 #include <fstream>
 #include <sstream>
 
-namespace fs = std::filesystem;
-
 void MazeFixture::SetUp() {
-    m_dir = fs::path(HOP_BINARY_DIR) / "test-scratch" / "maze" /
-            ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() /
-            ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir / "data");
-    hop::FileUtils& files = hop::FileUtils::getInstance();
-    files.setResourceRoot(HOP_RESOURCE_DIR);
-    files.setSearchPaths({m_dir.string(), "Particle3D", "maps", "lang", "fonts", "music", "sounds", "shaders",
-                          "particles", "textures", "models"});
-    files.setWritablePath((m_dir / "data").string());
-    hop::KeyValueStore::getInstance().open((m_dir / "data" / "userdata.db").string());
+    openScratchWorld("maze");
     hop::KeyValueStore::getInstance().setString(KEY_USER_DEFAULT_ROLE_ID, "role_girl1");
     RoleManager::getInstance()->init();
     hop::seedRandom(7);
-    m_sink = hop::addLogSink([this](const std::string& line) { m_log.push_back(line); });
+    captureLog();
 
     hop::Director* director = hop::Director::getInstance();
     director->setDesignSize(hop::Size(960.0f, 1920.0f));
-    director->getEventDispatcher()->setCustomEventObserver([this](const std::string& name) { m_events.push_back(name); });
+    captureEvents();
     hop::Scene* scene = hop::Scene::create();
     m_parent = hop::Layer::create();
     scene->addChild(m_parent);
@@ -51,9 +39,7 @@ void MazeFixture::TearDown() {
     director->end();
     // What a test made after its last frame is still in the pool: let it go with the scene.
     hop::AutoreleasePool::getInstance().drain();
-    director->getEventDispatcher()->setCustomEventObserver(nullptr);
-    hop::removeLogSink(m_sink);
-    hop::KeyValueStore::getInstance().close();
+    closeScratchWorld();
 }
 
 std::string MazeFixture::writeMap(const std::string& name, const std::vector<std::string>& rows) {
@@ -112,22 +98,6 @@ void MazeFixture::writePrompt(const std::vector<std::pair<int, int>>& steps) {
     }
     out << "</array></array></array></dict></plist>\n";
     std::ofstream(m_dir / "levelpromp") << out.str();
-}
-
-void MazeFixture::stepSeconds(float seconds) {
-    const int frames = static_cast<int>(seconds / kFrame + 0.5f);
-    for (int i = 0; i < frames; ++i) hop::Director::getInstance()->step(kFrame);
-}
-
-int MazeFixture::countEvent(const std::string& name) const {
-    return static_cast<int>(std::count(m_events.begin(), m_events.end(), name));
-}
-
-bool MazeFixture::logged(const std::string& text) const {
-    for (const std::string& line : m_log) {
-        if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
 }
 
 int MazeFixture::typeAt(int column, int row) const {

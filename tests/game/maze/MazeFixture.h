@@ -4,6 +4,8 @@
 
 #include "maze/GroundLayer.h"
 
+#include "tests/game/app/GameTestSupport.h"
+
 #include "engine/core/Layer.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +14,8 @@
 #include <string>
 #include <vector>
 
-class MazeFixture : public ::testing::Test {
+class MazeFixture : public gametest::ScratchWorldTest {
 protected:
-    static constexpr float kFrame = 1.0f / 60.0f;
-
     void SetUp() override;
     void TearDown() override;
 
@@ -29,17 +29,9 @@ protected:
     /// Writes a "levelpromp" with one winning record for level 0 (in the first search path).
     void writePrompt(const std::vector<std::pair<int, int>>& steps);
 
-    void stepSeconds(float seconds);
-    int countEvent(const std::string& name) const;
-    bool logged(const std::string& text) const;
-
     /// The type of the cell at a place, -1 without a cell.
     int typeAt(int column, int row) const;
 
-    std::filesystem::path m_dir;
     hop::Layer* m_parent = nullptr;  // the scene's layer, where boards go
     GroundLayer* m_board = nullptr;  // a child of m_parent
-    std::vector<std::string> m_events;
-    std::vector<std::string> m_log;
-    int m_sink = 0;
 };

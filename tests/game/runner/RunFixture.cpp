@@ -24,22 +24,11 @@
 
 #include <cstdlib>
 
-namespace fs = std::filesystem;
-
 void RunFixture::SetUp() {
     // The mixer on SDL's dummy device: music and sounds get ids and states as on a phone.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_dir = fs::path(HOP_BINARY_DIR) / "test-scratch" / "runner" / info->test_suite_name() / info->name();
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir / "data");
-    hop::FileUtils& files = hop::FileUtils::getInstance();
-    files.setResourceRoot(HOP_RESOURCE_DIR);
-    files.setSearchPaths({m_dir.string(), "Particle3D", "maps", "lang", "fonts", "music", "sounds", "shaders",
-                          "particles", "textures", "models"});
-    files.setWritablePath((m_dir / "data").string());
+    openScratchWorld("runner");
     hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
-    store.open((m_dir / "data" / "userdata.db").string());
     store.setString(KEY_USER_DEFAULT_ROLE_ID, "role_girl1");
     for (const char* key : {KEY_LAST_REACH_DIFFICULT_LEVEL, KEY_USER_GOLD_NUM, KEY_USER_HEART_NUM}) {
         store.setString(key, "0");
@@ -50,14 +39,14 @@ void RunFixture::SetUp() {
     RoleManager::getInstance()->init();
     hop::SpriteFrameCache::getInstance().loadSheet("common_ui.plist", "common_ui.png");
     hop::seedRandom(7);
-    m_sink = hop::addLogSink([this](const std::string& line) { m_log.push_back(line); });
+    captureLog();
 
     hop::Director* director = hop::Director::getInstance();
     director->end();
     director->startAnimation();
     director->getEventDispatcher()->removeAllEventListeners();
     director->setDesignSize(hop::Size(960.0f, 1920.0f));
-    director->getEventDispatcher()->setCustomEventObserver([this](const std::string& name) { m_events.push_back(name); });
+    captureEvents();
     hop::Scene* scene = hop::Scene::create();
     m_host = hop::Layer::create();
     scene->addChild(m_host);
@@ -70,10 +59,8 @@ void RunFixture::TearDown() {
     if (controller()->getHostLayer()) controller()->destroy();
     hop::Director* director = hop::Director::getInstance();
     director->end();
-    director->getEventDispatcher()->setCustomEventObserver(nullptr);
     hop::AutoreleasePool::getInstance().drain();
-    hop::removeLogSink(m_sink);
-    hop::KeyValueStore::getInstance().close();
+    closeScratchWorld();
 }
 
 TestPattern RunFixture::paved(int type, int fade, char cell) {
@@ -142,12 +129,6 @@ TerrainPatternLayer* RunFixture::pattern(int patternNum) const {
     return terrain() ? terrain()->getPatternLayer(patternNum) : nullptr;
 }
 
-void RunFixture::stepFrames(int n) {
-    for (int i = 0; i < n; ++i) hop::Director::getInstance()->step(kFrame);
-}
-
-void RunFixture::stepSeconds(float seconds) { stepFrames(static_cast<int>(seconds / kFrame + 0.5f)); }
-
 bool RunFixture::waitIdle(float seconds) {
     for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
         if (runner() && runner()->getState() == Runner::Idle) return true;
@@ -178,22 +159,4 @@ void RunFixture::hopForward() {
     tap();
     stepFrames(2);
     waitIdle();
-}
-
-int RunFixture::countEvent(const std::string& name) const {
-    int n = 0;
-    for (const std::string& event : m_events) n += event == name ? 1 : 0;
-    return n;
-}
-
-bool RunFixture::logged(const std::string& text) const {
-    for (const std::string& line : m_log)
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
-
-int RunFixture::countLogged(const std::string& text) const {
-    int n = 0;
-    for (const std::string& line : m_log) n += line == text ? 1 : 0;
-    return n;
 }

@@ -4,6 +4,8 @@
 
 #include "runner/RunController.h"
 
+#include "tests/game/app/GameTestSupport.h"
+
 #include "engine/core/Layer.h"
 #include "engine/core/Types.h"
 
@@ -27,10 +29,8 @@ struct TestPattern {
     std::vector<std::string> rows;
 };
 
-class RunFixture : public ::testing::Test {
+class RunFixture : public gametest::ScratchWorldTest {
 protected:
-    static constexpr float kFrame = 1.0f / 60.0f;
-
     void SetUp() override;
     void TearDown() override;
 
@@ -51,8 +51,6 @@ protected:
     TerrainLayer* terrain() const;
     TerrainPatternLayer* pattern(int patternNum) const;
 
-    void stepFrames(int n);
-    void stepSeconds(float seconds);
     /// Steps until the runner is idle again (at most `seconds`); true when it is.
     bool waitIdle(float seconds = 2.0f);
 
@@ -62,15 +60,7 @@ protected:
     /// One hop (tap or swipe) and the wait until it has landed.
     void hopForward();
 
-    int countEvent(const std::string& name) const;
-    bool logged(const std::string& text) const;
-    int countLogged(const std::string& text) const;
-
-    std::filesystem::path m_dir;
     hop::Layer* m_host = nullptr;       // the scene's layer
     MainScene* m_mainScene = nullptr;   // a child of m_host while a run is on
-    std::vector<std::string> m_events;
-    std::vector<std::string> m_log;
-    int m_sink = 0;
     int m_touchId = 0;
 };
