@@ -340,12 +340,9 @@ void GameUI::onChangeLifeStatus() { m_isLose = false; }
 
 void GameUI::registerClasses() {
     UIManager* ui = UIManager::getInstance();
-    ui->registerScreen(UIManager::GAME_UI_RUNNER, [] { return static_cast<hop::Node*>(GameUI::create()); });
-    ui->registerPopUp(BasePopUpUI::POPUP_START, [] { return static_cast<BasePopUpUI*>(StarPopUpUI::create()); });
-    ui->registerPopUp(BasePopUpUI::POPUP_PAUSE, [] { return static_cast<BasePopUpUI*>(PausePopUpUI::create()); });
-    ui->registerPopUp(BasePopUpUI::POPUP_DEATH, [] { return static_cast<BasePopUpUI*>(DeathPopUpUI::create()); });
-    // The shop is shared with the other modes; it is registered here unless one of them did.
-    if (!ui->hasPopUpClass(BasePopUpUI::POPUP_SHOP)) {
-        ui->registerPopUp(BasePopUpUI::POPUP_SHOP, [] { return static_cast<BasePopUpUI*>(ShopPopUpUI::create()); });
-    }
+    ui->registerScreenClass<GameUI>(UIManager::GAME_UI_RUNNER);
+    ui->registerPopUpClass<StarPopUpUI>(BasePopUpUI::POPUP_START);
+    ui->registerPopUpClass<PausePopUpUI>(BasePopUpUI::POPUP_PAUSE);
+    ui->registerPopUpClass<DeathPopUpUI>(BasePopUpUI::POPUP_DEATH);
+    ui->registerSharedShop();
 }

@@ -266,16 +266,10 @@ void GroundGameUI::onKeyReleased(hop::KeyCode code, hop::Event*) {
 
 void GroundGameUI::registerClasses() {
     UIManager* ui = UIManager::getInstance();
-    ui->registerScreen(UIManager::GAME_UI_GROUND, [] { return static_cast<hop::Node*>(GroundGameUI::create()); });
-    ui->registerPopUp(BasePopUpUI::POPUP_GROUND_WIN, [] { return static_cast<BasePopUpUI*>(GroundWinPopUpUI::create()); });
-    ui->registerPopUp(BasePopUpUI::POPUP_GROUND_LOSE,
-                      [] { return static_cast<BasePopUpUI*>(GroundLosePopUpUI::create()); });
-    ui->registerPopUp(BasePopUpUI::POPUP_GROUND_RECORD,
-                      [] { return static_cast<BasePopUpUI*>(GroundRecordPopUpUI::create()); });
-    ui->registerPopUp(BasePopUpUI::POPUP_GROUND_GIVEUP,
-                      [] { return static_cast<BasePopUpUI*>(GroundGiveUpPopUpUI::create()); });
-    // The shop is shared with the other modes; it is registered here unless one of them did.
-    if (!ui->hasPopUpClass(BasePopUpUI::POPUP_SHOP)) {
-        ui->registerPopUp(BasePopUpUI::POPUP_SHOP, [] { return static_cast<BasePopUpUI*>(ShopPopUpUI::create()); });
-    }
+    ui->registerScreenClass<GroundGameUI>(UIManager::GAME_UI_GROUND);
+    ui->registerPopUpClass<GroundWinPopUpUI>(BasePopUpUI::POPUP_GROUND_WIN);
+    ui->registerPopUpClass<GroundLosePopUpUI>(BasePopUpUI::POPUP_GROUND_LOSE);
+    ui->registerPopUpClass<GroundRecordPopUpUI>(BasePopUpUI::POPUP_GROUND_RECORD);
+    ui->registerPopUpClass<GroundGiveUpPopUpUI>(BasePopUpUI::POPUP_GROUND_GIVEUP);
+    ui->registerSharedShop();
 }

@@ -7,7 +7,6 @@
 #include "hud/GameUI.h"
 #include "menu/MenuScene.h"
 #include "menu/RolePopUpUI.h"
-#include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 
 #include "engine/audio/AudioPlayer.h"
@@ -45,13 +44,10 @@ MainUI* MainUI::create() {
 
 void MainUI::registerClasses() {
     UIManager* ui = UIManager::getInstance();
-    ui->registerScreen(UIManager::GAME_UI_MENU, [] { return static_cast<hop::Node*>(MainUI::create()); });
-    ui->registerPopUp(BasePopUpUI::POPUP_ROLE, [] { return static_cast<BasePopUpUI*>(RolePopUpUI::create()); });
+    ui->registerScreenClass<MainUI>(UIManager::GAME_UI_MENU);
+    ui->registerPopUpClass<RolePopUpUI>(BasePopUpUI::POPUP_ROLE);
     GameUI::registerClasses();  // the runner's start panel (and its screen and popups)
-    // The shop is shared with the other modes; it is registered here unless one of them did.
-    if (!ui->hasPopUpClass(BasePopUpUI::POPUP_SHOP)) {
-        ui->registerPopUp(BasePopUpUI::POPUP_SHOP, [] { return static_cast<BasePopUpUI*>(ShopPopUpUI::create()); });
-    }
+    ui->registerSharedShop();
 }
 
 bool MainUI::init() {

@@ -2,6 +2,7 @@
 #include "ui/UIManager.h"
 
 #include "ui/GameInfoUI.h"
+#include "ui/ShopPopUpUI.h"
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Layer.h"
@@ -56,6 +57,10 @@ void UIManager::registerPopUp(BasePopUpUI::PopUp_UI id, PopUpFactory factory) {
 
 bool UIManager::hasPopUpClass(BasePopUpUI::PopUp_UI id) const {
     return isPopUpId(id) && static_cast<bool>(m_popUpFactories[id]);
+}
+
+void UIManager::registerSharedShop() {
+    if (!hasPopUpClass(BasePopUpUI::POPUP_SHOP)) registerPopUpClass<ShopPopUpUI>(BasePopUpUI::POPUP_SHOP);
 }
 
 GameInfoUI* UIManager::getInfoLayer() const { return static_cast<GameInfoUI*>(m_infoLayer.get()); }

@@ -38,6 +38,17 @@ public:
     void registerPopUp(BasePopUpUI::PopUp_UI id, PopUpFactory factory);
     /// Whether a popup id has a class.
     bool hasPopUpClass(BasePopUpUI::PopUp_UI id) const;
+    /// The same two by a class's own `create()`.
+    template <typename Screen>
+    void registerScreenClass(Game_UI ui) {
+        registerScreen(ui, [] { return static_cast<hop::Node*>(Screen::create()); });
+    }
+    template <typename PopUp>
+    void registerPopUpClass(BasePopUpUI::PopUp_UI id) {
+        registerPopUp(id, [] { return static_cast<BasePopUpUI*>(PopUp::create()); });
+    }
+    /// The shop is shared by the modes: each registers it unless one of them did.
+    void registerSharedShop();
 
     // ---- Screens ----------------------------------------------------------------------------
     /// Builds the interface in a mode's scene layer: a new hidden popup layer and a new hidden
