@@ -4,6 +4,7 @@
 #include "app/GameConstants.h"
 #include "app/UtilityHelper.h"
 #include "hud/DeathPopUpUI.h"
+#include "hud/HudInput.h"
 #include "hud/PausePopUpUI.h"
 #include "hud/SkillButton.h"
 #include "hud/StarPopUpUI.h"
@@ -154,24 +155,13 @@ bool GameUI::init() {
             m_helpLayer->addChild(sprite);
         }
     }
-    auto* helpTouch = hop::EventListenerTouchOneByOne::create();
-    helpTouch->setSwallowTouches(true);
-    helpTouch->onTouchBegan = [this](hop::Touch*, hop::Event*) {
-        if (!m_isHelpShow) return false;
-        UIManager::getInstance()->playBtnSound();
-        m_isHelpShow = false;
-        m_helpLayer->setVisible(false);
-        return true;
-    };
-    events->addEventListenerWithSceneGraphPriority(helpTouch, m_helpLayer);
+    HudInput::dismissOnTouch(m_helpLayer, &m_isHelpShow);
     // A player who has never got past level 0 sees the help at once.
     const int best = hop::parseLeadingInt(hop::KeyValueStore::getInstance().getString(KEY_MAX_REACH_DIFFICULT_LEVEL));
     m_isHelpShow = best <= 0;
     m_helpLayer->setVisible(m_isHelpShow);
 
-    auto* keys = hop::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](hop::KeyCode code, hop::Event* event) { onKeyReleased(code, event); };
-    events->addEventListenerWithSceneGraphPriority(keys, this);
+    HudInput::listenForKeys(this, [this](hop::KeyCode code, hop::Event* event) { onKeyReleased(code, event); });
     return true;
 }
 
@@ -188,8 +178,7 @@ void GameUI::onEnter() {
 }
 
 void GameUI::onExit() {
-    hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
-    for (const char* name : kEvents) events->removeCustomEventListeners(name);
+    HudInput::removeCustomListeners(kEvents);
     hop::Layer::onExit();
 }
 

@@ -9,6 +9,7 @@
 #include "hud/GroundLosePopUpUI.h"
 #include "hud/GroundRecordPopUpUI.h"
 #include "hud/GroundWinPopUpUI.h"
+#include "hud/HudInput.h"
 #include "ui/RegionButton.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
@@ -17,7 +18,6 @@
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
-#include "engine/core/EventListener.h"
 #include "engine/core/Log.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/Value.h"
@@ -133,21 +133,8 @@ bool GroundGameUI::init() {
     m_tipsShowing = controller->getDifficultLevel() <= 1;
     m_rulesOverlay->setVisible(m_tipsShowing);
 
-    hop::EventDispatcher* events = director->getEventDispatcher();
-    auto* overlayTouch = hop::EventListenerTouchOneByOne::create();
-    overlayTouch->setSwallowTouches(true);
-    overlayTouch->onTouchBegan = [this](hop::Touch*, hop::Event*) {
-        if (!m_tipsShowing) return false;
-        UIManager::getInstance()->playBtnSound();
-        m_tipsShowing = false;
-        m_rulesOverlay->setVisible(false);
-        return true;
-    };
-    events->addEventListenerWithSceneGraphPriority(overlayTouch, m_rulesOverlay);
-
-    auto* keys = hop::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](hop::KeyCode code, hop::Event* event) { onKeyReleased(code, event); };
-    events->addEventListenerWithSceneGraphPriority(keys, this);
+    HudInput::dismissOnTouch(m_rulesOverlay, &m_tipsShowing);
+    HudInput::listenForKeys(this, [this](hop::KeyCode code, hop::Event* event) { onKeyReleased(code, event); });
     return true;
 }
 
@@ -162,8 +149,7 @@ void GroundGameUI::onEnter() {
 }
 
 void GroundGameUI::onExit() {
-    hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
-    for (const char* name : kEvents) events->removeCustomEventListeners(name);
+    HudInput::removeCustomListeners(kEvents);
     hop::Layer::onExit();
 }
 
