@@ -50,8 +50,7 @@ void GroundPopUpUI::retryLevelOrReturn() {
 
 void GroundPopUpUI::onEnter() {
     BasePopUpUI::onEnter();
-    setContentPanel(nullptr);
-    getContentRoot()->removeAllChildren();
+    clearContent();
     buildContent();
 }
 

@@ -22,8 +22,7 @@ hop::Size visibleSize() { return hop::Director::getInstance()->getVisibleSize();
 
 void RunnerPopUpUI::onEnter() {
     BasePopUpUI::onEnter();
-    setContentPanel(nullptr);
-    getContentRoot()->removeAllChildren();
+    clearContent();
     buildContent();
 }
 

@@ -90,6 +90,11 @@ public:
 
 protected:
     BasePopUpUI() = default;
+    /// Empties the content root and forgets the panel, before the content is built again.
+    void clearContent() {
+        setContentPanel(nullptr);
+        m_contentRoot->removeAllChildren();
+    }
     /// Builds the mask (black, alpha 150, over the visible screen), the swallowing touch listener
     /// and the content root. Built once, so a popup that leaves and re-enters (its scene covered by
     /// a pushed scene and uncovered again) keeps one mask and one content root.

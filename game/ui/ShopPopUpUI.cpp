@@ -61,8 +61,7 @@ void ShopPopUpUI::onExit() {
 
 void ShopPopUpUI::buildContent() {
     hop::Layer* root = getContentRoot();
-    setContentPanel(nullptr);
-    root->removeAllChildren();
+    clearContent();
     const hop::Size size = hop::Director::getInstance()->getVisibleSize();
     const float W = size.width;
     const float H = size.height;
