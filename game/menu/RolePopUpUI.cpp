@@ -25,6 +25,9 @@
 
 namespace {
 
+// Share of the unlock button's width that the price label may take.
+constexpr float kPriceRoom = 0.9f;
+
 hop::KeyValueStore& store() { return hop::KeyValueStore::getInstance(); }
 
 int storedGold() { return hop::parseLeadingInt(store().getString(KEY_USER_GOLD_NUM)); }
@@ -213,11 +216,24 @@ void RolePopUpUI::selectedItemEvent(hop::ListView* list, int eventType) {
 void RolePopUpUI::showLockButton(int price) {
     if (!m_unlockPanel) return;
     m_unlockPanel->stopActionByTag(kShowSlideTag);
-    if (m_priceLabel) m_priceLabel->setString(std::to_string(price));
+    if (m_priceLabel) {
+        m_priceLabel->setString(std::to_string(price));
+        fitPriceLabel();
+    }
     hop::Action* slide = hop::Sequence::create({hop::EaseSineOut::create(hop::MoveTo::create(kSlideSeconds, hop::Vec2(0.0f, 0.0f))),
                                                 hop::CallFunction::create([this] { onShowLockEnd(); })});
     slide->setTag(kShowSlideTag);
     m_unlockPanel->runAction(slide);
+}
+
+void RolePopUpUI::fitPriceLabel() {
+    if (!m_priceLabel || !m_unlockButton) return;
+    // The price sits on the unlock button at the button's scale; a price too wide for the
+    // button (four digits of the number font) shrinks to fit inside its face.
+    const float scale = m_unlockButton->getScale();
+    const float room = m_unlockButton->getContentSize().width * kPriceRoom;
+    const float width = m_priceLabel->getContentSize().width;
+    m_priceLabel->setScale(width > room ? scale * room / width : scale);
 }
 
 void RolePopUpUI::hideLockButton(std::function<void()> callback) {

@@ -38,6 +38,9 @@ public:
     void hideLockButton(std::function<void()> callback);
     void onShowLockEnd();
     void onHideLockEnd();
+    /// The price label at the unlock button's scale, or smaller when the price would stick out
+    /// of the button.
+    void fitPriceLabel();
     void onHideShowLockCall(int price);
 
     // ---- Buttons ----------------------------------------------------------------------------

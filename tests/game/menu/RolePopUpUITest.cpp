@@ -139,6 +139,24 @@ TEST_F(RolePopUpUITest, BackStoresTheHighlightedCharacterAndUndoesAPreview) {
     }
 }
 
+TEST_F(RolePopUpUITest, ThePriceStaysInsideTheUnlockButton) {
+    RolePopUpUI* popup = openRolePopUp();
+    ASSERT_NE(popup, nullptr);
+    const float buttonScale = popup->getUnlockButton()->getScale();
+    const float buttonWidth = popup->getUnlockButton()->getContentSize().width * buttonScale;
+    for (int price : {300, 3500, 10000, 300}) {
+        SCOPED_TRACE(price);
+        popup->showLockButton(price);
+        stepSeconds(0.3f);
+        hop::BitmapLabel* label = popup->getPriceLabel();
+        const float width = label->getContentSize().width * label->getScale();
+        EXPECT_LE(width, buttonWidth);
+        if (price == 300) {
+            EXPECT_FLOAT_EQ(label->getScale(), buttonScale) << "a short price keeps its size";
+        }
+    }
+}
+
 TEST_F(RolePopUpUITest, TheUnlockPanelIgnoresTapsWhileItSlidesAndComesBackWithANewPrice) {
     RolePopUpUI* popup = openRolePopUp();
     ASSERT_NE(popup, nullptr);
