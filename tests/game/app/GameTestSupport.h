@@ -33,7 +33,33 @@ inline const std::vector<std::string>& searchPaths() {
     return paths;
 }
 
-class GameTest : public ::testing::Test {
+/// What every game fixture has: the log captured and frames stepped.
+class CapturingTest : public ::testing::Test {
+protected:
+    /// Every log line from now on goes to m_log.
+    void captureLog() {
+        m_sink = hop::addLogSink([this](const std::string& line) { m_log.push_back(line); });
+    }
+
+    static void stepFrames(int n) {
+        for (int i = 0; i < n; ++i) hop::Director::getInstance()->step(FRAME);
+    }
+    static void stepSeconds(float seconds) { stepFrames(static_cast<int>(seconds / FRAME + 0.5f)); }
+
+    bool logged(const std::string& text) const {
+        for (const std::string& line : m_log)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+    int countLogged(const std::string& text) const {
+        return static_cast<int>(std::count(m_log.begin(), m_log.end(), text));
+    }
+
+    std::vector<std::string> m_log;
+    int m_sink = 0;
+};
+
+class GameTest : public CapturingTest {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
@@ -46,7 +72,7 @@ protected:
         hop::FileUtils::getInstance().setWritablePath(m_dir.string());
         store().open((m_dir / "userdata.db").string());
         hop::setLanguageOverride(hop::Language::English);
-        m_sink = hop::addLogSink([this](const std::string& line) { m_log.push_back(line); });
+        captureLog();
         resetDirector();
         hop::Director::getInstance()->setDesignSize(hop::Size(960, 1920));
         m_scene = hop::Scene::create();
@@ -72,10 +98,6 @@ protected:
     static hop::KeyValueStore& store() { return hop::KeyValueStore::getInstance(); }
     static hop::Director* director() { return hop::Director::getInstance(); }
     static hop::EventDispatcher* dispatcher() { return director()->getEventDispatcher(); }
-    static void stepFrames(int n) {
-        for (int i = 0; i < n; ++i) director()->step(FRAME);
-    }
-    static void stepSeconds(float seconds) { stepFrames(static_cast<int>(seconds / FRAME + 0.5f)); }
     static bool loadSheet(const std::string& sheet) { return hop::SpriteFrameCache::getInstance().loadSheet(sheet); }
 
     /// A whole tap at a design point: down, one frame, up, one frame. Returns nothing; listeners see it.
@@ -97,21 +119,7 @@ protected:
         m_touch = hop::RefPtr<hop::Touch>();
     }
 
-    bool logged(const std::string& text) const {
-        for (const std::string& line : m_log)
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-    int countLogged(const std::string& text) const {
-        int n = 0;
-        for (const std::string& line : m_log)
-            if (line == text) ++n;
-        return n;
-    }
-
     std::filesystem::path m_dir;
-    std::vector<std::string> m_log;
-    int m_sink = 0;
     hop::Scene* m_scene = nullptr;  // held by the director
     hop::RefPtr<hop::Touch> m_touch;
     int m_touchId = 0;
@@ -120,7 +128,7 @@ protected:
 /// What the maze and runner fixtures share: a scratch folder of the test's own under the build
 /// tree, first on the search path (so hand-made maps and catalogues are found by name), the store
 /// there, the log and the custom events captured.
-class ScratchWorldTest : public ::testing::Test {
+class ScratchWorldTest : public CapturingTest {
 protected:
     static constexpr float kFrame = FRAME;
 
@@ -139,10 +147,6 @@ protected:
         files.setWritablePath((m_dir / "data").string());
         hop::KeyValueStore::getInstance().open((m_dir / "data" / "userdata.db").string());
     }
-    /// Every log line from now on goes to m_log.
-    void captureLog() {
-        m_sink = hop::addLogSink([this](const std::string& line) { m_log.push_back(line); });
-    }
     /// Every custom event from now on goes to m_events, by name.
     void captureEvents() {
         hop::Director::getInstance()->getEventDispatcher()->setCustomEventObserver(
@@ -155,27 +159,11 @@ protected:
         hop::KeyValueStore::getInstance().close();
     }
 
-    static void stepFrames(int n) {
-        for (int i = 0; i < n; ++i) hop::Director::getInstance()->step(kFrame);
-    }
-    static void stepSeconds(float seconds) { stepFrames(static_cast<int>(seconds / kFrame + 0.5f)); }
-
     int countEvent(const std::string& name) const {
         return static_cast<int>(std::count(m_events.begin(), m_events.end(), name));
     }
-    bool logged(const std::string& text) const {
-        for (const std::string& line : m_log)
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-    int countLogged(const std::string& text) const {
-        return static_cast<int>(std::count(m_log.begin(), m_log.end(), text));
-    }
-
     std::filesystem::path m_dir;
     std::vector<std::string> m_events;
-    std::vector<std::string> m_log;
-    int m_sink = 0;
 };
 
 }  // namespace gametest
