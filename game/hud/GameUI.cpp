@@ -31,8 +31,14 @@
 
 namespace {
 
-const char* const kEvents[] = {EVENT_RUNNER_RECOVER_PAUSE, EVENT_RUNNER_PAUSE_RESUME, EVENT_RUNNER_LOSE,
-                               EVENT_GAME_PAUSE, EVENT_RUNNER_ADD_PRODUCT, EVENT_CHANGE_RAINBOW_CHANGE_LIFE_STATUS};
+const HudInput::EventHandler<GameUI> kEvents[] = {
+    {EVENT_RUNNER_RECOVER_PAUSE, &GameUI::onRecoverPause},
+    {EVENT_RUNNER_PAUSE_RESUME, &GameUI::onEventSetResume},
+    {EVENT_RUNNER_LOSE, &GameUI::onRunnerLose},
+    {EVENT_GAME_PAUSE, &GameUI::onPauseEvent},
+    {EVENT_RUNNER_ADD_PRODUCT, &GameUI::onShopBuyEvenet},
+    {EVENT_CHANGE_RAINBOW_CHANGE_LIFE_STATUS, &GameUI::onChangeLifeStatus},
+};
 const char* const kCountDownKey = "onResumeAn";
 constexpr int kCountFrom = 3;
 constexpr int kDeathsPerAd = 3;
@@ -167,14 +173,7 @@ bool GameUI::init() {
 
 void GameUI::onEnter() {
     hop::Layer::onEnter();
-    hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
-    events->addCustomEventListener(EVENT_RUNNER_RECOVER_PAUSE, [this](hop::EventCustom*) { onRecoverPause(); });
-    events->addCustomEventListener(EVENT_RUNNER_PAUSE_RESUME, [this](hop::EventCustom*) { onEventSetResume(); });
-    events->addCustomEventListener(EVENT_RUNNER_LOSE, [this](hop::EventCustom*) { onRunnerLose(); });
-    events->addCustomEventListener(EVENT_GAME_PAUSE, [this](hop::EventCustom*) { onPauseEvent(); });
-    events->addCustomEventListener(EVENT_RUNNER_ADD_PRODUCT, [this](hop::EventCustom*) { onShopBuyEvenet(); });
-    events->addCustomEventListener(EVENT_CHANGE_RAINBOW_CHANGE_LIFE_STATUS,
-                                   [this](hop::EventCustom*) { onChangeLifeStatus(); });
+    HudInput::addCustomListeners(this, kEvents);
 }
 
 void GameUI::onExit() {

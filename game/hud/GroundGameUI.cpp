@@ -32,8 +32,13 @@
 
 namespace {
 
-const char* const kEvents[] = {EVENT_VELLOX_WIN, EVENT_VELLOX_LOSE, EVENT_VELLOX_RECORD_END, EVENT_VELLOX_SHOW_ADA,
-                               EVENT_MAZE_CHANAGE_LEVEL};
+const HudInput::EventHandler<GroundGameUI> kEvents[] = {
+    {EVENT_VELLOX_WIN, &GroundGameUI::onVelloxWin},
+    {EVENT_VELLOX_LOSE, &GroundGameUI::onVelloxLose},
+    {EVENT_VELLOX_RECORD_END, &GroundGameUI::onGroundRecordEnd},
+    {EVENT_VELLOX_SHOW_ADA, &GroundGameUI::onShowAda},
+    {EVENT_MAZE_CHANAGE_LEVEL, &GroundGameUI::onChangeMazeLevel},
+};
 
 int storedInt(const char* key) { return hop::parseLeadingInt(hop::KeyValueStore::getInstance().getString(key)); }
 
@@ -140,12 +145,7 @@ bool GroundGameUI::init() {
 
 void GroundGameUI::onEnter() {
     hop::Layer::onEnter();
-    hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
-    events->addCustomEventListener(EVENT_VELLOX_WIN, [this](hop::EventCustom*) { onVelloxWin(); });
-    events->addCustomEventListener(EVENT_VELLOX_LOSE, [this](hop::EventCustom*) { onVelloxLose(); });
-    events->addCustomEventListener(EVENT_VELLOX_RECORD_END, [this](hop::EventCustom*) { onGroundRecordEnd(); });
-    events->addCustomEventListener(EVENT_VELLOX_SHOW_ADA, [this](hop::EventCustom*) { onShowAda(); });
-    events->addCustomEventListener(EVENT_MAZE_CHANAGE_LEVEL, [this](hop::EventCustom*) { onChangeMazeLevel(); });
+    HudInput::addCustomListeners(this, kEvents);
 }
 
 void GroundGameUI::onExit() {

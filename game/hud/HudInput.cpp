@@ -1,5 +1,5 @@
-// Input the two HUDs share: an overlay a touch dismisses, the back key, and letting go of the
-// custom events a HUD listens to while it is on screen.
+// Input the two HUDs share: an overlay a touch dismisses, the back key, and the custom events a
+// HUD listens to while it is on screen, each named once with its method.
 #include "hud/HudInput.h"
 
 #include "ui/UIManager.h"
@@ -28,6 +28,11 @@ void HudInput::listenForKeys(hop::Node* layer, std::function<void(hop::KeyCode, 
     auto* keys = hop::EventListenerKeyboard::create();
     keys->onKeyReleased = std::move(onReleased);
     hop::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, layer);
+}
+
+void HudInput::addCustomListener(const char* name, std::function<void()> handler) {
+    hop::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        name, [handler = std::move(handler)](hop::EventCustom*) { handler(); });
 }
 
 void HudInput::removeCustomListener(const char* name) {

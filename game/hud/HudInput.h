@@ -1,5 +1,5 @@
-// Input the two HUDs share: an overlay a touch dismisses, the back key, and letting go of the
-// custom events a HUD listens to while it is on screen.
+// Input the two HUDs share: an overlay a touch dismisses, the back key, and the custom events a
+// HUD listens to while it is on screen, each named once with its method.
 #pragma once
 
 #include <cstddef>
@@ -19,11 +19,26 @@ public:
     static void dismissOnTouch(hop::Node* overlay, bool* showing);
     /// Key releases reach the handler while the layer is in the running scene.
     static void listenForKeys(hop::Node* layer, std::function<void(hop::KeyCode, hop::Event*)> onReleased);
-    /// Removes every custom listener of each of these events.
-    template <std::size_t N>
-    static void removeCustomListeners(const char* const (&names)[N]) {
-        for (const char* name : names) removeCustomListener(name);
+    // ---- Custom events a HUD listens to while on screen ---------------------------------------
+    /// A custom event and the HUD's method it calls.
+    template <typename Hud>
+    struct EventHandler {
+        const char* name;
+        void (Hud::*handler)();
+    };
+    /// Listens to each event, in order, with its method on the HUD.
+    template <typename Hud, std::size_t N>
+    static void addCustomListeners(Hud* hud, const EventHandler<Hud> (&events)[N]) {
+        for (const EventHandler<Hud>& event : events) {
+            addCustomListener(event.name, [hud, handler = event.handler] { (hud->*handler)(); });
+        }
     }
+    /// Removes every custom listener of each of these events.
+    template <typename Hud, std::size_t N>
+    static void removeCustomListeners(const EventHandler<Hud> (&events)[N]) {
+        for (const EventHandler<Hud>& event : events) removeCustomListener(event.name);
+    }
+    static void addCustomListener(const char* name, std::function<void()> handler);
     /// Removes every custom listener of one event.
     static void removeCustomListener(const char* name);
 };
