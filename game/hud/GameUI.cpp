@@ -204,10 +204,7 @@ void GameUI::openShop(int shopType) {
     m_isShop = true;
     UIManager* ui = UIManager::getInstance();
     ui->playBtnSound();
-    ui->addPopUp(BasePopUpUI::POPUP_SHOP);
-    if (ShopPopUpUI* shop = dynamic_cast<ShopPopUpUI*>(ui->getPopUpUI(BasePopUpUI::POPUP_SHOP))) {
-        shop->setShopDisplay(static_cast<ShopPopUpUI::ShopType>(shopType));
-    }
+    ShopPopUpUI::addPopUpWithDisplay(static_cast<ShopPopUpUI::ShopType>(shopType));
     ui->showPopUp(true, BasePopUpUI::SHOW_FROM_RIGHT, [this] { setPause(); }, hop::Vec2(0.0f, 0.0f));
 }
 

@@ -169,10 +169,7 @@ void GroundGameUI::onGiveUp() {
 void GroundGameUI::onShopBuyHeart() {
     UIManager* ui = UIManager::getInstance();
     ui->playBtnSound();
-    ui->addPopUp(BasePopUpUI::POPUP_SHOP);
-    if (ShopPopUpUI* shop = dynamic_cast<ShopPopUpUI*>(ui->getPopUpUI(BasePopUpUI::POPUP_SHOP))) {
-        shop->setShopDisplay(ShopPopUpUI::SHOP_HEART);
-    }
+    ShopPopUpUI::addPopUpWithDisplay(ShopPopUpUI::SHOP_HEART);
     ui->showPopUp(true, BasePopUpUI::SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
 }
 

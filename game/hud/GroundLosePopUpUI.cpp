@@ -44,8 +44,7 @@ void GroundLosePopUpUI::onHelpRecover() {
     hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
     const int gold = hop::parseLeadingInt(store.getString(KEY_USER_GOLD_NUM));
     if (gold < kHelpPrice) {
-        ui->addPopUp(POPUP_SHOP);
-        if (auto* shop = dynamic_cast<ShopPopUpUI*>(ui->getPopUpUI(POPUP_SHOP))) shop->setShopDisplay(ShopPopUpUI::SHOP_NO_GOLD);
+        ShopPopUpUI::addPopUpWithDisplay(ShopPopUpUI::SHOP_NO_GOLD);
         ui->showPopUp(false, SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
         return;
     }

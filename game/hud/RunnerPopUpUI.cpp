@@ -37,12 +37,8 @@ void RunnerPopUpUI::openShop() {
 }
 
 void RunnerPopUpUI::openHeartShop() {
-    UIManager* ui = UIManager::getInstance();
-    ui->addPopUp(POPUP_SHOP);
-    if (ShopPopUpUI* shop = dynamic_cast<ShopPopUpUI*>(ui->getPopUpUI(POPUP_SHOP))) {
-        shop->setShopDisplay(ShopPopUpUI::SHOP_HEART);
-    }
-    ui->showPopUp(false, SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
+    ShopPopUpUI::addPopUpWithDisplay(ShopPopUpUI::SHOP_HEART);
+    UIManager::getInstance()->showPopUp(false, SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
 }
 
 float RunnerPopUpUI::getScale() { return visibleSize().width / 640.0f; }

@@ -42,6 +42,14 @@ ShopPopUpUI* ShopPopUpUI::create() {
 
 ShopPopUpUI::~ShopPopUpUI() = default;
 
+ShopPopUpUI* ShopPopUpUI::addPopUpWithDisplay(ShopType type) {
+    UIManager* ui = UIManager::getInstance();
+    ui->addPopUp(POPUP_SHOP);
+    ShopPopUpUI* shop = dynamic_cast<ShopPopUpUI*>(ui->getPopUpUI(POPUP_SHOP));
+    if (shop) shop->setShopDisplay(type);
+    return shop;
+}
+
 bool ShopPopUpUI::isInMenu() const { return UIManager::getInstance()->getGameId() == UIManager::GAME_UI_MENU; }
 
 hop::ImageButton* ShopPopUpUI::getOfferButton(int index) const {

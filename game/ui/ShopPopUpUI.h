@@ -29,6 +29,9 @@ public:
 
     static ShopPopUpUI* create();
     ~ShopPopUpUI() override;
+    /// Adds the shop to the UI manager's popups and sets its display type (it is shown by the
+    /// caller); null, with nothing set, when the shop has no class or cannot be made.
+    static ShopPopUpUI* addPopUpWithDisplay(ShopType type);
 
     /// Stores the type; 1 shows the main page, 2 the heart page; 0 shows the toast "金币不足!"
     /// and changes no page.
