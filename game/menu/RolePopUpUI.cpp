@@ -277,10 +277,7 @@ void RolePopUpUI::onUnLock() {
     const int gold = storedGold();
     const int price = m_candidate->getPrice();
     if (gold < price) {
-        ui->addPopUp(POPUP_SHOP);
-        if (auto* shop = dynamic_cast<ShopPopUpUI*>(ui->getPopUpUI(POPUP_SHOP))) {
-            shop->setShopDisplay(ShopPopUpUI::SHOP_NO_GOLD);
-        }
+        ShopPopUpUI::addPopUpWithDisplay(ShopPopUpUI::SHOP_NO_GOLD);
         ui->showPopUp(false, SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
         return;
     }
