@@ -68,8 +68,7 @@ RoleItem* RolePopUpUI::findItem(const std::string& roleId) const {
 
 void RolePopUpUI::buildContent() {
     hop::Layer* root = getContentRoot();
-    setContentPanel(nullptr);
-    root->removeAllChildren();
+    clearContent();
     m_candidate = nullptr;
     m_selected = nullptr;
     m_panelShown = false;
