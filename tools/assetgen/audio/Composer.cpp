@@ -57,6 +57,36 @@ private:
     Noise m_noise;
 };
 
+// How one part of the band sounds: its envelope, vibrato and filter.
+struct Voicing {
+    double attack, decay, sustain, release;
+    double vibratoRate, vibratoDepth;
+    double lowpass;
+};
+
+const Voicing kPadVoicing{0.25, 1.2, 0.6, 0.4, 4.5, 0.06, 1800};
+const Voicing kBassVoicing{0.01, 0.5, 0.3, 0.15, 0.0, 0.0, 700};
+const Voicing kArpVoicing{0.003, 0.25, 0.0, 0.2, 0.0, 0.0, 3500};
+const Voicing kMelodyVoicing{0.02, 0.4, 0.45, 0.12, 5.0, 0.1, 4000};
+
+// One held note of a part.
+Tone note(const Voicing& v, Wave wave, double start, double duration, int midi, double amplitude) {
+    Tone t;
+    t.wave = wave;
+    t.start = start;
+    t.duration = duration;
+    t.freqStart = t.freqEnd = midiToHz(midi);
+    t.amplitude = amplitude;
+    t.attack = v.attack;
+    t.decay = v.decay;
+    t.sustain = v.sustain;
+    t.release = v.release;
+    t.vibratoRate = v.vibratoRate;
+    t.vibratoDepth = v.vibratoDepth;
+    t.lowpass = v.lowpass;
+    return t;
+}
+
 }  // namespace
 
 bool buildMusicRecipe(const std::vector<RecipeLine>& lines, MusicRecipe* out, std::string* error) {
@@ -149,36 +179,13 @@ std::vector<float> renderMusic(const MusicRecipe& r) {
         const double t0 = b * bar;
         if (r.pad.on) {
             for (int k = 0; k < 3; ++k) {
-                Tone t;
-                t.wave = r.pad.wave;
-                t.start = t0;
-                t.duration = bar + 0.35;
-                t.freqStart = t.freqEnd = midiToHz(scaleNote(r.root, degree + 2 * k));
-                t.amplitude = r.pad.amp;
-                t.attack = 0.25;
-                t.decay = 1.2;
-                t.sustain = 0.6;
-                t.release = 0.4;
-                t.vibratoRate = 4.5;
-                t.vibratoDepth = 0.06;
-                t.lowpass = 1800;
-                mix.addTone(t);
+                mix.addTone(note(kPadVoicing, r.pad.wave, t0, bar + 0.35, scaleNote(r.root, degree + 2 * k), r.pad.amp));
             }
         }
         if (r.bass.on) {
             for (int half = 0; half < 2; ++half) {
-                Tone t;
-                t.wave = r.bass.wave;
-                t.start = t0 + half * 2.0 * beat;
-                t.duration = 1.9 * beat;
-                t.freqStart = t.freqEnd = midiToHz(scaleNote(r.root - 12, degree));
-                t.amplitude = r.bass.amp;
-                t.attack = 0.01;
-                t.decay = 0.5;
-                t.sustain = 0.3;
-                t.release = 0.15;
-                t.lowpass = 700;
-                mix.addTone(t);
+                mix.addTone(note(kBassVoicing, r.bass.wave, t0 + half * 2.0 * beat, 1.9 * beat,
+                                 scaleNote(r.root - 12, degree), r.bass.amp));
             }
         }
         if (r.arp.on) {
@@ -186,16 +193,8 @@ std::vector<float> renderMusic(const MusicRecipe& r) {
             int steps = static_cast<int>(std::round(4.0 / r.arp.step));
             for (int s = 0; s < steps; ++s) {
                 int tone = pattern[static_cast<size_t>(s) % pattern.size()];
-                Tone t;
-                t.wave = r.arp.wave;
-                t.start = t0 + s * r.arp.step * beat;
-                t.duration = 0.9;
-                t.freqStart = t.freqEnd = midiToHz(scaleNote(r.root + 12, degree + 2 * (tone % 3) + 7 * (tone / 3)));
-                t.amplitude = r.arp.amp;
-                t.attack = 0.003;
-                t.decay = 0.25;
-                t.release = 0.2;
-                t.lowpass = 3500;
+                Tone t = note(kArpVoicing, r.arp.wave, t0 + s * r.arp.step * beat, 0.9,
+                              scaleNote(r.root + 12, degree + 2 * (tone % 3) + 7 * (tone / 3)), r.arp.amp);
                 t.seed = static_cast<uint32_t>(b * 64 + s + 1);
                 mix.addTone(t);
             }
@@ -256,24 +255,12 @@ std::vector<float> renderMusic(const MusicRecipe& r) {
                 if (step > 7) step -= 2;
                 if (step < 0) step += 2;
                 bool last = at + length >= 4.0 - 1e-6;
-                int note = scaleNote(r.root + 12, degree + step);
-                if (cadence && last) note = scaleNote(r.root + 12, 0);  // phrase ends home
+                int pitch = scaleNote(r.root + 12, degree + step);
+                if (cadence && last) pitch = scaleNote(r.root + 12, 0);  // phrase ends home
                 bool rest = !strong && !choose.chance(r.melody.density);
                 if (!rest) {
-                    Tone t;
-                    t.wave = r.melody.wave;
-                    t.start = b * bar + at * beat;
-                    t.duration = length * beat * 0.95 + 0.15;
-                    t.freqStart = t.freqEnd = midiToHz(note);
-                    t.amplitude = r.melody.amp;
-                    t.attack = 0.02;
-                    t.decay = 0.4;
-                    t.sustain = 0.45;
-                    t.release = 0.12;
-                    t.vibratoRate = 5.0;
-                    t.vibratoDepth = 0.1;
-                    t.lowpass = 4000;
-                    mix.addTone(t);
+                    mix.addTone(note(kMelodyVoicing, r.melody.wave, b * bar + at * beat,
+                                     length * beat * 0.95 + 0.15, pitch, r.melody.amp));
                 }
                 at += length;
             }
