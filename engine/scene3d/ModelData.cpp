@@ -11,8 +11,10 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
+#include <fstream>
 
 namespace hop {
 
@@ -290,6 +292,26 @@ bool loadImageInsideItsBuffer(tinygltf::Image* image, const int index, std::stri
     return tinygltf::LoadImageData(image, index, error, warning, width, height, bytes, size, nullptr);
 }
 
+// tinygltf 2.7 bounds the binary chunk of a .glb without the chunk's 8-byte header, so a chunk
+// whose stated length runs up to 8 bytes past the end of the file is read past the end of its
+// copy of the file. True for such a file; anything else is left to tinygltf to judge.
+bool binaryChunkOverruns(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[20];
+    if (!in.read(reinterpret_cast<char*>(header), sizeof(header)) || std::memcmp(header, "glTF", 4) != 0) return false;
+    auto word = [](const unsigned char* p) {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    };
+    in.seekg(0, std::ios::end);
+    uint64_t end = std::min<uint64_t>(word(header + 8), uint64_t(in.tellg()));
+    uint64_t chunkStart = 20 + uint64_t(word(header + 12));
+    unsigned char chunkLength[4];
+    if (chunkStart + 8 > end || !in.seekg(std::streamoff(chunkStart)) ||
+        !in.read(reinterpret_cast<char*>(chunkLength), sizeof(chunkLength)))
+        return false;
+    return chunkStart + 8 + word(chunkLength) > end;
+}
+
 bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -297,6 +319,10 @@ bool endsWith(const std::string& s, const std::string& suffix) {
 }  // namespace
 
 ModelData* ModelData::loadFile(const std::string& path) {
+    if (!endsWith(path, ".gltf") && binaryChunkOverruns(path)) {
+        log("ModelData: cannot load [%s]: its binary chunk runs past the end of the file", path.c_str());
+        return nullptr;
+    }
     tinygltf::TinyGLTF loader;
     tinygltf::Model model;
     std::string error, warning;

@@ -170,6 +170,27 @@ TEST_F(ModelTest, AnEmptyBinaryBufferIsRefused) {
     EXPECT_NE(m_log.find("ModelData: cannot load [" + m_dir + "empty-buffer.glb]"), std::string::npos) << m_log;
 }
 
+// A binary chunk whose stated length runs past the end of the file (the glTF reader bounds it
+// without its 8-byte header and read past the end, found by the model fuzzer) is refused.
+TEST_F(ModelTest, ABinaryChunkPastTheEndOfTheFileIsRefused) {
+    const std::string json = R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":44}],)"
+                             R"("bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36}],)"
+                             R"("accessors":[{"bufferView":0,"componentType":5126,"type":"VEC3","count":3}],)"
+                             R"("meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],"nodes":[{"mesh":0}]})";
+    const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    writeGlb(m_dir + "whole.glb", json, std::string(reinterpret_cast<const char*>(positions), sizeof(positions)));
+    std::ifstream in(m_dir + "whole.glb", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The chunk length (after the 20-byte header and the JSON chunk) says 8 bytes more than follow.
+    size_t chunkStart = bytes.size() - 8 - 36;
+    ASSERT_EQ(uint8_t(bytes[chunkStart]), 36u);
+    bytes[chunkStart] = char(44);
+    std::ofstream(m_dir + "overrun.glb", std::ios::binary) << bytes;
+    EXPECT_EQ(ModelData::loadFile(m_dir + "overrun.glb"), nullptr);
+    EXPECT_NE(m_log.find("[" + m_dir + "overrun.glb]: its binary chunk runs past the end of the file"), std::string::npos)
+        << m_log;
+}
+
 // A picture kept in the binary chunk whose buffer view runs past the end of its buffer (found by
 // the model fuzzer: the decoder read the bytes beyond it) is refused; an exact view loads.
 TEST_F(ModelTest, PictureViewsPastTheirBufferAreRefused) {
