@@ -152,13 +152,8 @@ TEST_F(ModelTest, DamagedFilesNeverCrashTheLoader) {
     EXPECT_GT(loaded, 0);
 }
 
-// Writes a glTF binary from its JSON text and binary chunk (each padded to four bytes).
-void writeGlb(const std::string& path, std::string json, std::string bin) {
-    while (json.size() % 4) json += ' ';
-    while (bin.size() % 4) bin += '\0';
-    auto word = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
-    std::string body = word(uint32_t(json.size())) + "JSON" + json + word(uint32_t(bin.size())) + "BIN" + '\0' + bin;
-    std::ofstream(path, std::ios::binary) << "glTF" << word(2) << word(uint32_t(12 + body.size())) << body;
+void writeGlb(const std::string& path, const std::string& json, const std::string& bin) {
+    std::ofstream(path, std::ios::binary) << test::makeGlbBytes(json, bin);
 }
 
 // A binary buffer of length 0 (the glTF reader throws on it, found by the model fuzzer) is refused.

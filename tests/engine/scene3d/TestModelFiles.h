@@ -45,6 +45,16 @@ inline int appendAccessor(tinygltf::Model& model, int view, int componentType, i
     return int(model.accessors.size() - 1);
 }
 
+/// A glTF binary from its JSON text and binary chunk, each padded to four bytes, for files no
+/// writer would make (lengths that lie, views past their buffer).
+inline std::string makeGlbBytes(std::string json, std::string bin) {
+    while (json.size() % 4) json += ' ';
+    while (bin.size() % 4) bin += '\0';
+    auto word = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    std::string body = word(uint32_t(json.size())) + "JSON" + json + word(uint32_t(bin.size())) + "BIN" + '\0' + bin;
+    return "glTF" + word(2) + word(uint32_t(12 + body.size())) + body;
+}
+
 /// Writes a box model as a .glb; returns false when the writer fails.
 inline bool writeBoxModel(const std::string& path, const BoxModelSpec& spec = BoxModelSpec()) {
     std::vector<float> positions, normals, uvs, colors;

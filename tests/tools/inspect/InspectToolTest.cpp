@@ -42,15 +42,6 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-// A glTF binary from its JSON text and binary chunk, each padded to four bytes.
-std::string makeGlb(std::string json, std::string bin) {
-    while (json.size() % 4) json += ' ';
-    while (bin.size() % 4) bin += '\0';
-    auto word = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
-    std::string body = word(uint32_t(json.size())) + "JSON" + json + word(uint32_t(bin.size())) + "BIN" + '\0' + bin;
-    return "glTF" + word(2) + word(uint32_t(12 + body.size())) + body;
-}
-
 class InspectToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -314,7 +305,8 @@ TEST_F(InspectToolTest, AFileItCannotReadGivesOneLineAndStatusOne) {
     const std::vector<Case> cases = {
         {"cut.glb", bird.substr(0, 400), "ModelData"},
         {"text.glb", "not a model at all", "ModelData"},
-        {"empty-buffer.glb", makeGlb(R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":0}]})", "bin"), "ModelData"},
+        {"empty-buffer.glb",
+         hop::test::makeGlbBytes(R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":0}]})", "bin"), "ModelData"},
         {"lost.gltf", R"({"asset":{"version":"2.0"},"buffers":[{"uri":"lost.bin","byteLength":8}]})", "lost.bin"},
         {"cut.tmx", "<map width=\"4\" height=", "TileMap"},
         {"huge.tmx", "<map orientation=\"orthogonal\" width=\"100000\" height=\"100000\" tilewidth=\"1\" "
