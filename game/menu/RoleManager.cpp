@@ -211,20 +211,16 @@ const hop::ValueMap* RoleManager::findRole(const std::string& roleId, const char
     return &it->second;
 }
 
-std::string RoleManager::getRoleModel(const std::string& roleId) {
-    const hop::ValueMap* role = findRole(roleId, "getRoleModel");
-    return role ? role->at("RoleModel").asString() : std::string();
+std::string RoleManager::roleText(const std::string& roleId, const char* key, const char* lookup) {
+    const hop::ValueMap* role = findRole(roleId, lookup);
+    return role ? role->at(key).asString() : std::string();
 }
 
-std::string RoleManager::getRoleImg(const std::string& roleId) {
-    const hop::ValueMap* role = findRole(roleId, "getRoleImg");
-    return role ? role->at("RoleImg").asString() : std::string();
-}
+std::string RoleManager::getRoleModel(const std::string& roleId) { return roleText(roleId, "RoleModel", "getRoleModel"); }
 
-std::string RoleManager::getRoleSound(const std::string& roleId) {
-    const hop::ValueMap* role = findRole(roleId, "getRoleSound");
-    return role ? role->at("RoleSound").asString() : std::string();
-}
+std::string RoleManager::getRoleImg(const std::string& roleId) { return roleText(roleId, "RoleImg", "getRoleImg"); }
+
+std::string RoleManager::getRoleSound(const std::string& roleId) { return roleText(roleId, "RoleSound", "getRoleSound"); }
 
 int RoleManager::getRolePrice(const std::string& roleId) {
     const hop::ValueMap* role = findRole(roleId, "getRolePrice");

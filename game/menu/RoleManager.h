@@ -48,6 +48,7 @@ private:
     RoleManager() = default;
 
     const hop::ValueMap* findRole(const std::string& roleId, const char* lookup);
+    std::string roleText(const std::string& roleId, const char* key, const char* lookup);
     std::string roleInUse(const char* key);
 
     RoleMap m_roleMap;
