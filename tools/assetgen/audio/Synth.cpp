@@ -28,6 +28,23 @@ double envelope(const Tone& t, double time) {
 // One-pole filter coefficient for a cut-off frequency.
 double onePole(double cutoff) { return 1.0 - std::exp(-2.0 * kPi * cutoff / kSampleRate); }
 
+// The cut-off of the DC blocker on squares and saws: under anything a phone can play.
+constexpr double kDcBlockHz = 20.0;
+
+// The correction that turns a naive edge into a band-limited one (a polynomial band-limited
+// step): `t` is the phase since the edge (0..1), `dt` the phase advance of one sample.
+double polyBlep(double t, double dt) {
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1.0;
+    }
+    if (t > 1.0 - dt) {
+        t = (t - 1.0) / dt;
+        return t * t + t + t + 1.0;
+    }
+    return 0.0;
+}
+
 void writeLe(FILE* f, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((value >> (8 * i)) & 0xFF), f);
 }
@@ -74,10 +91,20 @@ void Buffer::addTone(const Tone& t) {
     Noise noise(t.seed);
     long first = static_cast<long>(std::lround(t.start * kSampleRate));
     long count = static_cast<long>(std::lround(t.duration * kSampleRate));
+    if (count <= 0) return;
     double phase = 0.0;
-    double low = 0.0, highState = 0.0;
+    double low = 0.0, highState = 0.0, dcState = 0.0;
     double aLow = t.lowpass > 0.0 ? onePole(t.lowpass) : 1.0;
     double aHigh = t.highpass > 0.0 ? onePole(t.highpass) : 0.0;
+    // Squares and saws carry DC (a 0.3-duty square sits a third of its swing off centre): a
+    // 20 Hz high-pass after the envelope takes it out and lets the voice's own tail settle.
+    const bool blocked = t.wave == Wave::Square || t.wave == Wave::Saw;
+    const double aDc = onePole(kDcBlockHz);
+    // A voice that runs all round a loop is rendered once unheard first, so its filters and
+    // phase come round to where the loop's end leaves them and the end joins the start.
+    const bool wraps = m_circular && count >= static_cast<long>(m_samples.size());
+    const long from = wraps ? -count : 0;
+    const long tail = blocked && !wraps ? static_cast<long>(5.0 * kSampleRate / (2.0 * kPi * kDcBlockHz)) : 0;
 
     // Karplus-Strong pluck: a noise burst in a delay line, averaged each pass.
     std::vector<float> pluckLine;
@@ -88,42 +115,57 @@ void Buffer::addTone(const Tone& t) {
         for (float& s : pluckLine) s = noise.next();
     }
 
-    for (long i = 0; i < count; ++i) {
-        double time = static_cast<double>(i) / kSampleRate;
-        double progress = t.duration > 0.0 ? time / t.duration : 0.0;
-        double freq = t.freqStart * std::pow(t.freqEnd / t.freqStart, progress);
-        if (t.vibratoDepth > 0.0) {
-            freq *= std::pow(2.0, t.vibratoDepth / 12.0 * std::sin(2.0 * kPi * t.vibratoRate * time));
-        }
-        phase += freq / kSampleRate;
-        phase -= std::floor(phase);
-        double v = 0.0;
-        switch (t.wave) {
-            case Wave::Sine: v = std::sin(2.0 * kPi * phase); break;
-            case Wave::Triangle: v = 4.0 * std::fabs(phase - 0.5) - 1.0; break;
-            case Wave::Square: v = phase < t.duty ? 0.8 : -0.8; break;
-            case Wave::Saw: v = 2.0 * phase - 1.0; break;
-            case Wave::Noise: v = noise.next(); break;
-            case Wave::Pluck: {
-                size_t next = (pluckPos + 1) % pluckLine.size();
-                float out = pluckLine[pluckPos];
-                pluckLine[pluckPos] = 0.498f * (pluckLine[pluckPos] + pluckLine[next]);
-                pluckPos = next;
-                v = out;
-                break;
+    for (long i = from; i < count + tail; ++i) {
+        const long k = i < 0 ? i + count : i;  // the unheard pass replays the voice's own times
+        double out = 0.0;
+        if (k < count) {
+            double time = static_cast<double>(k) / kSampleRate;
+            double progress = t.duration > 0.0 ? time / t.duration : 0.0;
+            double freq = t.freqStart * std::pow(t.freqEnd / t.freqStart, progress);
+            if (t.vibratoDepth > 0.0) {
+                freq *= std::pow(2.0, t.vibratoDepth / 12.0 * std::sin(2.0 * kPi * t.vibratoRate * time));
             }
+            const double dt = std::min(0.5, freq / kSampleRate);
+            phase += dt;
+            phase -= std::floor(phase);
+            double v = 0.0;
+            switch (t.wave) {
+                case Wave::Sine: v = std::sin(2.0 * kPi * phase); break;
+                case Wave::Triangle: v = 4.0 * std::fabs(phase - 0.5) - 1.0; break;
+                case Wave::Square: {
+                    double rest = phase - t.duty;
+                    rest -= std::floor(rest);
+                    v = 0.8 * ((phase < t.duty ? 1.0 : -1.0) + polyBlep(phase, dt) - polyBlep(rest, dt));
+                    break;
+                }
+                case Wave::Saw: v = 2.0 * phase - 1.0 - polyBlep(phase, dt); break;
+                case Wave::Noise: v = noise.next(); break;
+                case Wave::Pluck: {
+                    size_t next = (pluckPos + 1) % pluckLine.size();
+                    float value = pluckLine[pluckPos];
+                    pluckLine[pluckPos] = 0.498f * (pluckLine[pluckPos] + pluckLine[next]);
+                    pluckPos = next;
+                    v = value;
+                    break;
+                }
+            }
+            low += aLow * (v - low);
+            v = low;
+            if (aHigh > 0.0) {
+                highState += aHigh * (v - highState);
+                v -= highState;
+            }
+            double gain = t.amplitude * envelope(t, time);
+            if (t.tremoloDepth > 0.0) {
+                gain *= 1.0 - t.tremoloDepth * 0.5 * (1.0 + std::sin(2.0 * kPi * t.tremoloRate * time));
+            }
+            out = v * gain;
         }
-        low += aLow * (v - low);
-        v = low;
-        if (aHigh > 0.0) {
-            highState += aHigh * (v - highState);
-            v -= highState;
+        if (blocked) {
+            dcState += aDc * (out - dcState);
+            out -= dcState;
         }
-        double gain = t.amplitude * envelope(t, time);
-        if (t.tremoloDepth > 0.0) {
-            gain *= 1.0 - t.tremoloDepth * 0.5 * (1.0 + std::sin(2.0 * kPi * t.tremoloRate * time));
-        }
-        add(first + i, static_cast<float>(v * gain));
+        if (i >= 0) add(first + i, static_cast<float>(out));
     }
 }
 
