@@ -2,12 +2,12 @@
 #include "maze/Decorator.h"
 
 #include "app/UtilityHelper.h"
+#include "core/GameSound.h"
 #include "runner/RunController.h"
 #include "runner/Runner.h"
 #include "runner/TerrainLayer.h"
 #include "runner/TerrainPatternLayer.h"
 
-#include "engine/audio/AudioPlayer.h"
 
 #include "engine/core/Actions.h"
 #include "engine/core/Log.h"
@@ -124,7 +124,7 @@ void Decorator::checkRunnerContact() {
         controller->setGameState(RunController::GAME_STATE_LOST);
         return;
     }
-    hop::AudioPlayer::getInstance().play("hit.wav", false, 0.5f);
+    GameSound::play("hit.wav");
     controller->addDecoratorExplosion(hop::Vec3(getNodeToWorldTransform()[3]));
     // A bird hangs under its cell, a plane under its pattern layer.
     hop::Node* holder = m_type == DECORATOR_BIRD && getParent() ? getParent()->getParent() : getParent();

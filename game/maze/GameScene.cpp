@@ -2,6 +2,7 @@
 #include "maze/GameScene.h"
 
 #include "app/GameConstants.h"
+#include "core/GameSound.h"
 #include "maze/LevelsManager.h"
 #include "menu/RoleManager.h"
 
@@ -48,7 +49,7 @@ void GameScene::onEnter() {
     hop::Layer::onEnter();
     scheduleUpdate();
     hop::SpriteFrameCache::getInstance().loadSheet("ground_ui.plist", "ground_ui.png");
-    m_musicId = hop::AudioPlayer::getInstance().play("loop.wav", true, 0.5f);
+    m_musicId = GameSound::play("loop.wav", true);
     if (!GameController::getInstance()->init(this, m_difficulty, m_mazeMode)) hop::log("GameController init failed!");
 }
 

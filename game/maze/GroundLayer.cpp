@@ -5,6 +5,8 @@
 #include "app/AlisaMethod.h"
 #include "app/GameConstants.h"
 #include "app/UtilityHelper.h"
+#include "core/GameSound.h"
+#include "core/SoundLevels.h"
 #include "maze/GameController.h"
 #include "maze/GameScene.h"
 #include "maze/LevelsManager.h"
@@ -12,7 +14,6 @@
 #include "maze/StepManager.h"
 #include "menu/RoleManager.h"
 
-#include "engine/audio/AudioPlayer.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -49,8 +50,6 @@ int readCarryProp(const hop::TileMapObject& object) {
     auto it = object.properties.find("carryprop");
     return it == object.properties.end() ? 0 : it->second.asInt();
 }
-
-void playEffect(const char* file, float volume = 1.0f) { hop::AudioPlayer::getInstance().play(file, false, volume); }
 
 void addToStoredInt(const char* key, int amount) {
     hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
@@ -141,7 +140,7 @@ bool GroundLayer::init(int level) {
                  mapName.c_str(), static_cast<int>(objects.size()), width, height);
     }
 
-    playEffect("stoneroll.wav");
+    GameSound::play("stoneroll.wav");
 
     Arrow** arrows[] = {&m_pArrowUp, &m_pArrowDown, &m_pArrowLeft, &m_pArrowRight};
     const float turns[] = {0.0f, 180.0f, 90.0f, -90.0f};
@@ -241,9 +240,9 @@ void GroundLayer::flipIndexCell(int column, int row) {
     case Player::MoveDown: turn = hop::Vec3(0.0f, 0.0f, -180.0f); break;
     default: break;
     }
-    playEffect("stoneflip.wav");
+    GameSound::play("stoneflip.wav");
     GroundCell* cell = m_currentCell;
-    auto* flip = hop::Sequence::create({hop::RotateTo::create(0.3f, turn),
+    auto* flip = hop::Sequence::create({hop::RotateTo::create(kStoneFlipTurnSeconds, turn),
                                         hop::CallFunction::create([this] { setCurrentCellTypeOK(); }),
                                         hop::CallFunction::create([this, cell] { decoratorOpe(cell, cell); })});
     GroundCell* revive = cell->getReviveCell();
@@ -384,7 +383,7 @@ bool GroundLayer::seleckStartRolePlace(int index) {
     }
     StepManager::getInstance()->setStep(index, StepManager::STEP_START);
     m_currentCell = cell;
-    playEffect("stoneflip.wav");
+    GameSound::play("stoneflip.wav");
     cell->runAction(hop::Sequence::create({hop::RotateTo::create(0.5f, hop::Vec3(180.0f, 0.0f, 0.0f)),
                                            hop::CallFunction::create([this] { setCurrentCellTypeOK(); }),
                                            hop::CallFunction::create([this, cell] { decoratorOpe(cell, cell); })}));
@@ -554,17 +553,17 @@ void GroundLayer::decoratorOpe(hop::Node*, GroundCell* cell) {
     hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
     switch (cell->getDetype()) {
     case Decorator::DECORATOR_GOLD:
-        playEffect("pickupgold.wav");
+        GameSound::play("pickupgold.wav");
         addToStoredInt(KEY_USER_GOLD_NUM, 1);
         events->dispatchCustomEvent(EVENT_GOLD_CHANGE);
         break;
     case Decorator::DECORATOR_BIG_GOLD:
-        playEffect("pickupgold.wav");
+        GameSound::play("pickupgold.wav");
         addToStoredInt(KEY_USER_GOLD_NUM, 5);
         events->dispatchCustomEvent(EVENT_GOLD_CHANGE);
         break;
     case Decorator::DECORATOR_HEART:
-        playEffect("pickupheart.wav");
+        GameSound::play("pickupheart.wav");
         addToStoredInt(KEY_USER_HEART_NUM, 1);
         events->dispatchCustomEvent(EVENT_HEART_CHANGE);
         break;

@@ -4,9 +4,9 @@
 #include "app/GameConstants.h"
 #include "app/NativeBridge.h"
 #include "app/UtilityHelper.h"
+#include "core/GameSound.h"
 #include "ui/UIManager.h"
 
-#include "engine/audio/AudioPlayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Layer.h"
@@ -191,7 +191,7 @@ void ShopPopUpUI::onProductHeart(hop::Widget*, int hearts, int gold) {
     hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
     events->dispatchCustomEvent(EVENT_HEART_CHANGE);
     events->dispatchCustomEvent(EVENT_GOLD_CHANGE);
-    hop::AudioPlayer::getInstance().play("pickupheart.wav", false, 1.0f);
+    GameSound::play("pickupheart.wav");
 }
 
 void ShopPopUpUI::onBuyGold() {

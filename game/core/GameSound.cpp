@@ -1,0 +1,13 @@
+// Plays the game's sounds and music at the volumes of the one table of sound levels.
+#include "core/GameSound.h"
+
+#include "core/SoundLevels.h"
+
+#include "engine/audio/AudioPlayer.h"
+#include "engine/core/Log.h"
+
+int GameSound::play(const char* file, bool loop) {
+    const SoundLevel* level = findSoundLevel(file);
+    if (!level) hop::log("GameSound: [%s] is not in the table of sound levels; played at full volume", file);
+    return hop::AudioPlayer::getInstance().play(file, loop, level ? level->volume : 1.0f);
+}
