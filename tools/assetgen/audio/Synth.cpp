@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
+#include <memory>
 
 namespace audiogen {
 namespace {
@@ -31,19 +33,49 @@ double onePole(double cutoff) { return 1.0 - std::exp(-2.0 * kPi * cutoff / kSam
 // The cut-off of the DC blocker on squares and saws: under anything a phone can play.
 constexpr double kDcBlockHz = 20.0;
 
-// The correction that turns a naive edge into a band-limited one (a polynomial band-limited
-// step): `t` is the phase since the edge (0..1), `dt` the phase advance of one sample.
-double polyBlep(double t, double dt) {
-    if (t < dt) {
-        t /= dt;
-        return t + t - t * t - 1.0;
+// Harmonics are drawn in full up to here and faded out by kHarmonicsEnd, so nothing reaches the
+// Nyquist rate to fold back, and a sweep lets a harmonic in or out without a click.
+constexpr double kHarmonicsFull = 16000.0;
+constexpr double kHarmonicsEnd = 20000.0;
+
+// A saw or a square drawn from its Fourier series (harmonics up to kHarmonicsEnd only), so it
+// has no aliases. Both come without their DC term; the square's duty sets its harmonics.
+class BandLimited {
+public:
+    BandLimited(Wave wave, double duty, double lowestHz) {
+        const int most = static_cast<int>(kHarmonicsEnd / std::max(lowestHz, 1.0)) + 1;
+        m_sine.resize(static_cast<size_t>(most) + 1);
+        m_cosine.resize(static_cast<size_t>(most) + 1);
+        for (int k = 1; k <= most; ++k) {
+            if (wave == Wave::Saw) {
+                // 2 phase - 1 = -(2 / pi) sum sin(k x) / k
+                m_sine[static_cast<size_t>(k)] = -2.0 / (kPi * k);
+            } else {
+                // a +-1 pulse of duty d: sum (4 / (k pi)) sin(pi k d) cos(k x - pi k d)
+                const double s = std::sin(kPi * k * duty);
+                m_cosine[static_cast<size_t>(k)] = 4.0 / (kPi * k) * s * std::cos(kPi * k * duty);
+                m_sine[static_cast<size_t>(k)] = 4.0 / (kPi * k) * s * s;
+            }
+        }
     }
-    if (t > 1.0 - dt) {
-        t = (t - 1.0) / dt;
-        return t * t + t + t + 1.0;
+
+    double at(double phase, double freq) const {
+        const std::complex<double> step = std::polar(1.0, 2.0 * kPi * phase);
+        std::complex<double> harmonic = step;
+        double v = 0.0;
+        const size_t most = m_sine.size() - 1;
+        for (size_t k = 1; k <= most; ++k, harmonic *= step) {
+            const double hz = freq * static_cast<double>(k);
+            if (hz >= kHarmonicsEnd) break;
+            const double fade = hz <= kHarmonicsFull ? 1.0 : (kHarmonicsEnd - hz) / (kHarmonicsEnd - kHarmonicsFull);
+            v += fade * (m_sine[k] * harmonic.imag() + m_cosine[k] * harmonic.real());
+        }
+        return v;
     }
-    return 0.0;
-}
+
+private:
+    std::vector<double> m_sine, m_cosine;  // by harmonic: weights of sin(k x) and cos(k x)
+};
 
 void writeLe(FILE* f, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((value >> (8 * i)) & 0xFF), f);
@@ -96,8 +128,8 @@ void Buffer::addTone(const Tone& t) {
     double low = 0.0, highState = 0.0, dcState = 0.0;
     double aLow = t.lowpass > 0.0 ? onePole(t.lowpass) : 1.0;
     double aHigh = t.highpass > 0.0 ? onePole(t.highpass) : 0.0;
-    // Squares and saws carry DC (a 0.3-duty square sits a third of its swing off centre): a
-    // 20 Hz high-pass after the envelope takes it out and lets the voice's own tail settle.
+    // Squares and saws are drawn without DC, but an envelope over a 0.3-duty square still moves
+    // its centre: a 20 Hz high-pass after the envelope keeps the voice centred as it settles.
     const bool blocked = t.wave == Wave::Square || t.wave == Wave::Saw;
     const double aDc = onePole(kDcBlockHz);
     // A voice that runs all round a loop is rendered once unheard first, so its filters and
@@ -105,6 +137,13 @@ void Buffer::addTone(const Tone& t) {
     const bool wraps = m_circular && count >= static_cast<long>(m_samples.size());
     const long from = wraps ? -count : 0;
     const long tail = blocked && !wraps ? static_cast<long>(5.0 * kSampleRate / (2.0 * kPi * kDcBlockHz)) : 0;
+
+    std::unique_ptr<BandLimited> bandLimited;
+    if (blocked) {
+        // Vibrato bends below the sweep's lowest note by its depth: room for those harmonics too.
+        const double lowest = std::min(t.freqStart, t.freqEnd) * std::pow(2.0, -t.vibratoDepth / 12.0);
+        bandLimited = std::make_unique<BandLimited>(t.wave, t.duty, lowest);
+    }
 
     // Karplus-Strong pluck: a noise burst in a delay line, averaged each pass.
     std::vector<float> pluckLine;
@@ -125,20 +164,14 @@ void Buffer::addTone(const Tone& t) {
             if (t.vibratoDepth > 0.0) {
                 freq *= std::pow(2.0, t.vibratoDepth / 12.0 * std::sin(2.0 * kPi * t.vibratoRate * time));
             }
-            const double dt = std::min(0.5, freq / kSampleRate);
-            phase += dt;
+            phase += freq / kSampleRate;
             phase -= std::floor(phase);
             double v = 0.0;
             switch (t.wave) {
                 case Wave::Sine: v = std::sin(2.0 * kPi * phase); break;
                 case Wave::Triangle: v = 4.0 * std::fabs(phase - 0.5) - 1.0; break;
-                case Wave::Square: {
-                    double rest = phase - t.duty;
-                    rest -= std::floor(rest);
-                    v = 0.8 * ((phase < t.duty ? 1.0 : -1.0) + polyBlep(phase, dt) - polyBlep(rest, dt));
-                    break;
-                }
-                case Wave::Saw: v = 2.0 * phase - 1.0 - polyBlep(phase, dt); break;
+                case Wave::Square: v = 0.8 * bandLimited->at(phase, freq); break;
+                case Wave::Saw: v = bandLimited->at(phase, freq); break;
                 case Wave::Noise: v = noise.next(); break;
                 case Wave::Pluck: {
                     size_t next = (pluckPos + 1) % pluckLine.size();

@@ -9,8 +9,8 @@ namespace audiogen {
 
 constexpr int kSampleRate = 44100;
 
-/// Squares and saws are band-limited (no aliases folding down from above the Nyquist rate) and
-/// lose their DC through a 20 Hz high-pass.
+/// Squares and saws are band-limited (drawn from their harmonics up to 20 kHz, so nothing folds
+/// back from above the Nyquist rate), without DC, and kept centred by a 20 Hz high-pass.
 enum class Wave { Sine, Triangle, Square, Saw, Noise, Pluck };
 
 /// Parses "sine", "triangle", "square", "saw", "noise" or "pluck"; false for anything else.
