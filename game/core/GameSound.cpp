@@ -6,8 +6,11 @@
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Log.h"
 
-int GameSound::play(const char* file, bool loop) {
+int GameSound::play(const char* file) {
     const SoundLevel* level = findSoundLevel(file);
-    if (!level) hop::log("GameSound: [%s] is not in the table of sound levels; played at full volume", file);
-    return hop::AudioPlayer::getInstance().play(file, loop, level ? level->volume : 1.0f);
+    if (!level) {
+        hop::log("GameSound: [%s] is not in the table of sound levels; played once at full volume", file);
+        return hop::AudioPlayer::getInstance().play(file, false, 1.0f);
+    }
+    return hop::AudioPlayer::getInstance().play(file, level->loop, level->volume);
 }

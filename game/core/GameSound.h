@@ -3,8 +3,8 @@
 
 class GameSound {
 public:
-    /// Plays a file through the audio player at its volume in the table (core/SoundLevels.h) and
-    /// returns the player's id (AudioPlayer::kInvalidId when nothing plays). A file the table
-    /// does not know plays at full volume, and the log names it.
-    static int play(const char* file, bool loop = false);
+    /// Plays a file through the audio player at its volume in the table (core/SoundLevels.h),
+    /// looping when the table says so, and returns the player's id (AudioPlayer::kInvalidId when
+    /// nothing plays). A file the table does not know plays once at full volume; the log names it.
+    static int play(const char* file);
 };

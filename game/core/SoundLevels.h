@@ -34,6 +34,7 @@ struct SoundLevel {
     const char* file;
     float volume;  // what the game passes to the audio player, 0..1
     SoundFamily family;
+    bool loop = false;  // played round and round until stopped (its end joins its start)
 };
 
 // Every shipped sound and piece, by the name the game plays it under.
@@ -51,7 +52,7 @@ constexpr SoundLevel kSoundLevels[] = {
     {"rainbowout.wav", 0.5f, SoundFamily::Event},
     {"rainbowmodeok.wav", 1.0f, SoundFamily::Event},
     {"rainbow.wav", 0.5f, SoundFamily::Event},
-    {"hit.wav", 0.5f, SoundFamily::Event},
+    {"hit.wav", 1.0f, SoundFamily::Event},
     {"drop.wav", 1.0f, SoundFamily::Event},
     {"fadeout.wav", 1.0f, SoundFamily::Event},
     {"stoneroll.wav", 1.0f, SoundFamily::Event},
@@ -66,11 +67,11 @@ constexpr SoundLevel kSoundLevels[] = {
     {"role_penguin.wav", 1.0f, SoundFamily::Voice},
     {"role_robot.wav", 1.0f, SoundFamily::Voice},
     {"plane.wav", 0.3f, SoundFamily::Background},
-    {"speedup.wav", 1.0f, SoundFamily::Background},
-    {"menubg.mp3", 0.5f, SoundFamily::Music},
-    {"mainbg.mp3", 0.5f, SoundFamily::Music},
-    {"mainbg1.mp3", 0.5f, SoundFamily::Music},
-    {"loop.wav", 0.5f, SoundFamily::Music},
+    {"speedup.wav", 1.0f, SoundFamily::Background, true},
+    {"menubg.mp3", 0.5f, SoundFamily::Music, true},
+    {"mainbg.mp3", 0.5f, SoundFamily::Music, true},
+    {"mainbg1.mp3", 0.5f, SoundFamily::Music, true},
+    {"loop.wav", 0.5f, SoundFamily::Music, true},
 };
 
 /// The table's line for a file, or null when the table does not know it.

@@ -49,7 +49,7 @@ void GameScene::onEnter() {
     hop::Layer::onEnter();
     scheduleUpdate();
     hop::SpriteFrameCache::getInstance().loadSheet("ground_ui.plist", "ground_ui.png");
-    m_musicId = GameSound::play("loop.wav", true);
+    m_musicId = GameSound::play("loop.wav");
     if (!GameController::getInstance()->init(this, m_difficulty, m_mazeMode)) hop::log("GameController init failed!");
 }
 

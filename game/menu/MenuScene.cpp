@@ -203,7 +203,7 @@ void MenuScene::onExit() {
 
 void MenuScene::playBackgroundMusic() {
     if (m_musicId != hop::AudioPlayer::kInvalidId) return;
-    m_musicId = GameSound::play(kMusic, true);
+    m_musicId = GameSound::play(kMusic);
 }
 
 void MenuScene::fadeToWhite(void (MenuScene::*then)()) {

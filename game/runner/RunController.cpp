@@ -119,7 +119,7 @@ bool RunController::init(hop::Node* host) {
 
     setGameState(GAME_STATE_STOPPED);
     const char* music = hop::randomInt(0, 1) == 0 ? "mainbg.mp3" : "mainbg1.mp3";
-    m_bgMusicId = GameSound::play(music, true);
+    m_bgMusicId = GameSound::play(music);
     return true;
 }
 
@@ -442,7 +442,7 @@ void RunController::pauseBgMusic() {
     hop::AudioPlayer& audio = hop::AudioPlayer::getInstance();
     audio.pause(m_bgMusicId);
     audio.stop(m_speedUpSoundId);  // never two loops, whose first could no longer be stopped
-    m_speedUpSoundId = GameSound::play("speedup.wav", true);
+    m_speedUpSoundId = GameSound::play("speedup.wav");
 }
 
 void RunController::resumeBgMusic() {

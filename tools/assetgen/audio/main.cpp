@@ -99,11 +99,7 @@ bool buildMusic(const fs::path& source, const fs::path& out) {
             continue;
         }
         std::vector<float> samples = renderMusic(recipe);
-        int rate = kSampleRate;
-        if (recipe.sampleRate == 22050) {
-            samples = halveRate(samples);
-            rate = 22050;
-        }
+        const int rate = recipe.sampleRate;
         const std::string name = file.stem().string() + "." + recipe.output;
         fs::path target = out / name;
         levelToTable(name, samples, rate);

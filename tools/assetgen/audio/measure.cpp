@@ -58,15 +58,15 @@ int main(int argc, char** argv) {
     Mix_Init(MIX_INIT_MP3);
     const fs::path resources = argv[1];
     std::printf("| file | family | s | peak dBFS | LUFS file | volume | LUFS played | DC dBFS | first | last | "
-                "loss HP500 dB | join / largest step |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "loss HP500 dB | energy > 8 kHz | join / largest step |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     int status = 0;
     for (const SoundLevel& level : kSoundLevels) {
         std::string file = level.file;
         fs::path path = resources / (level.family == SoundFamily::Music ? "music" : "sounds") / file;
         std::vector<float> s = decode(path);
         if (s.empty()) {
-            std::printf("| %s | cannot decode | | | | | | | | | | |\n", level.file);
+            std::printf("| %s | cannot decode | | | | | | | | | | | |\n", level.file);
             status = 1;
             continue;
         }
@@ -74,10 +74,10 @@ int main(int argc, char** argv) {
         bool loop = level.family == SoundFamily::Music || file == "speedup.wav";
         char join[64] = "";
         if (loop) std::snprintf(join, sizeof join, "%.4f / %.4f", joinStep(s), largestStep(s));
-        std::printf("| %s | %s | %.2f | %.1f | %.1f | %.2f | %.1f | %.0f | %.4f | %.4f | %.1f | %s |\n", level.file,
+        std::printf("| %s | %s | %.2f | %.1f | %.1f | %.2f | %.1f | %.0f | %.4f | %.4f | %.1f | %.1f %% | %s |\n", level.file,
                     familyName(level.family), s.size() / double(kRate), peakDb(s), loudness, level.volume,
                     loudness + toDb(std::min(1.0f, level.volume)), dcDb(s), s.front(), s.back(),
-                    highPassLoss(s, kRate, 500.0), join);
+                    highPassLoss(s, kRate, 500.0), 100.0 * energyAbove(s, kRate, 8000.0), join);
     }
     Mix_CloseAudio();
     SDL_Quit();
