@@ -125,7 +125,7 @@ void Buffer::addTone(const Tone& t) {
     long count = static_cast<long>(std::lround(t.duration * kSampleRate));
     if (count <= 0) return;
     double phase = 0.0;
-    double low = 0.0, highState = 0.0, dcState = 0.0;
+    double low = 0.0, low2 = 0.0, highState = 0.0, dcState = 0.0;
     double aLow = t.lowpass > 0.0 ? onePole(t.lowpass) : 1.0;
     double aHigh = t.highpass > 0.0 ? onePole(t.highpass) : 0.0;
     // Squares and saws are drawn without DC, but an envelope over a 0.3-duty square still moves
@@ -184,6 +184,12 @@ void Buffer::addTone(const Tone& t) {
             }
             low += aLow * (v - low);
             v = low;
+            if (t.wave == Wave::Noise) {
+                // Noise is flat up to 22 kHz: a second pole (12 dB an octave) keeps it from
+                // hissing far above its cut-off.
+                low2 += aLow * (v - low2);
+                v = low2;
+            }
             if (aHigh > 0.0) {
                 highState += aHigh * (v - highState);
                 v -= highState;
