@@ -2,9 +2,9 @@
 // scene), background and foreground, and the store flushed at the end.
 #include "app/GameApplication.h"
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "app/LogoScene.h"
-#include "app/SceneRegistry.h"
+#include "core/SceneRegistry.h"
 #include "ui/UIManager.h"
 
 #include "engine/audio/AudioPlayer.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "maze/Arrow.h"
-#include "maze/Decorator.h"
+#include "world/Decorator.h"
 #include "maze/GroundCell.h"
 
 #include "engine/core/Layer.h"

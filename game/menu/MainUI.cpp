@@ -1,10 +1,10 @@
 // The start screen's buttons.
 #include "menu/MainUI.h"
 
-#include "app/GameConstants.h"
-#include "app/NativeBridge.h"
-#include "app/UtilityHelper.h"
-#include "hud/GameUI.h"
+#include "core/GameConstants.h"
+#include "core/NativeBridge.h"
+#include "core/UtilityHelper.h"
+#include "runner/GameUI.h"
 #include "menu/MenuScene.h"
 #include "menu/RolePopUpUI.h"
 #include "ui/UIManager.h"

@@ -1,10 +1,10 @@
 // One pattern of the runner's track: cells, decorators, collapse, ground and pick-ups.
 #include "runner/TerrainPatternLayer.h"
 
-#include "app/AlisaMethod.h"
-#include "app/GameConstants.h"
-#include "app/UtilityHelper.h"
-#include "maze/Decorator.h"
+#include "core/AlisaMethod.h"
+#include "core/GameConstants.h"
+#include "core/UtilityHelper.h"
+#include "world/Decorator.h"
 #include "runner/PatternsManager.h"
 #include "runner/RunController.h"
 #include "runner/Runner.h"

@@ -3,7 +3,7 @@
 #include "ScenarioHarness.h"
 
 #include "app/GameApplication.h"
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "app/LogoScene.h"
 #include "maze/LevelsManager.h"
 #include "ui/UIManager.h"

@@ -2,9 +2,9 @@
 // clouds, rainbow mode and the revive.
 #include "RunFixture.h"
 
-#include "app/GameConstants.h"
-#include "app/SceneRegistry.h"
-#include "maze/Decorator.h"
+#include "core/GameConstants.h"
+#include "core/SceneRegistry.h"
+#include "world/Decorator.h"
 #include "maze/GameController.h"
 #include "effects/RibbonTrail.h"
 #include "runner/Runner.h"

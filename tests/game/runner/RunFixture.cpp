@@ -1,8 +1,8 @@
 // The headless runner test world.
 #include "RunFixture.h"
 
-#include "app/GameConstants.h"
-#include "menu/RoleManager.h"
+#include "core/GameConstants.h"
+#include "core/RoleManager.h"
 #include "runner/MainScene.h"
 #include "runner/PatternsManager.h"
 #include "runner/Runner.h"

@@ -1,0 +1,61 @@
+// The scenes the game can start by name (--scene NAME), and the one the logo scene hands over to.
+#include "core/SceneRegistry.h"
+
+#include "app/HomeScene.h"
+#include "app/LogoScene.h"
+#include "maze/GameScene.h"
+#include "menu/MenuScene.h"
+#include "runner/MainScene.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+
+SceneRegistry& SceneRegistry::getInstance() {
+    static SceneRegistry registry;
+    return registry;
+}
+
+void SceneRegistry::registerGameScenes() {
+    SceneRegistry& registry = getInstance();
+    registry.registerScene("logo", &LogoScene::createScene);
+    registry.registerScene("home", &HomeScene::createScene);
+    // The modes add theirs here as they land; the menu follows the logo.
+    registry.registerScene("maze", &GameScene::createStartScene);
+    registry.registerScene("menu", &MenuScene::createScene);
+    registry.registerScene("runner", &MainScene::createScene);
+    registry.setNextAfterLogo("menu");
+}
+
+void SceneRegistry::registerScene(const std::string& name, Factory factory) {
+    if (factory) {
+        m_factories[name] = std::move(factory);
+    } else {
+        m_factories.erase(name);
+    }
+}
+
+bool SceneRegistry::hasScene(const std::string& name) const { return m_factories.count(name) > 0; }
+
+std::vector<std::string> SceneRegistry::getNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : m_factories) names.push_back(entry.first);
+    return names;
+}
+
+hop::Scene* SceneRegistry::createScene(const std::string& name) const {
+    auto it = m_factories.find(name);
+    if (it == m_factories.end()) {
+        std::string known;
+        for (const auto& entry : m_factories) known += (known.empty() ? "" : ", ") + entry.first;
+        hop::log("SceneRegistry: no scene [%s] (there are: %s)", name.c_str(), known.c_str());
+        return nullptr;
+    }
+    hop::Scene* scene = it->second();
+    if (!scene) hop::log("SceneRegistry: the scene [%s] could not be made", name.c_str());
+    return scene;
+}
+
+hop::Scene* SceneRegistry::createNextAfterLogo() const {
+    if (hop::Scene* scene = createScene(m_nextAfterLogo)) return scene;
+    return m_nextAfterLogo == "home" ? nullptr : createScene("home");
+}
