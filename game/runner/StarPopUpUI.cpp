@@ -3,7 +3,6 @@
 
 #include "core/GameConstants.h"
 #include "core/UtilityHelper.h"
-#include "menu/MenuScene.h"
 #include "ui/UIManager.h"
 
 #include "engine/core/Director.h"
@@ -21,15 +20,6 @@ namespace {
 constexpr float kButtonScale = 1.2f;
 
 int storedInt(const char* key) { return hop::parseLeadingInt(hop::KeyValueStore::getInstance().getString(key)); }
-
-// The menu scene is the UI manager's parent layer while the start panel is up.
-void startRunFromMenu() {
-    if (MenuScene* menu = dynamic_cast<MenuScene*>(UIManager::getInstance()->getParent())) {
-        menu->fadeOutMainScene();
-    } else {
-        hop::log("StarPopUpUI: no menu scene to start the run from");
-    }
-}
 
 }  // namespace
 
@@ -94,6 +84,16 @@ void StarPopUpUI::onResumeGame() {
     ui->hidePopUp(true, [this] { onHidePop(); });
 }
 
+void StarPopUpUI::startRun() {
+    // A copy: starting the run may take the panel down with the scene it is in.
+    const std::function<void()> start = m_startRun;
+    if (start) {
+        start();
+    } else {
+        hop::log("StarPopUpUI: nothing was given to start the run with");
+    }
+}
+
 void StarPopUpUI::onHidePop() {
     hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_MENU_HIDE_MODE_BTN);
     hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
@@ -104,11 +104,11 @@ void StarPopUpUI::onHidePop() {
             store.setString(KEY_USER_HEART_NUM, std::to_string(getStoredHearts() - kContinueHearts));
             store.setString(KEY_LAST_REACH_DIFFICULT_LEVEL, store.getString(KEY_MAX_REACH_DIFFICULT_LEVEL));
         }
-        startRunFromMenu();
+        startRun();
         m_isContinue = false;
     } else {
         store.setString(KEY_LAST_REACH_DIFFICULT_LEVEL, "0");
-        startRunFromMenu();
+        startRun();
     }
 }
 

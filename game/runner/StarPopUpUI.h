@@ -4,14 +4,20 @@
 
 #include "runner/RunnerPopUpUI.h"
 
+#include <functional>
+
 /// A touch outside the panel slides it out and starts nothing. The run starts once the panel has
-/// slid out (onHidePop), at the level it leaves in "LastReachDifficultLevel".
+/// slid out (onHidePop), at the level it leaves in "LastReachDifficultLevel", through what the
+/// opener gave setStartRun (the menu fades out to the run).
 class StarPopUpUI : public RunnerPopUpUI {
 public:
     /// The hearts a continued game costs.
     static constexpr int kContinueHearts = 5;
 
     static StarPopUpUI* create();
+
+    /// What starts the run after the slide-out; without it the panel only logs.
+    void setStartRun(std::function<void()> startRun) { m_startRun = std::move(startRun); }
 
     /// New game: slides out and starts at level 0.
     void onPlayGame();
@@ -40,6 +46,9 @@ protected:
     void buildContent() override;
 
 private:
+    void startRun();
+
+    std::function<void()> m_startRun;
     // In the content root, rebuilt each time the popup becomes active.
     hop::Sprite* m_panel = nullptr;
     hop::BitmapLabel* m_goldLabel = nullptr;
