@@ -1,29 +1,12 @@
 // The scenes the game can start by name (--scene NAME), and the one the logo scene hands over to.
 #include "core/SceneRegistry.h"
 
-#include "app/HomeScene.h"
-#include "app/LogoScene.h"
-#include "maze/GameScene.h"
-#include "menu/MenuScene.h"
-#include "runner/MainScene.h"
-
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 
 SceneRegistry& SceneRegistry::getInstance() {
     static SceneRegistry registry;
     return registry;
-}
-
-void SceneRegistry::registerGameScenes() {
-    SceneRegistry& registry = getInstance();
-    registry.registerScene("logo", &LogoScene::createScene);
-    registry.registerScene("home", &HomeScene::createScene);
-    // The modes add theirs here as they land; the menu follows the logo.
-    registry.registerScene("maze", &GameScene::createStartScene);
-    registry.registerScene("menu", &MenuScene::createScene);
-    registry.registerScene("runner", &MainScene::createScene);
-    registry.setNextAfterLogo("menu");
 }
 
 void SceneRegistry::registerScene(const std::string& name, Factory factory) {
@@ -52,6 +35,25 @@ hop::Scene* SceneRegistry::createScene(const std::string& name) const {
     }
     hop::Scene* scene = it->second();
     if (!scene) hop::log("SceneRegistry: the scene [%s] could not be made", name.c_str());
+    return scene;
+}
+
+void SceneRegistry::registerLevelScene(const std::string& name, LevelFactory factory) {
+    if (factory) {
+        m_levelFactories[name] = std::move(factory);
+    } else {
+        m_levelFactories.erase(name);
+    }
+}
+
+hop::Scene* SceneRegistry::createLevelScene(const std::string& name, int level) const {
+    auto it = m_levelFactories.find(name);
+    if (it == m_levelFactories.end()) {
+        hop::log("SceneRegistry: no level scene [%s]", name.c_str());
+        return nullptr;
+    }
+    hop::Scene* scene = it->second(level);
+    if (!scene) hop::log("SceneRegistry: the scene [%s] at level %d could not be made", name.c_str(), level);
     return scene;
 }
 

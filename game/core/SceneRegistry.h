@@ -10,17 +10,16 @@ namespace hop {
 class Scene;
 }
 
-/// Each mode registers its scene here when its classes exist (registerGameScenes() is the one
-/// place). The logo scene hands over to the scene named by setNextAfterLogo(): the menu once there
-/// is one, until then the home scene.
+/// The application registers every scene here (registerGameScenes() in app/ is the one place),
+/// so a mode opens another by name without including it. The logo scene hands over to the scene
+/// named by setNextAfterLogo(), falling back to the home scene.
 class SceneRegistry {
 public:
     using Factory = std::function<hop::Scene*()>;
+    /// A scene made at a level (the maze a run opens at its checkpoint).
+    using LevelFactory = std::function<hop::Scene*(int level)>;
 
     static SceneRegistry& getInstance();
-
-    /// Registers every scene of this build: "logo", "home" and those of the modes.
-    static void registerGameScenes();
 
     /// Adds or replaces a scene factory (it returns an autoreleased scene or null).
     void registerScene(const std::string& name, Factory factory);
@@ -29,6 +28,13 @@ public:
     /// factory that fails.
     hop::Scene* createScene(const std::string& name) const;
     std::vector<std::string> getNames() const;
+
+    /// Adds or replaces (null removes) a scene made at a level. These are opened by the game
+    /// itself, not by --scene, and are not among getNames().
+    void registerLevelScene(const std::string& name, LevelFactory factory);
+    /// A new scene of that name at that level; null (logged) for an unknown name or a factory
+    /// that fails.
+    hop::Scene* createLevelScene(const std::string& name, int level) const;
 
     /// The scene after the logo; "home" unless a mode sets its own.
     void setNextAfterLogo(const std::string& name) { m_nextAfterLogo = name; }
@@ -39,5 +45,6 @@ public:
 private:
     SceneRegistry() = default;
     std::map<std::string, Factory> m_factories;
+    std::map<std::string, LevelFactory> m_levelFactories;
     std::string m_nextAfterLogo = "home";
 };

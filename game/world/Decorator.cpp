@@ -2,19 +2,8 @@
 #include "world/Decorator.h"
 
 #include "core/UtilityHelper.h"
-#include "runner/RunController.h"
-#include "runner/Runner.h"
-#include "runner/TerrainLayer.h"
-#include "runner/TerrainPatternLayer.h"
 
-#include "engine/audio/AudioPlayer.h"
-
-#include "engine/core/Actions.h"
 #include "engine/core/Log.h"
-
-#include <cmath>
-
-float Decorator::s_terrainCellRadius = 0.0f;
 
 namespace {
 
@@ -32,22 +21,27 @@ const char* modelFileOf(Decorator::DecoratorType type) {
 
 }  // namespace
 
-Decorator* Decorator::create(DecoratorType type) {
-    if (type == DECORATOR_BIRD && s_terrainCellRadius <= 0.0f) {
+bool Decorator::canMake(DecoratorType type, float cellRadius) {
+    if (type == DECORATOR_BIRD && cellRadius <= 0.0f) {
         hop::log("Decorator: no bird without a run's terrain layer");
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+Decorator* Decorator::create(DecoratorType type, float cellRadius) {
+    if (!canMake(type, cellRadius)) return nullptr;
     Decorator* decorator = new Decorator();
-    decorator->m_type = type;
     decorator->autorelease();
-    decorator->setUp();
+    decorator->setUp(type, cellRadius);
     return decorator;
 }
 
-bool Decorator::setUp() {
+bool Decorator::setUp(DecoratorType type, float cellRadius) {
+    m_type = type;
     const char* file = modelFileOf(m_type);
     if (file && init() && initWithFile(file)) {
-        const float r = s_terrainCellRadius;
+        const float r = cellRadius;
         switch (m_type) {
         case DECORATOR_HEART: setScale(0.5f); setPositionY(5.0f); break;
         case DECORATOR_GOLD: setScale(0.4f); setPositionY(5.0f); break;
@@ -90,43 +84,4 @@ void Decorator::setFakeShadow(hop::Node* layer) {
             UtilityHelper::replaceFakeShadow(m_fakeShadow, layer, hop::Vec3(world.x, 1.5f, world.z + 1.0f), 3.0f)) {
         shadow->setScale(0.7f);
     }
-}
-
-void Decorator::update(float dt) {
-    TerrainLayer* terrain = RunController::getInstance()->getTerrainLayer();
-    if (!terrain || !m_needToUpdate) return;
-    if (m_type == DECORATOR_BIRD) {
-        const float r = terrain->getCellBaseRadius();
-        const float z = getPositionZ() + r * 2.5f * dt;
-        m_flightTime += dt;
-        const float y = 2.0f * r + std::sin(static_cast<float>(M_PI) * m_flightTime) * r * 1.5f;
-        setPositionY(y);
-        setPositionZ(z);
-        if (m_fakeShadow) {
-            const hop::Vec3 world(getNodeToWorldTransform()[3]);
-            m_fakeShadow->setPositionX(world.x);
-            m_fakeShadow->setPositionZ(world.z + 1.0f);
-        }
-        checkRunnerContact();
-    } else if (m_type == DECORATOR_PLANE) {
-        checkRunnerContact();
-    }
-}
-
-void Decorator::checkRunnerContact() {
-    RunController* controller = RunController::getInstance();
-    Runner* runner = controller->getMainPlayer();
-    if (!runner || !m_needToCollision) return;
-    if (!runner->getModifyAABB().intersects(getWorldBoundingBox())) return;
-    m_needToCollision = false;
-    if (!runner->isSpeedUp()) {
-        runner->setState(Runner::Death);
-        controller->setGameState(RunController::GAME_STATE_LOST);
-        return;
-    }
-    hop::AudioPlayer::getInstance().play("hit.wav", false, 0.5f);
-    controller->addDecoratorExplosion(hop::Vec3(getNodeToWorldTransform()[3]));
-    // A bird hangs under its cell, a plane under its pattern layer.
-    hop::Node* holder = m_type == DECORATOR_BIRD && getParent() ? getParent()->getParent() : getParent();
-    if (auto* layer = dynamic_cast<TerrainPatternLayer*>(holder)) layer->eraseDecorator(this);
 }
