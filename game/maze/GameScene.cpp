@@ -2,8 +2,8 @@
 #include "maze/GameScene.h"
 
 #include "core/GameConstants.h"
-#include "maze/LevelsManager.h"
 #include "core/RoleManager.h"
+#include "maze/LevelsManager.h"
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Director.h"

@@ -4,13 +4,13 @@
 
 #include "core/AlisaMethod.h"
 #include "core/GameConstants.h"
+#include "core/RoleManager.h"
 #include "core/UtilityHelper.h"
 #include "maze/GameController.h"
 #include "maze/GameScene.h"
 #include "maze/LevelsManager.h"
 #include "maze/Player.h"
 #include "maze/StepManager.h"
-#include "core/RoleManager.h"
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Actions.h"

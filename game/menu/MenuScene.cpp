@@ -2,12 +2,12 @@
 #include "menu/MenuScene.h"
 
 #include "core/GameConstants.h"
+#include "core/RoleManager.h"
 #include "core/SceneRegistry.h"
 #include "effects/RibbonTrail.h"
 #include "maze/GameController.h"
 #include "maze/GameScene.h"
 #include "menu/MainUI.h"
-#include "core/RoleManager.h"
 #include "runner/Runner.h"
 #include "ui/UIManager.h"
 

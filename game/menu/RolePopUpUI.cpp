@@ -2,9 +2,9 @@
 #include "menu/RolePopUpUI.h"
 
 #include "core/GameConstants.h"
+#include "core/RoleManager.h"
 #include "core/UtilityHelper.h"
 #include "menu/RoleItem.h"
-#include "core/RoleManager.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 

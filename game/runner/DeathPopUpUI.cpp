@@ -4,9 +4,9 @@
 #include "core/GameConstants.h"
 #include "core/UtilityHelper.h"
 #include "runner/GameUI.h"
-#include "runner/SkillButton.h"
 #include "runner/MainScene.h"
 #include "runner/RunController.h"
+#include "runner/SkillButton.h"
 #include "ui/UIManager.h"
 
 #include "engine/core/Director.h"

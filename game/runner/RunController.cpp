@@ -2,11 +2,11 @@
 #include "runner/RunController.h"
 
 #include "core/GameConstants.h"
+#include "core/RoleManager.h"
+#include "core/SceneRegistry.h"
 #include "core/UtilityHelper.h"
 #include "effects/RibbonTrail.h"
 #include "runner/GameUI.h"
-#include "core/SceneRegistry.h"
-#include "core/RoleManager.h"
 #include "runner/Runner.h"
 #include "runner/TerrainLayer.h"
 #include "ui/UIManager.h"

@@ -3,14 +3,14 @@
 #include "MazeScenario.h"
 
 #include "core/GameConstants.h"
-#include "maze/GroundGameUI.h"
-#include "maze/GroundWinPopUpUI.h"
+#include "core/RoleManager.h"
 #include "maze/GameController.h"
 #include "maze/GameScene.h"
+#include "maze/GroundGameUI.h"
+#include "maze/GroundWinPopUpUI.h"
 #include "maze/LevelsManager.h"
 #include "maze/Player.h"
 #include "maze/StepManager.h"
-#include "core/RoleManager.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 

@@ -2,8 +2,8 @@
 #include "MazeFixture.h"
 
 #include "core/GameConstants.h"
-#include "maze/LevelsManager.h"
 #include "core/RoleManager.h"
+#include "maze/LevelsManager.h"
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"

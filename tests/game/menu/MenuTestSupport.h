@@ -5,10 +5,10 @@
 #include "tests/game/core/GameTestSupport.h"
 
 #include "core/GameConstants.h"
+#include "core/RoleManager.h"
 #include "menu/MainUI.h"
 #include "menu/MenuScene.h"
 #include "menu/RoleItem.h"
-#include "core/RoleManager.h"
 #include "menu/RolePopUpUI.h"
 #include "runner/Runner.h"
 #include "ui/GameInfoUI.h"

@@ -4,11 +4,11 @@
 
 #include "core/GameConstants.h"
 #include "core/SceneRegistry.h"
-#include "world/Decorator.h"
-#include "maze/GameController.h"
 #include "effects/RibbonTrail.h"
+#include "maze/GameController.h"
 #include "runner/Runner.h"
 #include "runner/TerrainLayer.h"
+#include "world/Decorator.h"
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Director.h"

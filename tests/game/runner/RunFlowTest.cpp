@@ -3,12 +3,12 @@
 #include "RunFixture.h"
 
 #include "core/GameConstants.h"
-#include "world/Decorator.h"
 #include "maze/GameController.h"
 #include "maze/GameScene.h"
 #include "runner/Runner.h"
 #include "runner/TerrainLayer.h"
 #include "runner/TerrainPatternLayer.h"
+#include "world/Decorator.h"
 
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"

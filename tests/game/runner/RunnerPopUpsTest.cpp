@@ -5,8 +5,8 @@
 #include "runner/StarPopUpUI.h"
 
 #include "core/GameConstants.h"
-#include "runner/SkillButton.h"
 #include "runner/MainScene.h"
+#include "runner/SkillButton.h"
 #include "tests/game/runner/HudTestSupport.h"
 #include "ui/GameInfoUI.h"
 #include "ui/ShopPopUpUI.h"

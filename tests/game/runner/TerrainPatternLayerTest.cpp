@@ -3,11 +3,11 @@
 #include "RunFixture.h"
 
 #include "core/GameConstants.h"
-#include "world/Decorator.h"
 #include "runner/Runner.h"
 #include "runner/TerrainCell.h"
 #include "runner/TerrainLayer.h"
 #include "runner/TerrainPatternLayer.h"
+#include "world/Decorator.h"
 
 #include "engine/data/KeyValueStore.h"
 #include "engine/scene3d/Camera.h"
