@@ -4,17 +4,27 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 
+namespace {
+
+// A null factory takes the name out.
+template <typename Factories, typename Factory>
+void putOrErase(Factories& factories, const std::string& name, Factory factory) {
+    if (factory) {
+        factories[name] = std::move(factory);
+    } else {
+        factories.erase(name);
+    }
+}
+
+}  // namespace
+
 SceneRegistry& SceneRegistry::getInstance() {
     static SceneRegistry registry;
     return registry;
 }
 
 void SceneRegistry::registerScene(const std::string& name, Factory factory) {
-    if (factory) {
-        m_factories[name] = std::move(factory);
-    } else {
-        m_factories.erase(name);
-    }
+    putOrErase(m_factories, name, std::move(factory));
 }
 
 bool SceneRegistry::hasScene(const std::string& name) const { return m_factories.count(name) > 0; }
@@ -39,11 +49,7 @@ hop::Scene* SceneRegistry::createScene(const std::string& name) const {
 }
 
 void SceneRegistry::registerLevelScene(const std::string& name, LevelFactory factory) {
-    if (factory) {
-        m_levelFactories[name] = std::move(factory);
-    } else {
-        m_levelFactories.erase(name);
-    }
+    putOrErase(m_levelFactories, name, std::move(factory));
 }
 
 hop::Scene* SceneRegistry::createLevelScene(const std::string& name, int level) const {
