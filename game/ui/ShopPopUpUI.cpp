@@ -1,10 +1,10 @@
 // The shop popup.
 #include "ui/ShopPopUpUI.h"
 
-#include "app/GameConstants.h"
-#include "app/NativeBridge.h"
-#include "app/UtilityHelper.h"
+#include "core/GameConstants.h"
 #include "core/GameSound.h"
+#include "core/NativeBridge.h"
+#include "core/UtilityHelper.h"
 #include "ui/UIManager.h"
 
 #include "engine/core/Director.h"

@@ -2,7 +2,7 @@
 #include "core/GameSound.h"
 #include "core/SoundLevels.h"
 
-#include "tests/game/app/GameTestSupport.h"
+#include "tests/game/core/GameTestSupport.h"
 
 #include "engine/audio/AudioPlayer.h"
 
