@@ -1,7 +1,7 @@
 // Plays the game's sounds and music at the volumes of the one table of sound levels.
 #include "core/GameSound.h"
 
-#include "core/SoundLevels.h"
+#include "assets/sounds/SoundLevels.h"
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Log.h"

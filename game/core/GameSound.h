@@ -3,7 +3,7 @@
 
 class GameSound {
 public:
-    /// Plays a file through the audio player at its volume in the table (core/SoundLevels.h),
+    /// Plays a file through the audio player at its volume in the table (assets/sounds/SoundLevels.h),
     /// looping when the table says so, and returns the player's id (AudioPlayer::kInvalidId when
     /// nothing plays). A file the table does not know plays once at full volume; the log names it.
     static int play(const char* file);

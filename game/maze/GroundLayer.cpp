@@ -6,7 +6,7 @@
 #include "core/GameConstants.h"
 #include "core/GameSound.h"
 #include "core/RoleManager.h"
-#include "core/SoundLevels.h"
+#include "assets/sounds/SoundLevels.h"
 #include "core/UtilityHelper.h"
 #include "maze/GameController.h"
 #include "maze/GameScene.h"

@@ -1,6 +1,6 @@
 // The game's sounds go out at the volumes of the one table of sound levels, looping where it says.
 #include "core/GameSound.h"
-#include "core/SoundLevels.h"
+#include "assets/sounds/SoundLevels.h"
 
 #include "tests/game/core/GameTestSupport.h"
 

@@ -4,7 +4,7 @@
 // the one table of sound levels the game plays them by.
 #include "Analysis.h"
 
-#include "game/core/SoundLevels.h"
+#include "assets/sounds/SoundLevels.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -7,7 +7,7 @@
 #include "Mp3Writer.h"
 #include "Recipe.h"
 
-#include "game/core/SoundLevels.h"
+#include "assets/sounds/SoundLevels.h"
 
 #include <algorithm>
 #include <cstdio>

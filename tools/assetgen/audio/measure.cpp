@@ -3,7 +3,7 @@
 //   audio_measure RESOURCES_DIR
 #include "Analysis.h"
 
-#include "game/core/SoundLevels.h"
+#include "assets/sounds/SoundLevels.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -1,6 +1,8 @@
 // The one table of how loud each sound plays: the volume the game passes and the family whose
 // loudness it shares. The sound synthesiser normalises each file to its family's level at that
-// volume, and the audio content test checks the shipped files against the same table.
+// volume, the game plays through it (game/core GameSound), and the audio content test checks the
+// shipped files against it. It stands beside the recipes because the game and the tools both
+// read it; it includes nothing but the standard library.
 #pragma once
 
 #include <cstring>
