@@ -181,6 +181,8 @@ void RolePopUpUI::buildUnlockPanel(hop::Layer* root, const ScreenLayout& layout)
 
 void RolePopUpUI::selectedItemEvent(hop::ListView* list, int eventType) {
     if (eventType != static_cast<int>(hop::ListView::EventType::SelectionEnded) || !list) return;
+    // The tiles are widgets of this popup like its buttons: dead once it has begun to close.
+    if (isHiding()) return;
     hop::log("m_isNowShowLockBtn:%d", m_isNowShowLockBtn ? 1 : 0);
     if (m_isNowShowLockBtn || m_hideThenShow) return;
     UIManager::getInstance()->playBtnSound();

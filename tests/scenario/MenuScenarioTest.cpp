@@ -296,3 +296,42 @@ TEST_F(MenuScenarioTest, AnOffscreenFrameOfTheMenuShowsSkySeaStandAndButtons) {
 }
 
 }  // namespace
+
+// ---- Guards against stray taps ----------------------------------------------------------------------
+
+class MenuGuardScenarioTest : public MenuScenarioTest {
+protected:
+    /// From the menu through the shop's character button to the character list.
+    RolePopUpUI* openCharacters() {
+        if (!waitForModeButtons()) return nullptr;
+        tapNode(mainUI()->getShopButton());
+        m_harness->stepSeconds(0.6f);
+        auto* shop = dynamic_cast<ShopPopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP));
+        if (!shop || !shop->getRoleButton()) return nullptr;
+        tapNode(shop->getRoleButton());
+        m_harness->stepSeconds(0.6f);
+        return dynamic_cast<RolePopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_ROLE));
+    }
+    /// Scrolls the list so that the tile of a character is in view; returns the tile.
+    RoleItem* bringIntoView(RolePopUpUI* roles, const std::string& id) {
+        RoleItem* item = roles->findItem(id);
+        if (item) roles->getList()->setScrollOffset(-(item->getPosition().x - item->getContentSize().width));
+        return item;
+    }
+};
+
+TEST_F(MenuGuardScenarioTest, ATileTappedWhileTheCharacterListSlidesOutChangesNothing) {
+    ASSERT_TRUE(bootToMenu("menu-closing-tile"));
+    RolePopUpUI* roles = openCharacters();
+    ASSERT_NE(roles, nullptr);
+    RoleItem* frog = bringIntoView(roles, "role_frog");
+    ASSERT_NE(frog, nullptr);
+    tapNode(roles->getBackButton());
+    m_harness->stepFrames(3);
+    ASSERT_TRUE(roles->isHiding());
+    const std::string chosen = m_harness->readStore(KEY_USER_SELECT_ROLE_ID);
+    tapNode(frog);
+    m_harness->stepSeconds(0.8f);
+    EXPECT_EQ(m_harness->readStore(KEY_USER_SELECT_ROLE_ID), chosen);
+    EXPECT_EQ(runningMenu()->getRunner()->getModelPath(), "role_girl1.c3b") << "the stand shows the one in use";
+}
