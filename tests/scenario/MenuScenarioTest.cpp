@@ -22,6 +22,7 @@
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/data/FileUtils.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/render/Image.h"
 #include "engine/scene2d/LayerColor.h"
@@ -334,4 +335,33 @@ TEST_F(MenuGuardScenarioTest, ATileTappedWhileTheCharacterListSlidesOutChangesNo
     m_harness->stepSeconds(0.8f);
     EXPECT_EQ(m_harness->readStore(KEY_USER_SELECT_ROLE_ID), chosen);
     EXPECT_EQ(runningMenu()->getRunner()->getModelPath(), "role_girl1.c3b") << "the stand shows the one in use";
+}
+
+TEST_F(MenuGuardScenarioTest, TheCharacterListShowsTheCatalogueInItsOrderOpenedOnTheCharacterInUse) {
+    ASSERT_TRUE(bootToMenu("menu-list-order"));
+    // The catalogue's last character in use, as after a purchase of the dearest.
+    const std::string catalogue = hop::FileUtils::getInstance().readText("roles.json");
+    std::vector<std::string> expected;
+    for (size_t at = catalogue.find("\"RoleId\""); at != std::string::npos; at = catalogue.find("\"RoleId\"", at + 1)) {
+        const size_t open = catalogue.find('"', catalogue.find(':', at) + 1);
+        expected.push_back(catalogue.substr(open + 1, catalogue.find('"', open + 1) - open - 1));
+    }
+    ASSERT_GE(expected.size(), 8u);
+    hop::KeyValueStore::getInstance().setString(KEY_USER_DEFAULT_ROLE_ID, expected.back());
+    RolePopUpUI* roles = openCharacters();
+    ASSERT_NE(roles, nullptr);
+    std::vector<std::string> shown;
+    for (size_t i = 0; i < roles->getList()->getItems().size(); ++i) {
+        shown.push_back(static_cast<RoleItem*>(roles->getList()->getItem(i))->getRoleId());
+    }
+    EXPECT_EQ(shown, expected);
+    ASSERT_NE(roles->getSelectedItem(), nullptr);
+    EXPECT_EQ(roles->getSelectedItem()->getRoleId(), expected.back());
+    // The tile in use lies inside the list's window on the screen.
+    hop::ListView* list = roles->getList();
+    const hop::Vec2 tile = centreOf(roles->getSelectedItem());
+    const hop::Vec4 left = list->getNodeToWorldTransform() * hop::Vec4(0, 0, 0, 1);
+    const hop::Vec4 right = list->getNodeToWorldTransform() * hop::Vec4(list->getContentSize().width, 0, 0, 1);
+    EXPECT_GT(tile.x, left.x);
+    EXPECT_LT(tile.x, right.x);
 }
