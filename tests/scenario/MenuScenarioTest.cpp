@@ -365,3 +365,23 @@ TEST_F(MenuGuardScenarioTest, TheCharacterListShowsTheCatalogueInItsOrderOpenedO
     EXPECT_GT(tile.x, left.x);
     EXPECT_LT(tile.x, right.x);
 }
+
+TEST_F(MenuGuardScenarioTest, ADoubleTapOnTheHeartTabBuysNothing) {
+    ASSERT_TRUE(bootToMenu("menu-heart-tab"));
+    hop::KeyValueStore::getInstance().setString(KEY_USER_GOLD_NUM, "1000");
+    ASSERT_TRUE(waitForModeButtons());
+    tapNode(mainUI()->getShopButton());
+    m_harness->stepSeconds(0.6f);
+    auto* shop = dynamic_cast<ShopPopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP));
+    ASSERT_NE(shop, nullptr);
+    const hop::Vec2 tab = centreOf(shop->getHeartButton());
+    m_harness->tap(tab);
+    m_harness->stepFrames(4);  // the second tap of a double tap, on the offer that now lies there
+    m_harness->tap(tab);
+    m_harness->stepSeconds(0.5f);
+    EXPECT_EQ(m_harness->readStore(KEY_USER_GOLD_NUM), "1000");
+    // Once the page has appeared, an offer is bought by one tap as before.
+    m_harness->tap(tab);
+    m_harness->stepSeconds(0.3f);
+    EXPECT_NE(m_harness->readStore(KEY_USER_GOLD_NUM), "1000");
+}
