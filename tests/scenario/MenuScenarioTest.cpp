@@ -385,3 +385,12 @@ TEST_F(MenuGuardScenarioTest, ADoubleTapOnTheHeartTabBuysNothing) {
     m_harness->stepSeconds(0.3f);
     EXPECT_NE(m_harness->readStore(KEY_USER_GOLD_NUM), "1000");
 }
+
+// ---- Never locked out ------------------------------------------------------------------------------
+
+TEST_F(MenuScenarioTest, WithoutTheLogoPictureTheLaunchGoesOnToTheMenu) {
+    const std::string resources = hop::resourcesWithout("res-no-logo", {"textures/logo.png"});
+    ASSERT_TRUE(bootToMenu("menu-no-logo", {"--resource-dir", resources}));
+    EXPECT_TRUE(m_harness->hasLogged("logo.png"));
+    EXPECT_TRUE(waitForModeButtons());
+}
