@@ -26,6 +26,7 @@
 #include "engine/data/KeyValueStore.h"
 #include "engine/render/Image.h"
 #include "engine/scene2d/LayerColor.h"
+#include "engine/scene3d/Model.h"
 #include "engine/ui/ImageButton.h"
 #include "engine/ui/ListView.h"
 
@@ -392,5 +393,27 @@ TEST_F(MenuScenarioTest, WithoutTheLogoPictureTheLaunchGoesOnToTheMenu) {
     const std::string resources = hop::resourcesWithout("res-no-logo", {"textures/logo.png"});
     ASSERT_TRUE(bootToMenu("menu-no-logo", {"--resource-dir", resources}));
     EXPECT_TRUE(m_harness->hasLogged("logo.png"));
+    EXPECT_TRUE(waitForModeButtons());
+}
+
+TEST_F(MenuScenarioTest, ACharacterWhoseModelIsGoneGivesWayToOneThatLoadsAndTheMenuStillComes) {
+    const std::string resources = hop::resourcesWithout("res-no-frog", {"models/role_frog.glb"});
+    m_harness = std::make_unique<hop::ScenarioHarness>(m_app, "menu-no-frog");
+    ASSERT_TRUE(m_harness->boot({"--resource-dir", resources, "--set", "UserDefaultRoleID=role_frog"}));
+    ASSERT_TRUE(stepUntilMenu()) << "the menu is made";
+    ASSERT_NE(runningMenu()->getRunner(), nullptr);
+    EXPECT_EQ(runningMenu()->getRunner()->getModelPath(), "role_girl1.c3b");
+    EXPECT_EQ(m_harness->readStore(KEY_USER_DEFAULT_ROLE_ID), "role_girl1") << "the fallback is stored";
+    EXPECT_TRUE(waitForModeButtons());
+}
+
+TEST_F(MenuScenarioTest, AMissingSeaOrStandIsLeftOutOfTheMenu) {
+    const std::string resources =
+        hop::resourcesWithout("res-no-sea", {"models/sea.glb", "models/sea2.glb", "models/platform_stand.glb"});
+    ASSERT_TRUE(bootToMenu("menu-no-sea", {"--resource-dir", resources}));
+    EXPECT_EQ(dynamic_cast<hop::Model*>(runningMenu()->getSea()), nullptr) << "an empty node in the sea's place";
+    EXPECT_EQ(dynamic_cast<hop::Model*>(runningMenu()->getStand()), nullptr);
+    ASSERT_NE(runningMenu()->getRunner(), nullptr);
+    EXPECT_EQ(runningMenu()->getRunner()->getParent(), runningMenu()->getStand());
     EXPECT_TRUE(waitForModeButtons());
 }
