@@ -417,3 +417,22 @@ TEST_F(MenuScenarioTest, AMissingSeaOrStandIsLeftOutOfTheMenu) {
     EXPECT_EQ(runningMenu()->getRunner()->getParent(), runningMenu()->getStand());
     EXPECT_TRUE(waitForModeButtons());
 }
+
+TEST_F(MenuGuardScenarioTest, TheIntrosModeButtonsWaitUntilTheCharacterListCloses) {
+    ASSERT_TRUE(bootToMenu("menu-intro-under-list"));
+    // The shop and the character list opened during the intro, before it asks for the buttons.
+    tapNode(mainUI()->getShopButton());
+    m_harness->stepSeconds(0.6f);
+    auto* shop = dynamic_cast<ShopPopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP));
+    ASSERT_NE(shop, nullptr);
+    tapNode(shop->getRoleButton());
+    m_harness->clearEvents();
+    m_harness->stepSeconds(8.0f);
+    auto* roles = dynamic_cast<RolePopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_ROLE));
+    ASSERT_NE(roles, nullptr);
+    ASSERT_GE(m_harness->countEvent(EVENT_MAIN_SHOW_MODE_BTN), 1) << "the intro asked for the buttons";
+    EXPECT_FALSE(mainUI()->getMazeButton()->isTouchEnabled());
+    EXPECT_EQ(mainUI()->getModePanel()->getOpacity(), 0) << "nothing that looks live under the list";
+    tapNode(roles->getBackButton());
+    EXPECT_TRUE(waitForModeButtons()) << "they come once the list is gone";
+}
