@@ -66,7 +66,7 @@ void ShopPopUpUI::onEnter() {
 }
 
 void ShopPopUpUI::onExit() {
-    if (isInMenu()) UIManager::getInstance()->showInfo(false, false);
+    if (isInMenu()) UIManager::getInstance()->releaseInfo(this);
     BasePopUpUI::onExit();
 }
 

@@ -16,6 +16,7 @@
 #include "runner/MainScene.h"
 #include "runner/Runner.h"
 #include "runner/StarPopUpUI.h"
+#include "ui/GameInfoUI.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 
@@ -435,4 +436,25 @@ TEST_F(MenuGuardScenarioTest, TheIntrosModeButtonsWaitUntilTheCharacterListClose
     EXPECT_EQ(mainUI()->getModePanel()->getOpacity(), 0) << "nothing that looks live under the list";
     tapNode(roles->getBackButton());
     EXPECT_TRUE(waitForModeButtons()) << "they come once the list is gone";
+}
+
+TEST_F(MenuGuardScenarioTest, TheWalletStaysWhenTheShopOpenedFromTheCharacterListCloses) {
+    ASSERT_TRUE(bootToMenu("menu-wallet-stays"));
+    hop::KeyValueStore::getInstance().setString(KEY_USER_GOLD_NUM, "10");
+    RolePopUpUI* roles = openCharacters();
+    ASSERT_NE(roles, nullptr);
+    tapNode(bringIntoView(roles, "role_frog"));
+    m_harness->stepSeconds(1.0f);
+    tapNode(roles->getUnlockButton());  // too little gold: the shop opens over the list
+    m_harness->stepSeconds(0.6f);
+    auto* shop = dynamic_cast<ShopPopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP));
+    ASSERT_NE(shop, nullptr);
+    ASSERT_NE(shop->getRoleButton(), nullptr);
+    EXPECT_TRUE(UIManager::getInstance()->getInfoLayer()->isVisible());
+    m_harness->stepSeconds(0.4f);
+    tapNode(shop->getRoleButton());
+    m_harness->stepSeconds(0.8f);
+    EXPECT_EQ(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP), nullptr);
+    ASSERT_NE(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_ROLE), nullptr);
+    EXPECT_TRUE(UIManager::getInstance()->getInfoLayer()->isVisible()) << "the list keeps its wallet";
 }
