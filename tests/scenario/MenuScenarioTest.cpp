@@ -24,6 +24,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/data/FileUtils.h"
+#include "engine/platform/HostBridge.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/render/Image.h"
 #include "engine/scene2d/LayerColor.h"
@@ -457,4 +458,23 @@ TEST_F(MenuGuardScenarioTest, TheWalletStaysWhenTheShopOpenedFromTheCharacterLis
     EXPECT_EQ(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP), nullptr);
     ASSERT_NE(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_ROLE), nullptr);
     EXPECT_TRUE(UIManager::getInstance()->getInfoLayer()->isVisible()) << "the list keeps its wallet";
+}
+
+TEST_F(MenuGuardScenarioTest, TheNotEnoughGoldToastSpeaksThePlayersLanguage) {
+    const struct {
+        const char* lang;
+        const char* toast;
+    } cases[] = {{"en", "Not enough gold!"}, {"zh", "金币不足!"}};
+    for (const auto& c : cases) {
+        m_harness.reset();
+        ASSERT_TRUE(bootToMenu(std::string("menu-toast-") + c.lang, {"--lang", c.lang}));
+        hop::KeyValueStore::getInstance().setString(KEY_USER_GOLD_NUM, "10");
+        RolePopUpUI* roles = openCharacters();
+        ASSERT_NE(roles, nullptr);
+        tapNode(bringIntoView(roles, "role_frog"));
+        m_harness->stepSeconds(1.0f);
+        tapNode(roles->getUnlockButton());
+        m_harness->stepFrames(2);
+        EXPECT_EQ(hop::HostBridge::getInstance().getShownToast(), c.toast) << c.lang;
+    }
 }
