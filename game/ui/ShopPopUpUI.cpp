@@ -155,7 +155,7 @@ void ShopPopUpUI::setShopDisplay(ShopType type) {
             holdTouchesWhileAppearing(m_heartPage);
         }
         break;
-    case SHOP_NO_GOLD: NativeBridge::getInstance()->showToast(UtilityHelper::getLocalString("UI_TOAST_NO_GOLD").c_str()); break;
+    case SHOP_NO_GOLD: NativeBridge::getInstance()->showToast(UtilityHelper::getLocalString("TEXT_NO_GOLD").c_str()); break;
     }
 }
 
