@@ -237,6 +237,8 @@ void GLDevice::execute(RenderQueue& queue) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
+void GLDevice::finishFrame() { glFinish(); }
+
 uint32_t GLDevice::takeError() {
     uint32_t first = glGetError();
     // GL keeps one flag per kind of error; drain them so the next call starts clean.
