@@ -38,6 +38,11 @@ BillboardChain* BillboardChain::create(const std::string& name, const std::strin
     chain->m_useTextureCoords = useTextureCoords;
     chain->m_useVertexColours = useVertexColours;
     chain->m_chains.resize(size_t(numberOfChains));
+    // The most a frame can draw, sized once: rendering a trail then never allocates.
+    const size_t mostQuads = size_t(numberOfChains) * size_t(maxElements - 1);
+    chain->m_quads.reserve(mostQuads);
+    chain->m_localQuads.reserve(mostQuads);
+    chain->m_edges.reserve(size_t(maxElements));
     Texture2D* texture = nullptr;
     if (!textureFile.empty() && FileUtils::getInstance().isFileExist(textureFile)) {
         texture = TextureCache::getInstance().addImage(textureFile);
@@ -218,12 +223,8 @@ void BillboardChain::render(RenderQueue& queue, const Mat4& transform, const Ble
     for (const Chain& c : m_chains) {
         const auto& el = c.elements;
         if (el.size() < 2) continue;
-        struct Edge {
-            Vec3 plus, minus;
-            glm::u8vec4 colour;
-            float u;
-        };
-        std::vector<Edge> edges(el.size());
+        std::vector<Edge>& edges = m_edges;  // reused: a ribbon drawn every frame allocates nothing
+        edges.resize(el.size());
         float along = 0.0f;
         Vec3 lastSide(0.0f, 1.0f, 0.0f);
         for (size_t i = 0; i < el.size(); ++i) {
