@@ -6,8 +6,8 @@
 // the next pattern's cells and starting the hop's actions allocate by nature), draw_calls (GL draw calls; headless,
 // the mesh and quad draws the queue would issue plus one per custom command, each of which draws
 // one mesh), nodes (in the running scene), patterns (pattern layers listed), cells (still listed).
-#include "app/GameConstants.h"
-#include "menu/RoleManager.h"
+#include "core/GameConstants.h"
+#include "core/RoleManager.h"
 #include "runner/MainScene.h"
 #include "runner/PatternsManager.h"
 #include "runner/RunController.h"
