@@ -45,6 +45,8 @@ ObjectPool& ObjectPool::getInstance() {
     return *pool;
 }
 
+bool ObjectPool::isPooling() { return kPooled; }
+
 size_t ObjectPool::getSlabCount() const {
     size_t count = 0;
     for (const SizeClass& sizeClass : m_classes) count += sizeClass.slabs.size();

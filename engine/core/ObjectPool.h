@@ -36,6 +36,8 @@ public:
     size_t getLiveBlockCount() const { return m_live; }
     /// Slabs held now (each kSlabSize bytes).
     size_t getSlabCount() const;
+    /// Whether blocks come from slabs (false under AddressSanitizer: all from the global heap).
+    static bool isPooling();
 
 private:
     struct Slab;
