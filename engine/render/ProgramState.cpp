@@ -199,6 +199,8 @@ void ProgramState::setVertexAttribsFromMesh(const Mesh& mesh) {
                                offset);
         offset += size_t(a.getSizeInBytes());
     }
+    // Sized with the bindings, so the first draw only fills it in.
+    m_attributeLocations.reserve(m_attributes.size());
 }
 
 bool ProgramState::apply(const glm::mat4& modelTransform) {

@@ -38,11 +38,7 @@ BillboardChain* BillboardChain::create(const std::string& name, const std::strin
     chain->m_useTextureCoords = useTextureCoords;
     chain->m_useVertexColours = useVertexColours;
     chain->m_chains.resize(size_t(numberOfChains));
-    // The most a frame can draw, sized once: rendering a trail then never allocates.
-    const size_t mostQuads = size_t(numberOfChains) * size_t(maxElements - 1);
-    chain->m_quads.reserve(mostQuads);
-    chain->m_localQuads.reserve(mostQuads);
-    chain->m_edges.reserve(size_t(maxElements));
+    chain->reserveStorage();
     Texture2D* texture = nullptr;
     if (!textureFile.empty() && FileUtils::getInstance().isFileExist(textureFile)) {
         texture = TextureCache::getInstance().addImage(textureFile);
@@ -69,11 +65,23 @@ bool BillboardChain::validChain(int chain, const char* what) const {
 void BillboardChain::setNumberOfChains(int count) {
     count = std::clamp(count, 1, kMaxChains);
     m_chains.resize(size_t(count));
+    reserveStorage();
+}
+
+void BillboardChain::reserveStorage() {
+    // The most a frame can draw (each chain's elements plus its moving head), sized whenever the
+    // limits change: rendering a trail then never allocates.
+    const size_t elements = size_t(m_maxElements) + 1;
+    const size_t mostQuads = m_chains.size() * (elements - 1);
+    m_quads.reserve(mostQuads);
+    m_localQuads.reserve(mostQuads);
+    m_edges.reserve(elements);
 }
 
 void BillboardChain::setMaxChainElements(int count) {
     m_maxElements = std::clamp(count, 2, kMaxElements);
     for (Chain& c : m_chains) trim(c);
+    reserveStorage();
 }
 
 void BillboardChain::setTrailLength(float length) {

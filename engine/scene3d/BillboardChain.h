@@ -127,6 +127,7 @@ private:
         float u;
     };
     std::vector<Edge> m_edges;
+    void reserveStorage();
     QuadCommand m_command;
 };
 
