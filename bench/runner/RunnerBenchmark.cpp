@@ -8,6 +8,7 @@
 // one mesh), nodes (in the running scene), patterns (pattern layers listed), cells (still listed).
 #include "core/GameConstants.h"
 #include "core/RoleManager.h"
+#include "app/LogoScene.h"
 #include "runner/MainScene.h"
 #include "runner/PatternsManager.h"
 #include "runner/RunController.h"
@@ -100,6 +101,10 @@ bool startRun() {
     hop::KeyValueStore::getInstance().setString(KEY_MAX_REACH_DIFFICULT_LEVEL, "1");
     hop::KeyValueStore::getInstance().setString(KEY_USER_DEFAULT_ROLE_ID, "role_girl1");
     RoleManager::getInstance()->init();
+    // The catalogues and the UI sheet, as the logo scene loads them: the HUD is drawn too.
+    static bool loaded = false;
+    if (!loaded) LogoScene::loadSharedData();
+    loaded = true;
     if (!PatternsManager::getInstance()->init("patterns.plist")) return false;
     hop::seedRandom(3);
     hop::Director* director = hop::Director::getInstance();
