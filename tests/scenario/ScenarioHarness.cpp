@@ -11,7 +11,7 @@
 namespace hop {
 
 ScenarioHarness::ScenarioHarness(Application& app, const std::string& name)
-    : m_app(app), m_dataDir(std::string(HOP_BINARY_DIR) + "/scenario-data/" + name) {}
+    : m_app(app), m_dataDir(std::string(HOP_BINARY_DIR) + "/test-output/scenario-data/" + name) {}
 
 ScenarioHarness::~ScenarioHarness() {
     Director::getInstance()->getEventDispatcher()->setCustomEventObserver(nullptr);
@@ -88,6 +88,11 @@ void ScenarioHarness::swipe(Vec2 from, Vec2 to, float seconds) {
 
 void ScenarioHarness::pressBack() {
     m_app.pressBackKey();
+    stepFrames(1);
+}
+
+void ScenarioHarness::pressKey(const std::string& name) {
+    m_app.pressKeyByName(name);
     stepFrames(1);
 }
 

@@ -15,7 +15,7 @@ class ScenarioHarness {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    /// `name` names the data directory (build/scenario-data/<name>), emptied first.
+    /// `name` names the data directory (build/test-output/scenario-data/<name>), emptied first.
     ScenarioHarness(Application& app, const std::string& name);
     ~ScenarioHarness();
 
@@ -42,6 +42,9 @@ public:
     /// Down, moves every frame for `seconds`, up at the end.
     void swipe(Vec2 from, Vec2 to, float seconds = 0.15f);
     void pressBack();
+    /// Presses and releases a key by its script name ("escape", "enter", "w", "left", ...), the
+    /// way a real key arrives.
+    void pressKey(const std::string& name);
     void background();
     void foreground();
 
