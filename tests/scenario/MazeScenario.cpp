@@ -31,7 +31,7 @@ bool MazeScenario::bootMaze(int level, const std::vector<std::string>& extra) {
 
 std::string MazeScenario::makeResources(const std::vector<std::vector<std::string>>& levels) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path root = fs::path(HOP_BINARY_DIR) / "scenario-data" / (std::string("res_") + info->name());
+    const fs::path root = fs::path(HOP_BINARY_DIR) / "test-output" / "scenario-data" / (std::string("res_") + info->name());
     fs::remove_all(root);
     fs::create_directories(root / "maps");
     for (const auto& entry : fs::directory_iterator(HOP_RESOURCE_DIR)) {

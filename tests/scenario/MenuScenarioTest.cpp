@@ -251,7 +251,7 @@ TEST_F(MenuScenarioTest, AnOffscreenFrameOfTheMenuShowsSkySeaStandAndButtons) {
     ASSERT_TRUE(bootToMenu("menu-offscreen", {"--offscreen", "--window", "540x1080"}));
     ASSERT_TRUE(waitForModeButtons());
     m_harness->stepSeconds(1.0f);
-    const std::filesystem::path dir = std::filesystem::path(HOP_BINARY_DIR) / "scenario-runs" / "menu-frame";
+    const std::filesystem::path dir = std::filesystem::path(HOP_BINARY_DIR) / "test-output" / "scenario-runs" / "menu-frame";
     std::filesystem::create_directories(dir);
     const std::string shot = (dir / "menu.png").string();
     std::filesystem::remove(shot);

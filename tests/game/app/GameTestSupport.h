@@ -136,7 +136,7 @@ protected:
     /// writable path), puts the folder before the game's search paths and opens the store there.
     void openScratchWorld(const char* mode) {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::path(HOP_BINARY_DIR) / "test-scratch" / mode / info->test_suite_name() / info->name();
+        m_dir = std::filesystem::path(HOP_BINARY_DIR) / "test-output" / "scratch" / mode / info->test_suite_name() / info->name();
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir / "data");
         hop::FileUtils& files = hop::FileUtils::getInstance();
