@@ -5,6 +5,7 @@
 #include "core/UtilityHelper.h"
 #include "maze/GameController.h"
 #include "maze/GroundGiveUpPopUpUI.h"
+#include "maze/GroundLayer.h"
 #include "maze/GroundLosePopUpUI.h"
 #include "maze/GroundRecordPopUpUI.h"
 #include "maze/GroundWinPopUpUI.h"
@@ -139,7 +140,9 @@ bool GroundGameUI::init() {
     m_rulesOverlay->setVisible(m_tipsShowing);
 
     HudInput::dismissOnTouch(m_rulesOverlay, &m_tipsShowing);
-    HudInput::listenForKeys(this, [this](hop::KeyCode code, hop::Event* event) { onKeyReleased(code, event); });
+    HudInput::listenForKeys(
+        this, [this](hop::KeyCode code, hop::Event* event) { onKeyReleased(code, event); },
+        [this](hop::KeyCode code, hop::Event* event) { onKeyPressed(code, event); });
     return true;
 }
 
@@ -243,6 +246,19 @@ void GroundGameUI::onKeyReleased(hop::KeyCode code, hop::Event*) {
     if (ui->getPopUpUI(BasePopUpUI::POPUP_SHOP)) return;
     if (ui->getPopUpUI(BasePopUpUI::POPUP_GROUND_GIVEUP)) return;
     openGiveUp();
+}
+
+void GroundGameUI::onKeyPressed(hop::KeyCode code, hop::Event*) {
+    if (code == hop::KeyCode::Back || code == hop::KeyCode::Other) return;
+    UIManager* ui = UIManager::getInstance();
+    if (!ui->getPopUpStack().empty()) return;
+    if (m_tipsShowing) {
+        ui->playBtnSound();
+        m_tipsShowing = false;
+        m_rulesOverlay->setVisible(false);
+        return;
+    }
+    if (GroundLayer* board = GameController::getInstance()->getGroundLayer()) board->onMoveKey(code);
 }
 
 // ---- Registration ---------------------------------------------------------------------------------

@@ -5,8 +5,10 @@
 #include "core/UtilityHelper.h"
 #include "runner/DeathPopUpUI.h"
 #include "runner/PausePopUpUI.h"
+#include "runner/RunController.h"
 #include "runner/SkillButton.h"
 #include "runner/StarPopUpUI.h"
+#include "runner/TerrainLayer.h"
 #include "ui/HudInput.h"
 #include "ui/RegionButton.h"
 #include "ui/ShopPopUpUI.h"
@@ -167,7 +169,9 @@ bool GameUI::init() {
     m_isHelpShow = best <= 0;
     m_helpLayer->setVisible(m_isHelpShow);
 
-    HudInput::listenForKeys(this, [this](hop::KeyCode code, hop::Event* event) { onKeyReleased(code, event); });
+    HudInput::listenForKeys(
+        this, [this](hop::KeyCode code, hop::Event* event) { onKeyReleased(code, event); },
+        [this](hop::KeyCode code, hop::Event* event) { onKeyPressed(code, event); });
     return true;
 }
 
@@ -213,6 +217,26 @@ void GameUI::onKeyReleased(hop::KeyCode code, hop::Event*) {
     if (m_isBackKey || m_isLose || m_isShop) return;
     m_isBackKey = true;
     if (!UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_PAUSE)) showPause();
+}
+
+void GameUI::onKeyPressed(hop::KeyCode code, hop::Event*) {
+    using hop::KeyCode;
+    if (code == KeyCode::Back || code == KeyCode::Other) return;
+    if (m_isPause || m_isLose || m_isShop || !UIManager::getInstance()->getPopUpStack().empty()) return;
+    if (m_isHelpShow) {
+        // As a touch on the overlay: it hides the help and goes no further.
+        UIManager::getInstance()->playBtnSound();
+        m_isHelpShow = false;
+        m_helpLayer->setVisible(false);
+        return;
+    }
+    if (code == KeyCode::P) {
+        onPause();
+    } else if (code == KeyCode::R || code == KeyCode::E) {
+        if (m_skillButton) m_skillButton->press();
+    } else if (TerrainLayer* terrain = RunController::getInstance()->getTerrainLayer()) {
+        terrain->onHopKey(code);
+    }
 }
 
 bool GameUI::onTouchBegan(hop::Touch*, hop::Event*) { return m_isPause; }

@@ -130,12 +130,16 @@ bool SkillButton::onTouchBegan(hop::Touch* touch, hop::Event*) {
     const hop::Vec2 local = m_face->convertToNodeSpace(touch->getLocation());
     const hop::Size size = m_face->getContentSize();
     if (!hop::Rect(0.0f, 0.0f, size.width, size.height).contains(local)) return false;
-    if (!m_ready) return true;
+    press();
+    return true;
+}
+
+void SkillButton::press() {
+    if (!m_ready) return;
     m_value = kFullValue;
     m_progressTimer->setPercentage(m_value);
     m_ready = false;
     m_container->runAction(scaleTo(kRestScale));
     m_cover->runAction(hop::EaseSineOut::create(hop::FadeIn::create(kGrowSeconds)));
     RunController::getInstance()->showRainbow();  // does nothing while the runner is mid-hop
-    return true;
 }

@@ -251,6 +251,21 @@ void TerrainLayer::onTouchMoved(hop::Touch* touch) {
     m_touchEnd = touch->getLocationInView();
 }
 
+bool TerrainLayer::onHopKey(hop::KeyCode code) {
+    using hop::KeyCode;
+    const bool forward = code == KeyCode::Up || code == KeyCode::W;
+    const bool left = code == KeyCode::Left || code == KeyCode::A;
+    const bool right = code == KeyCode::Right || code == KeyCode::D;
+    const bool super = code == KeyCode::Space;
+    if (!forward && !left && !right && !super) return false;
+    if (RunController::getInstance()->getGameState() != RunController::GAME_STATE_RUNNING) return true;
+    if (forward) jumpForward();
+    if (left) jumpLeft();
+    if (right) jumpRight();
+    if (super) jumpSuper();
+    return true;
+}
+
 void TerrainLayer::onTouchEnded(hop::Touch* touch) {
     if (!touch || RunController::getInstance()->getGameState() != RunController::GAME_STATE_RUNNING) return;
     m_touchEnd = touch->getLocationInView();

@@ -132,7 +132,7 @@ class ScratchWorldTest : public CapturingTest {
 protected:
     static constexpr float kFrame = FRAME;
 
-    /// Empties and makes <build>/test-scratch/<mode>/<suite>/<test> and its "data" folder (the
+    /// Empties and makes <build>/test-output/scratch/<mode>/<suite>/<test> and its "data" folder (the
     /// writable path), puts the folder before the game's search paths and opens the store there.
     void openScratchWorld(const char* mode) {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
