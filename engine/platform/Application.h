@@ -96,6 +96,8 @@ public:
     /// The display view (window or headless geometry); null before start().
     DisplayView* getDisplayView() const { return m_view.get(); }
     bool isHeadless() const { return m_options.videoMode == VideoMode::Headless; }
+    /// Whether the player has a keyboard (the desktop, in every mode): screens may name the keys.
+    bool hasKeyboard() const { return true; }
     /// Whether frames are drawn with GL (a window or the offscreen driver).
     bool hasGL() const { return m_device != nullptr; }
     bool isInBackground() const { return m_inBackground; }

@@ -163,6 +163,13 @@ bool GameUI::init() {
             m_helpLayer->addChild(sprite);
         }
     }
+    if (hop::Node* keys = UtilityHelper::createKeysHint(
+            "Keys: Up or W hop  ·  Left/A, Right/D sideways  ·  Space super jump  ·  R or E rainbow  ·  P pause  ·  "
+            "Esc back",
+            "按键：↑ 或 W 前跳 · ←/A、→/D 侧跳 · 空格 超级跳 · R 或 E 彩虹 · P 暂停 · Esc 返回", 30.0f * s, 0.9f * W)) {
+        keys->setPosition(hop::Vec2(0.5f * W, 0.05f * H));
+        m_helpLayer->addChild(keys);
+    }
     HudInput::dismissOnTouch(m_helpLayer, &m_isHelpShow);
     // A player who has never got past level 0 sees the help at once.
     const int best = hop::parseLeadingInt(hop::KeyValueStore::getInstance().getString(KEY_MAX_REACH_DIFFICULT_LEVEL));
@@ -222,7 +229,12 @@ void GameUI::onKeyReleased(hop::KeyCode code, hop::Event*) {
 void GameUI::onKeyPressed(hop::KeyCode code, hop::Event*) {
     using hop::KeyCode;
     if (code == KeyCode::Back || code == KeyCode::Other) return;
-    if (m_isPause || m_isLose || m_isShop || !UIManager::getInstance()->getPopUpStack().empty()) return;
+    const auto& popups = UIManager::getInstance()->getPopUpStack();
+    if (code == KeyCode::Enter) {
+        if (!popups.empty()) popups.back()->pressMainButton();
+        return;
+    }
+    if (m_isPause || m_isLose || m_isShop || !popups.empty()) return;
     if (m_isHelpShow) {
         // As a touch on the overlay: it hides the help and goes no further.
         UIManager::getInstance()->playBtnSound();

@@ -186,6 +186,14 @@ TEST_F(MazeScenarioTest, ALevelWonByKeysOnlyAdvancesTheProgressLikeOneWonByTouch
     m_harness->pressKey("up");
     m_harness->stepSeconds(0.6f);
     EXPECT_EQ(board()->getCurrentCell()->getIndexX() * 100 + board()->getCurrentCell()->getIndexY(), rested);
+    // Enter presses the popup's main button, Next, as a tap on it would.
+    hop::RefPtr<GroundLayer> won(board());
+    m_harness->pressKey("enter");
+    m_harness->pressKey("enter");  // a second press on the closing popup pays or rebuilds nothing
+    ASSERT_TRUE(waitForBoard(won.get()));
+    EXPECT_EQ(board()->getLevel(), 3);
+    EXPECT_EQ(m_harness->countEvent(EVENT_MAZE_CHANAGE_LEVEL), 1);
+    EXPECT_EQ(popUp(BasePopUpUI::POPUP_GROUND_WIN), nullptr);
 }
 
 TEST_F(MazeScenarioTest, EscapeIsTheBackKeyAndOpensTheGiveUpPopupOnce) {

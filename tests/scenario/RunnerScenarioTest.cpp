@@ -189,22 +189,22 @@ TEST_F(RunnerScenarioTest, APlayedRunCrossesTheShippedPatternsIntoAMazeLevelAndB
     EXPECT_EQ(run()->getGameState(), RunController::GAME_STATE_RUNNING);
 }
 
-TEST_F(RunnerScenarioTest, ARunPlayedByKeysOnlyReachesTheCheckpointAndPKeyPausesIt) {
+TEST_F(RunnerScenarioTest, ARunPlayedByKeysOnlyReachesTheCheckpointPausedByPAndContinuedByEnter) {
     ASSERT_TRUE(bootRun("runner-keys"));
     TerrainLayer* terrain = run()->getTerrainLayer();
-    int hops = 0;
-    while (run()->getGameState() == RunController::GAME_STATE_RUNNING && terrain->getCurrentPatternNum() < 11 &&
-           hops < 200) {
-        ASSERT_TRUE(playOneHop(true)) << "no way on at pattern number " << terrain->getCurrentPatternNum();
-        ++hops;
-    }
-    ASSERT_EQ(terrain->getCurrentPatternNum(), 11) << "lost after " << hops << " hops";
-    EXPECT_EQ(m_harness->readStore(KEY_LAST_REACH_DIFFICULT_LEVEL), "1");
-    EXPECT_TRUE(m_harness->hasLogged("jumpForward"));
-
-    // P is the pause button: the popup comes and the hop keys no longer reach the runner.
     auto* hud = dynamic_cast<GameUI*>(UIManager::getInstance()->getRunnerUI());
     ASSERT_NE(hud, nullptr);
+    auto playTo = [&](int patternNum) {
+        for (int hops = 0; run()->getGameState() == RunController::GAME_STATE_RUNNING &&
+                           terrain->getCurrentPatternNum() < patternNum && hops < 200;
+             ++hops) {
+            if (!playOneHop(true)) return false;
+        }
+        return terrain->getCurrentPatternNum() >= patternNum;
+    };
+    ASSERT_TRUE(playTo(4)) << "lost at pattern number " << terrain->getCurrentPatternNum();
+
+    // P is the pause button: the popup comes and the hop keys no longer reach the runner.
     m_harness->pressKey("p");
     m_harness->stepSeconds(1.0f);
     EXPECT_TRUE(hud->isPaused());
@@ -214,6 +214,16 @@ TEST_F(RunnerScenarioTest, ARunPlayedByKeysOnlyReachesTheCheckpointAndPKeyPauses
     m_harness->stepSeconds(0.5f);
     EXPECT_EQ(terrain->getCurrentRow(), row);
     EXPECT_EQ(run()->getMainPlayer()->getState(), Runner::Idle);
+    // Enter presses Continue: the count-down, then the run goes on and takes keys again.
+    m_harness->pressKey("enter");
+    m_harness->stepSeconds(0.6f);
+    EXPECT_EQ(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_PAUSE), nullptr);
+    EXPECT_TRUE(hud->isCountingDown());
+    ASSERT_TRUE(stepUntil([hud] { return !hud->isPaused(); }, 5.0f));
+
+    ASSERT_TRUE(playTo(11)) << "lost at pattern number " << terrain->getCurrentPatternNum();
+    EXPECT_EQ(m_harness->readStore(KEY_LAST_REACH_DIFFICULT_LEVEL), "1");
+    EXPECT_TRUE(m_harness->hasLogged("jumpForward"));
 }
 
 TEST_F(RunnerScenarioTest, EachHopKeyStartsItsHop) {
