@@ -165,7 +165,7 @@ int AudioPlayer::play(const std::string& file, bool loop, float volume) {
     if (!chunk) return kInvalidId;
     int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0) {
-        logWarning("AudioPlayer: no free channel for [%s]", file.c_str());
+        log("AudioPlayer: no free channel for [%s]", file.c_str());
         return kInvalidId;
     }
     Mix_Volume(channel, mixerVolume(volume));
