@@ -94,7 +94,7 @@ bool GameApplication::onLaunch() {
         scene = LogoScene::createScene();
     }
     if (!scene) {
-        hop::log("GameApplication: cannot create the first scene");
+        hop::logWarning("GameApplication: cannot create the first scene");
         return false;
     }
     director->runWithScene(scene);

@@ -37,7 +37,7 @@ bool LogoScene::init() {
     hop::Size visible = hop::Director::getInstance()->getVisibleSize();
     m_logo = hop::Sprite::create("logo.png");
     if (!m_logo) {
-        hop::log("LogoScene: cannot load [logo.png]");
+        hop::logWarning("LogoScene: cannot load [logo.png]");
         return false;
     }
     m_logo->setAnchorPoint(hop::Vec2(0.5f, 0.5f));
@@ -67,14 +67,14 @@ void LogoScene::precache() {
 void LogoScene::loadSharedData(const std::function<void()>& betweenCataloguesAndSheet) {
     // Made and let go again: the model cache keeps their meshes for the scenes that follow.
     for (const char* name : kPreloadModels) {
-        if (!hop::Model::create(name)) hop::log("LogoScene: cannot preload [%s]", name);
+        if (!hop::Model::create(name)) hop::logWarning("LogoScene: cannot preload [%s]", name);
     }
     if (!PatternsManager::getInstance()->init("patterns.plist")) hop::log("no patterns file!");
     if (!LevelsManager::getInstance()->init("levels.plist")) hop::log("no levels file!");
     if (!RoleManager::getInstance()->init()) hop::log("role init error!");
     if (betweenCataloguesAndSheet) betweenCataloguesAndSheet();
     if (!hop::SpriteFrameCache::getInstance().loadSheet("common_ui.plist", "common_ui.png"))
-        hop::log("LogoScene: cannot load [common_ui.plist]");
+        hop::logWarning("LogoScene: cannot load [common_ui.plist]");
 }
 
 void LogoScene::endcache() {

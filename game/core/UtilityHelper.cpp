@@ -187,7 +187,7 @@ hop::Model* UtilityHelper::replaceFakeShadow(hop::Node*& shadow, hop::Node* laye
     releaseFakeShadow(shadow);
     hop::Model* model = hop::Model::create("fakeshadow.c3b");
     if (!model) {
-        hop::log("create fake shadow failed!");
+        hop::logWarning("create fake shadow failed!");
         return nullptr;
     }
     shadow = model;

@@ -77,11 +77,11 @@ bool GroundLayer::init(int level) {
     hop::TileMap map;
     const std::string mapPath = hop::FileUtils::getInstance().fullPathForName(mapName);
     if (mapName.empty() || mapPath.empty() || !map.loadFile(mapPath)) {
-        hop::log("GroundLayer: level %d has no readable map [%s]", level, mapName.c_str());
+        hop::logWarning("GroundLayer: level %d has no readable map [%s]", level, mapName.c_str());
         return false;
     }
     if (map.getObjectGroups().empty()) {
-        hop::log("GroundLayer: the map [%s] has no object group", mapName.c_str());
+        hop::logWarning("GroundLayer: the map [%s] has no object group", mapName.c_str());
         return false;
     }
     buildBoard(map, mapName);
@@ -287,7 +287,7 @@ void GroundLayer::setCurrentCellTypeOK() {
     if (m_player) return;
     Player* player = Player::create(RoleManager::getInstance()->getDefaultRoleModel(), this);
     if (!player) {
-        hop::log("GroundLayer: no player: the model of the character in use cannot be loaded");
+        hop::logWarning("GroundLayer: no player: the model of the character in use cannot be loaded");
         return;
     }
     m_player = player;
@@ -545,7 +545,7 @@ void GroundLayer::playRecord() {
         case StepManager::STEP_RIGHT: started = checkSildeHandle(false, false, true, false); break;
         case StepManager::STEP_START: started = seleckStartRolePlace(position); break;
         default:
-            hop::log("GroundLayer: a step with the direction %d is skipped", direction);
+            hop::logWarning("GroundLayer: a step with the direction %d is skipped", direction);
             continue;
         }
         // A step that cannot be carried out leaves the player still: the replay ends here.

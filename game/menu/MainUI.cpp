@@ -213,7 +213,7 @@ void MainUI::onPlayRainbowGame() {
         ui->showPopUp(true, BasePopUpUI::SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
         return;
     }
-    if (best >= 1) hop::log("MainUI: the start panel cannot be opened; the run starts at once");
+    if (best >= 1) hop::logWarning("MainUI: the start panel cannot be opened; the run starts at once");
     if (menu) menu->fadeOutMainScene();
 }
 

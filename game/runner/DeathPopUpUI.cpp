@@ -58,7 +58,7 @@ void DeathPopUpUI::onAgiain() {
         hop::Director::getInstance()->replaceScene(scene);
     } else {
         // No dead run without a popup: the player goes home instead.
-        hop::log("DeathPopUpUI: cannot make a new run; back to the menu");
+        hop::logWarning("DeathPopUpUI: cannot make a new run; back to the menu");
         RunController::getInstance()->switchToMenu();
     }
     store.setFloat(KEY_RAINBOW_VALUE, SkillButton::kFullValue);

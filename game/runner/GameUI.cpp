@@ -125,7 +125,7 @@ void GameUI::buildButtons(const ScreenLayout& layout) {
 bool GameUI::buildSkillButton(const ScreenLayout& layout) {
     m_skillButton = SkillButton::create("btn_skill_normal.png", "btn_skill_mask.png", "btn_skill_color.png");
     if (!m_skillButton) {
-        hop::log("GameUI: cannot create the skill button");
+        hop::logWarning("GameUI: cannot create the skill button");
         return false;
     }
     m_skillButton->setScale(layout.s);
@@ -169,9 +169,10 @@ bool GameUI::buildHelpLayer(const ScreenLayout& layout) {
     if (hop::Node* keys = UtilityHelper::createKeysHint(
             "Keys: Up or W hop  ·  Left/A, Right/D sideways  ·  Space super jump  ·  R or E rainbow  ·  P pause  ·  "
             "Esc back",
-            "按键：↑ 或 W 前跳 · ←/A、→/D 侧跳 · 空格 超级跳 · R 或 E 彩虹 · P 暂停 · Esc 返回", 30.0f * layout.s,
-            0.9f * layout.W)) {
-        keys->setPosition(hop::Vec2(0.5f * layout.W, 0.05f * layout.H));
+            "按键：↑ 或 W 前跳 · ←/A、→/D 侧跳 · 空格 超级跳 · R 或 E 彩虹 · P 暂停 · Esc 返回", 28.0f * layout.s,
+            0.62f * layout.W)) {
+        // Between the skill button (bottom left) and the help button (bottom right).
+        keys->setPosition(hop::Vec2(0.5f * layout.W, 0.055f * layout.H));
         m_helpLayer->addChild(keys);
     }
     HudInput::dismissOnTouch(m_helpLayer, &m_isHelpShow);

@@ -61,7 +61,7 @@ bool SkillButton::init(const std::string& faceFrame, const std::string& coverFra
     m_progressSprite = hop::Sprite::create(ringFile);
     m_cover = hop::Sprite::createWithSpriteFrameName(coverFrame);
     if (!m_container || !m_face || !m_ring || !m_progressSprite || !m_cover) {
-        hop::log("SkillButton: cannot build the button from [%s], [%s] and [%s]", faceFrame.c_str(),
+        hop::logWarning("SkillButton: cannot build the button from [%s], [%s] and [%s]", faceFrame.c_str(),
                  coverFrame.c_str(), ringFile.c_str());
         return false;
     }

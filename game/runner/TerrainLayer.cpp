@@ -154,7 +154,7 @@ void TerrainLayer::generatePattern(int patternNum) {
     if (!layer && index != 1) {
         // A pattern whose models are missing: the checkpoint's plain layout stands in, so the
         // list keeps one layer per pattern number and the run goes on.
-        hop::log("TerrainLayer: pattern %d cannot be laid at number %d; the checkpoint layout stands in", index,
+        hop::logWarning("TerrainLayer: pattern %d cannot be laid at number %d; the checkpoint layout stands in", index,
                  patternNum);
         layer = TerrainPatternLayer::create(1, false);
     }
