@@ -327,6 +327,8 @@ bool Application::setUpVideo() {
     if (m_options.videoMode == VideoMode::Window) chooseFirstWindowSize(windowWidth, windowHeight);
     m_window = SDL_CreateWindow(m_identity.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
                                 windowHeight, flags);
+    m_windowedWidth = windowWidth;
+    m_windowedHeight = windowHeight;
     if (!m_window) {
         logWarning("Application: cannot create the window (%s)", SDL_GetError());
         return false;
@@ -375,13 +377,12 @@ void Application::chooseFirstWindowSize(int& width, int& height) {
 }
 
 void Application::saveWindowSize() {
-    // Only a window a player sized: not fullscreen, not the offscreen stand-in.
-    if (!m_window || m_fullscreen || m_options.videoMode != VideoMode::Window) return;
-    if (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
-    int width = 0, height = 0;
-    SDL_GetWindowSize(m_window, &width, &height);
-    if (width > 0 && height > 0) {
-        writeSavedWindowSize(FileUtils::getInstance().getWritablePath() + kSettingsFile, width, height);
+    // Only a desktop window, not the offscreen stand-in.
+    if (!m_window || m_options.videoMode != VideoMode::Window) return;
+    // The windowed size, also when the game ends in fullscreen or maximised.
+    if (m_windowedWidth > 0 && m_windowedHeight > 0) {
+        writeSavedWindowSize(FileUtils::getInstance().getWritablePath() + kSettingsFile, m_windowedWidth,
+                             m_windowedHeight);
     }
 }
 
@@ -393,6 +394,8 @@ void Application::toggleFullscreen() {
         return;
     }
     m_fullscreen = wanted;
+    // Without a window manager nothing gives the window its size back.
+    if (!wanted) SDL_SetWindowSize(m_window, m_windowedWidth, m_windowedHeight);
     log("Application: fullscreen %s", wanted ? "on" : "off");
 }
 
@@ -531,6 +534,12 @@ void Application::handleEvent(const SDL_Event& event) {
             int width = 0, height = 0;
             SDL_GL_GetDrawableSize(m_window, &width, &height);
             m_view->setFrameSize(Size(static_cast<float>(width), static_cast<float>(height)));
+        }
+        if (event.window.event == SDL_WINDOWEVENT_RESIZED && m_window && !m_fullscreen &&
+            !(SDL_GetWindowFlags(m_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
+            // The player's (or the window manager's) size, the one kept for the next run.
+            m_windowedWidth = event.window.data1;
+            m_windowedHeight = event.window.data2;
         }
         break;
     case SDL_MOUSEBUTTONDOWN:

@@ -170,6 +170,7 @@ private:
     bool m_inBackground = false;
     bool m_mouseDown = false;
     bool m_fullscreen = false;
+    int m_windowedWidth = 0, m_windowedHeight = 0;  // the size out of fullscreen, kept for the next run
     int m_previousStderrLevel = 0;
     double m_elapsed = 0.0;
     uint64_t m_frames = 0;

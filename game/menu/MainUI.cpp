@@ -110,6 +110,7 @@ bool MainUI::init() {
 
     auto* keys = hop::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](hop::KeyCode code, hop::Event* event) { onKeyPressed(code, event); };
+    keys->onKeyPressed = [this](hop::KeyCode code, hop::Event*) { onPlayKey(code); };
     hop::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     return true;
 }
@@ -228,6 +229,11 @@ void MainUI::onSound() {
         if (m_soundButton) m_soundButton->loadTextureNormal(kSoundOn, hop::TextureSource::SpriteFrame);
         if (MenuScene* menu = getMenuScene()) menu->playBackgroundMusic();
     }
+}
+
+void MainUI::onPlayKey(hop::KeyCode key) {
+    if (key != hop::KeyCode::M || !UIManager::getInstance()->getPopUpStack().empty()) return;
+    onSound();
 }
 
 void MainUI::onRank() {

@@ -154,8 +154,9 @@ struct WindowRun {
     std::string log;
 };
 
-WindowRun runWindow(const fs::path& dir, const std::string& display, const std::vector<std::string>& extra) {
-    std::ofstream(dir / "quit.txt") << "wait 0.2\nquit\n";
+WindowRun runWindow(const fs::path& dir, const std::string& display, const std::vector<std::string>& extra,
+                    const std::string& script = "wait 0.2\nquit\n") {
+    std::ofstream(dir / "quit.txt") << script;
     std::vector<std::string> arguments = {"--data-dir", (dir / "data").string(), "--script", (dir / "quit.txt").string()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     fs::remove(dir / "data" / "hopstone.log");
@@ -186,6 +187,12 @@ TEST(WindowRule, FitsTheDisplayKeepsTheLastSizeInTheSettingsFileAndWindowOptionW
 
     WindowRun asked = runWindow(dir, "1280x600", {"--window", "300x700"});
     EXPECT_NE(asked.log.find("window 300x700 (asked for"), std::string::npos) << asked.log;
+
+    // Ended in fullscreen (F11): the size kept is the window's, not the screen's.
+    WindowRun full = runWindow(dir, "1280x600", {}, "wait 0.2\nkey f11\nwait 0.3\nquit\n");
+    EXPECT_NE(full.log.find("fullscreen on"), std::string::npos) << full.log;
+    WindowRun after = runWindow(dir, "1280x600", {});
+    EXPECT_NE(after.log.find("window 270x540 (last used"), std::string::npos) << after.log;
 }
 
 TEST(WindowRule, ABrokenSettingsFileIsLoggedAndTheWindowFitsTheDisplay) {
