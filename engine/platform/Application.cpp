@@ -11,9 +11,9 @@
 #include "engine/data/FileIo.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/KeyValueStore.h"
+#include "engine/platform/WindowSize.h"
 #include "engine/render/GLDevice.h"
 #include "engine/render/RenderQueue.h"
-#include "engine/platform/WindowSize.h"
 #include "engine/scene3d/FrameRenderer.h"
 
 #include <SDL.h>
