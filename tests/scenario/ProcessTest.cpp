@@ -144,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StopCase{"headless_script_sigterm", {"--headless", "--script", "LONG_SCRIPT"}, {}, SIGTERM},
                     StopCase{"offscreen_script_sigterm", {"--offscreen", "--script", "LONG_SCRIPT"}, {}, SIGTERM},
                     StopCase{"offscreen_run_for_sigint", {"--offscreen", "--run-for", "600"}, {}, SIGINT},
-                    StopCase{"window_sigterm", {}, kOffscreenDisplay, SIGTERM},
-                    StopCase{"window_sigint", {}, kOffscreenDisplay, SIGINT}),
+                    StopCase{"window_mode_sigterm", {}, kOffscreenDisplay, SIGTERM},
+                    StopCase{"window_mode_sigint", {}, kOffscreenDisplay, SIGINT}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 // Window mode with SDL's offscreen driver for a display, and the display size given.
