@@ -12,7 +12,7 @@ namespace hop {
 
 std::string resourcesWithout(const std::string& name, const std::vector<std::string>& missing) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::path(HOP_BINARY_DIR) / "scenario-data" / name;
+    const fs::path root = fs::path(HOP_BINARY_DIR) / "test-output" / "scenario-data" / name;
     fs::remove_all(root);
     for (const auto& folder : fs::directory_iterator(HOP_RESOURCE_DIR)) {
         if (!folder.is_directory()) continue;
