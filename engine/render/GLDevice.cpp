@@ -24,7 +24,7 @@ GLenum toGL(CullFace face) { return face == CullFace::Front ? GL_FRONT : GL_BACK
 std::unique_ptr<GLDevice> GLDevice::createForCurrentContext() {
     const GLubyte* version = glGetString(GL_VERSION);
     if (!version) {
-        log("GLDevice: no GL context is current");
+        logWarning("GLDevice: no GL context is current");
         return nullptr;
     }
     std::unique_ptr<GLDevice> device(new GLDevice());
@@ -122,7 +122,7 @@ void GLDevice::applyRenderState(const RenderState& state) {
 
 bool GLDevice::drawMesh(Mesh& mesh, ProgramState& programState, const glm::mat4& transform, const RenderState& state) {
     if (mesh.getIndexFormat() == vertexType::UnsignedInt && !m_uint32Indices) {
-        log("GLDevice: mesh [%s] needs 32-bit indices, which this GL lacks; not drawn", mesh.getName().c_str());
+        logWarning("GLDevice: mesh [%s] needs 32-bit indices, which this GL lacks; not drawn", mesh.getName().c_str());
         return false;
     }
     applyRenderState(state);

@@ -42,7 +42,7 @@ void setCurrentViewMatrices(const ViewMatrices& matrices) { g_viewMatrices = mat
 
 ProgramState* ProgramState::create(ShaderProgram* program) {
     if (!program) {
-        log("ProgramState: no program given");
+        logWarning("ProgramState: no program given");
         return nullptr;
     }
     auto* state = new ProgramState(program);
@@ -52,7 +52,7 @@ ProgramState* ProgramState::create(ShaderProgram* program) {
 
 ProgramState* ProgramState::getShared(ShaderProgram* program) {
     if (!program) {
-        log("ProgramState: no program given");
+        logWarning("ProgramState: no program given");
         return nullptr;
     }
     auto& states = sharedStates();

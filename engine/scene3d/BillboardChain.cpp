@@ -28,7 +28,7 @@ Color4F clampColour(const Vec4& c) {
 BillboardChain* BillboardChain::create(const std::string& name, const std::string& textureFile, int maxElements,
                                        int numberOfChains, bool useTextureCoords, bool useVertexColours) {
     if (maxElements < 2 || numberOfChains < 1 || maxElements > kMaxElements || numberOfChains > kMaxChains) {
-        log("BillboardChain: [%s] needs 2..%d elements and 1..%d chains (asked %d, %d)", name.c_str(), kMaxElements,
+        logWarning("BillboardChain: [%s] needs 2..%d elements and 1..%d chains (asked %d, %d)", name.c_str(), kMaxElements,
             kMaxChains, maxElements, numberOfChains);
         return nullptr;
     }
@@ -44,7 +44,7 @@ BillboardChain* BillboardChain::create(const std::string& name, const std::strin
         texture = TextureCache::getInstance().addImage(textureFile);
     }
     if (!texture) {
-        log("BillboardChain: [%s] no texture [%s]; drawing white", name.c_str(), textureFile.c_str());
+        logWarning("BillboardChain: [%s] no texture [%s]; drawing white", name.c_str(), textureFile.c_str());
         texture = TextureCache::getInstance().getWhiteTexture();
     }
     chain->m_texture = RefPtr<Texture2D>(texture);
@@ -58,7 +58,7 @@ BillboardChain* BillboardChain::create(const std::string& name, const std::strin
 
 bool BillboardChain::validChain(int chain, const char* what) const {
     if (chain >= 0 && chain < int(m_chains.size())) return true;
-    log("BillboardChain: [%s] %s of chain %d, which does not exist", m_name.c_str(), what, chain);
+    logWarning("BillboardChain: [%s] %s of chain %d, which does not exist", m_name.c_str(), what, chain);
     return false;
 }
 
@@ -86,7 +86,7 @@ void BillboardChain::setMaxChainElements(int count) {
 
 void BillboardChain::setTrailLength(float length) {
     if (!(length > 0.0f) || !std::isfinite(length)) {
-        log("BillboardChain: [%s] trail length must be above 0 (asked %g)", m_name.c_str(), double(length));
+        logWarning("BillboardChain: [%s] trail length must be above 0 (asked %g)", m_name.c_str(), double(length));
         return;
     }
     m_trailLength = length;
@@ -130,7 +130,7 @@ bool BillboardChain::addNode(Node* node) {
             return true;
         }
     }
-    log("BillboardChain: [%s] every chain follows a node already", m_name.c_str());
+    logWarning("BillboardChain: [%s] every chain follows a node already", m_name.c_str());
     return false;
 }
 

@@ -46,7 +46,7 @@ Camera* Camera::createPerspective(float fieldOfView, float aspectRatio, float ne
     camera->m_farPlane = farPlane;
     if (aspectRatio <= 0.0f || nearPlane <= 0.0f || farPlane <= nearPlane || fieldOfView <= 0.0f ||
         fieldOfView >= 180.0f) {
-        log("Camera: bad perspective (fov %g, aspect %g, near %g, far %g); using 60, 1, 1, 1000", fieldOfView,
+        logWarning("Camera: bad perspective (fov %g, aspect %g, near %g, far %g); using 60, 1, 1, 1000", fieldOfView,
             aspectRatio, nearPlane, farPlane);
         camera->m_fieldOfView = 60.0f;
         camera->m_aspectRatio = 1.0f;

@@ -32,7 +32,7 @@ Model* Model::create(const std::string& modelPath, const std::string& texturePat
 bool Model::initWithFile(const std::string& modelPath) {
     ModelData* data = ModelCache::getInstance().getModelData(modelPath);
     if (!data) {
-        log("Model: cannot create a model from [%s]", modelPath.c_str());
+        logWarning("Model: cannot create a model from [%s]", modelPath.c_str());
         return false;
     }
     ShaderProgram* program = ProgramCache::getInstance().getProgram(builtinProgram::Model);
@@ -93,7 +93,7 @@ const Model::FrameUniforms& Model::frameUniformsOf(ProgramState& state, size_t m
 bool Model::setTexture(const std::string& path) {
     Texture2D* texture = TextureCache::getInstance().addImage(path);
     if (!texture) {
-        log("Model: cannot set texture [%s] on [%s]", path.c_str(), m_modelPath.c_str());
+        logWarning("Model: cannot set texture [%s] on [%s]", path.c_str(), m_modelPath.c_str());
         return false;
     }
     setTexture(texture);

@@ -232,18 +232,18 @@ bool parseParticleScript(const std::string& text, ParticleScript& out, std::stri
 bool loadParticleScript(const std::string& file, ParticleScript& out, std::string* fullPath) {
     FileUtils& files = FileUtils::getInstance();
     if (!files.isFileExist(file)) {
-        log("ParticleScript: cannot read [%s]: no such file", file.c_str());
+        logWarning("ParticleScript: cannot read [%s]: no such file", file.c_str());
         return false;
     }
     std::string path = files.fullPathForName(file);
     std::string text;
     if (!files.readText(path, text)) {
-        log("ParticleScript: cannot read [%s]: unreadable file", file.c_str());
+        logWarning("ParticleScript: cannot read [%s]: unreadable file", file.c_str());
         return false;
     }
     std::string error;
     if (!parseParticleScript(text, out, error)) {
-        log("ParticleScript: cannot read [%s]: %s", file.c_str(), error.c_str());
+        logWarning("ParticleScript: cannot read [%s]: %s", file.c_str(), error.c_str());
         return false;
     }
     if (fullPath) *fullPath = path;

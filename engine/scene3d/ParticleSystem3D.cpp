@@ -76,7 +76,7 @@ bool ParticleSystem3D::initWithScript(const ParticleScript& script, const std::s
             }
         }
         if (!texture) {
-            if (!name.empty()) log("ParticleSystem3D: no texture [%s]; drawing glows", name.c_str());
+            if (!name.empty()) logWarning("ParticleSystem3D: no texture [%s]; drawing glows", name.c_str());
             texture = glowTexture();
         }
         e.texture = RefPtr<Texture2D>(texture);

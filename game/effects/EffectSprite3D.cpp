@@ -60,7 +60,7 @@ void EffectSprite3D::eraseEffect(BaseEffect3D* effect) {
     auto it = std::find_if(m_effects.begin(), m_effects.end(),
                            [effect](const EffectEntry& entry) { return entry.effect == effect; });
     if (it == m_effects.end()) {
-        hop::log("%s : %s", "eraseEffect", "Cannot find the effect in EffectSprite3D");
+        hop::logWarning("%s : %s", "eraseEffect", "Cannot find the effect in EffectSprite3D");
         return;
     }
     it->effect->release();

@@ -110,6 +110,7 @@ bool MainUI::init() {
 
     auto* keys = hop::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](hop::KeyCode code, hop::Event* event) { onKeyPressed(code, event); };
+    keys->onKeyPressed = [this](hop::KeyCode code, hop::Event*) { onPlayKey(code); };
     hop::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     return true;
 }
@@ -235,7 +236,7 @@ void MainUI::onPlayRainbowGame() {
         ui->showPopUp(true, BasePopUpUI::SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
         return;
     }
-    if (best >= 1) hop::log("MainUI: the start panel cannot be opened; the run starts at once");
+    if (best >= 1) hop::logWarning("MainUI: the start panel cannot be opened; the run starts at once");
     if (menu) menu->fadeOutMainScene();
 }
 
@@ -250,6 +251,11 @@ void MainUI::onSound() {
         if (m_soundButton) m_soundButton->loadTextureNormal(kSoundOn, hop::TextureSource::SpriteFrame);
         if (MenuScene* menu = getMenuScene()) menu->playBackgroundMusic();
     }
+}
+
+void MainUI::onPlayKey(hop::KeyCode key) {
+    if (key != hop::KeyCode::M || !UIManager::getInstance()->getPopUpStack().empty()) return;
+    onSound();
 }
 
 void MainUI::onRank() {

@@ -11,6 +11,7 @@
 namespace hop {
 class EventListenerTouchOneByOne;
 class Touch;
+enum class KeyCode;
 }  // namespace hop
 
 class Runner;
@@ -69,6 +70,11 @@ public:
     /// The layer of a pattern number, or null.
     TerrainPatternLayer* getPatternLayer(int patternNum) const;
     size_t getPatternLayerCount() const { return m_patternLayers.size(); }
+
+    /// The hop keys (Up or W forward, Left or A, Right or D sideways, Space the super jump) make
+    /// the hops a tap and the swipes make, under the same rule (only while the run is running);
+    /// true when the key is one of them.
+    bool onHopKey(hop::KeyCode code);
 
     // Touch callbacks (only while the run is running).
     bool onTouchBegan(hop::Touch* touch);

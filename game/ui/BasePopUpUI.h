@@ -68,6 +68,12 @@ public:
     std::function<void()> guardButton(std::function<void()> handler);
     /// Makes the handler, guarded as above, the button's click callback.
     void bindButton(hop::Widget* button, std::function<void()> handler);
+    /// Names the popup's main button (Next, Retry, Continue, Again) and the handler its touch
+    /// runs, so that Enter can press it the same way.
+    void setMainButton(hop::Widget* button, std::function<void()> handler);
+    /// Enter: runs the main button's handler, guarded as a touch's, while the popup is shown and
+    /// the button can be touched (visible, enabled); true when it ran.
+    bool pressMainButton();
 
     // ---- Identity and layout ----------------------------------------------------------------
     void setPopUpId(PopUp_UI id) { m_popUpId = id; }
@@ -95,6 +101,8 @@ protected:
     BasePopUpUI() = default;
     /// Empties the content root and forgets the panel, before the content is built again.
     void clearContent() {
+        m_mainButton = nullptr;  // it goes with the content; the rebuild names it again
+        m_mainHandler = nullptr;
         setContentPanel(nullptr);
         m_contentRoot->removeAllChildren();
     }
@@ -114,4 +122,6 @@ private:
     bool m_shown = false;
     bool m_hiding = false;
     bool m_notBlank = true;
+    hop::Widget* m_mainButton = nullptr;  // in the content, which the popup owns
+    std::function<void()> m_mainHandler;
 };

@@ -131,6 +131,30 @@ TEST_F(MenuScenarioTest, TheSoundButtonPausesAndResumesTheMusicAndStartsItWhenIt
     EXPECT_EQ(musicState(), hop::AudioPlayer::State::Playing);
 }
 
+TEST_F(MenuScenarioTest, TheMKeyIsTheSoundButtonButNotUnderAPopupAndEscapeIsTheBackKey) {
+    ASSERT_TRUE(bootToMenu("menu-keys"));
+    hop::AudioPlayer& audio = hop::AudioPlayer::getInstance();
+    m_harness->pressKey("m");
+    EXPECT_FALSE(audio.isEnable());
+    EXPECT_EQ(musicState(), hop::AudioPlayer::State::Paused);
+    m_harness->pressKey("m");
+    EXPECT_TRUE(audio.isEnable());
+    EXPECT_EQ(musicState(), hop::AudioPlayer::State::Playing);
+
+    tapNode(mainUI()->getShopButton());
+    m_harness->stepSeconds(0.6f);
+    ASSERT_NE(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP), nullptr);
+    m_harness->pressKey("m");  // the shop covers the sound button
+    EXPECT_TRUE(audio.isEnable());
+    m_harness->pressKey("escape");
+    EXPECT_FALSE(m_app.isQuitRequested()) << "not over the shop";
+    tapNode(dynamic_cast<ShopPopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP))->getBackButton());
+    m_harness->stepSeconds(0.6f);
+    m_harness->pressKey("escape");
+    EXPECT_TRUE(m_harness->hasLogged("exitGame"));
+    EXPECT_TRUE(m_app.isQuitRequested());
+}
+
 TEST_F(MenuScenarioTest, TheBackKeyLeavesTheGameFromTheMenuButNotOverTheShop) {
     ASSERT_TRUE(bootToMenu("menu-back"));
     tapNode(mainUI()->getShopButton());
@@ -273,7 +297,7 @@ TEST_F(MenuScenarioTest, AnOffscreenFrameOfTheMenuShowsSkySeaStandAndButtons) {
     ASSERT_TRUE(bootToMenu("menu-offscreen", {"--offscreen", "--window", "540x1080"}));
     ASSERT_TRUE(waitForModeButtons());
     m_harness->stepSeconds(1.0f);
-    const std::filesystem::path dir = std::filesystem::path(HOP_BINARY_DIR) / "scenario-runs" / "menu-frame";
+    const std::filesystem::path dir = std::filesystem::path(HOP_BINARY_DIR) / "test-output" / "scenario-runs" / "menu-frame";
     std::filesystem::create_directories(dir);
     const std::string shot = (dir / "menu.png").string();
     std::filesystem::remove(shot);
