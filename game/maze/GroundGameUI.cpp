@@ -233,9 +233,7 @@ void GroundGameUI::onShowAda() {
 void GroundGameUI::onKeyReleased(hop::KeyCode code, hop::Event*) {
     if (code != hop::KeyCode::Back) return;
     hop::log("GroundGameUI onKeyPressed");
-    UIManager* ui = UIManager::getInstance();
-    if (ui->getPopUpUI(BasePopUpUI::POPUP_SHOP)) return;
-    if (ui->getPopUpUI(BasePopUpUI::POPUP_GROUND_GIVEUP)) return;
+    if (UIManager::getInstance()->backOnTopPopUp()) return;
     openGiveUp();
 }
 

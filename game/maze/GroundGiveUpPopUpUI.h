@@ -10,6 +10,11 @@ public:
 
     void onOK();
     void onBack();
+    /// As Cancel.
+    bool onBackKey() override {
+        onBack();
+        return true;
+    }
 
 protected:
     GroundGiveUpPopUpUI() = default;

@@ -276,11 +276,14 @@ void MainUI::onComment() { UIManager::getInstance()->playBtnSound(); }
 void MainUI::onKeyPressed(hop::KeyCode key, hop::Event*) {
     if (key != hop::KeyCode::Back) return;
     hop::log("MainUI onKeyPressed");
-    UIManager* ui = UIManager::getInstance();
-    // The character selection counts as well: leaving the app from it would drop the choice made.
-    if (ui->getPopUpUI(BasePopUpUI::POPUP_START) || ui->getPopUpUI(BasePopUpUI::POPUP_SHOP) ||
-        ui->getPopUpUI(BasePopUpUI::POPUP_ROLE)) {
+    if (UIManager::getInstance()->backOnTopPopUp()) return;
+    // Nothing open: a first back only warns, so a stray press does not end the game; a second
+    // within kQuitSeconds quits.
+    if (isScheduled(kQuitArmedKey)) {
+        unschedule(kQuitArmedKey);
+        NativeBridge::getInstance()->exitGame();
         return;
     }
-    NativeBridge::getInstance()->exitGame();
+    NativeBridge::getInstance()->showToast(UtilityHelper::getLocalString("TEXT_BACK_AGAIN").c_str());
+    scheduleOnce([](float) {}, kQuitSeconds, kQuitArmedKey);
 }

@@ -35,6 +35,9 @@ public:
     /// Whether a popup is open over the menu (one that has begun to close does not count).
     static bool isPopUpOpen();
     static constexpr const char* kShowWhenClearKey = "show_mode_buttons_when_clear";
+    /// A second back within this time after the first quits.
+    static constexpr float kQuitSeconds = 2.0f;
+    static constexpr const char* kQuitArmedKey = "back_again_to_quit";
 
     // ---- Buttons ----------------------------------------------------------------------------
     void onMazeGame();

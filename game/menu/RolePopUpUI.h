@@ -47,6 +47,11 @@ public:
     // ---- Buttons ----------------------------------------------------------------------------
     /// Commits the selected character, brings the mode buttons back and closes the popup.
     void onBack();
+    /// As the Back button: the choice made is kept.
+    bool onBackKey() override {
+        onBack();
+        return true;
+    }
     /// Buys the candidate for its price in gold, or opens the shop with the not-enough-gold notice.
     void onUnLock();
 

@@ -222,6 +222,7 @@ void GameUI::openShop(int shopType) {
 
 void GameUI::onKeyReleased(hop::KeyCode code, hop::Event*) {
     if (code != hop::KeyCode::Back) return;
+    if (UIManager::getInstance()->backOnTopPopUp()) return;
     if (m_isBackKey || m_isLose || m_isShop) return;
     m_isBackKey = true;
     if (!UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_PAUSE)) showPause();

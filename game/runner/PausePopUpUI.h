@@ -15,6 +15,11 @@ public:
     void onShop();
     /// Closes and asks the HUD for its count-down ("RUNNER_RECOVER_PAUSE").
     void onContinue();
+    /// As Continue: the run resumes through its count-down.
+    bool onBackKey() override {
+        onContinue();
+        return true;
+    }
 
     hop::Sprite* getPanel() const { return m_panel; }
     hop::ImageButton* getHomeButton() const { return m_buttons[0]; }

@@ -64,8 +64,9 @@ void BasePopUpUI::showPopUp(bool animated, const hop::Vec2& position, Popup_Show
         return;
     }
     m_contentRoot->setPosition(getSlideStart(show));
-    std::vector<hop::FiniteTimeAction*> steps{
-        hop::EaseBackOut::create(hop::MoveTo::create(kSlideSeconds, position))};
+    m_appearing = true;
+    std::vector<hop::FiniteTimeAction*> steps{hop::EaseBackOut::create(hop::MoveTo::create(kSlideSeconds, position)),
+                                              hop::CallFunction::create([this] { m_appearing = false; })};
     if (callback) steps.push_back(hop::CallFunction::create(std::move(callback)));
     m_contentRoot->runAction(hop::Sequence::create(steps));
 }

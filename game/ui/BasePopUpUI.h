@@ -58,9 +58,14 @@ public:
     virtual void onHidePopUpEnd();
 
     bool isShown() const { return m_shown; }
+    /// True while the show's slide-in runs.
+    bool isAppearing() const { return m_appearing; }
     /// Whether the info layer (the wallet) shows while this popup is open; the UI manager keeps
     /// it up while any open popup wants it.
     virtual bool showsInfo() const { return false; }
+    /// The back key while this popup is on top: a popup with a way to close does what its own
+    /// close does and returns true; one without (the death popup) returns false and stays.
+    virtual bool onBackKey() { return false; }
     /// True from the start of a hide until the popup is gone.
     bool isHiding() const { return m_hiding; }
     /// The handler wrapped so that it does nothing once the hide has begun: every button of a
@@ -120,6 +125,7 @@ private:
     Popup_Show m_showKind = SHOW_FROM_TOP;
     hop::Vec2 m_showPosition{0.0f, 0.0f};
     bool m_shown = false;
+    bool m_appearing = false;
     bool m_hiding = false;
     bool m_notBlank = true;
     hop::Widget* m_mainButton = nullptr;  // in the content, which the popup owns

@@ -48,6 +48,10 @@ public:
     void onProductHeart(hop::Widget* sender, int hearts, int gold);
     void onBuyGold();
     void onBackShop();
+    bool onBackKey() override {
+        onBackShop();
+        return true;
+    }
 
     // The built content (null before the popup is active)
     hop::Layer* getMainPage() const { return m_mainPage; }

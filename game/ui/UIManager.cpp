@@ -208,6 +208,14 @@ void UIManager::hidePopUp(bool animated, std::function<void()> callback) {
     hop::log("hidePopUp");
 }
 
+bool UIManager::backOnTopPopUp() {
+    if (m_stack.empty()) return false;
+    hop::RefPtr<BasePopUpUI> top = m_stack.back();  // its close may take it off the stack
+    // A popup still sliding in takes the key without closing: a double press opens and stays.
+    if (top->isShown() && !top->isAppearing() && !top->isHiding()) top->onBackKey();
+    return true;
+}
+
 void UIManager::hideBlank() {
     if (m_stack.empty()) return;
     BasePopUpUI* top = m_stack.back().get();

@@ -84,6 +84,10 @@ public:
     void hidePopUp(bool animated, std::function<void()> callback);
     /// Closes the top popup with animation when touches outside it may close it (not blank false).
     void hideBlank();
+    /// The back key: the popup on top closes as its own close would (one without a close, or one
+    /// already closing, stays as it is); true when a popup was open, so the screen under it does
+    /// nothing more with the key.
+    bool backOnTopPopUp();
     /// Takes a popup off the stack and destroys it; with `reshow` the bottom-most popup shows again.
     void removePopUp(bool reshow, BasePopUpUI* popup);
     /// The popups, bottom first.

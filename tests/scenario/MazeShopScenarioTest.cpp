@@ -44,12 +44,11 @@ TEST_F(MazeShopScenarioTest, ThePlusButtonOpensTheHeartPageAndBackClosesAtOnce) 
     EXPECT_FALSE(shop->getMainPage()->isVisible());
     EXPECT_FALSE(shop->isHeartPageFlag());
     EXPECT_EQ(shop->getRoleButton(), nullptr);  // the character button is the menu's only
-    // The back key leaves the open shop alone.
-    m_harness->pressBack();
-    EXPECT_EQ(popUp(BasePopUpUI::POPUP_GROUND_GIVEUP), nullptr);
+    // The back key closes the open shop as its Back button does, and opens nothing under it.
     m_harness->clearEvents();
-    tapButton(shop->getBackButton());
+    m_harness->pressBack();
     m_harness->stepFrames(2);
+    EXPECT_EQ(popUp(BasePopUpUI::POPUP_GROUND_GIVEUP), nullptr);
     EXPECT_EQ(popUp(BasePopUpUI::POPUP_SHOP), nullptr);
     EXPECT_EQ(m_harness->countEvent(EVENT_RUNNER_ADD_PRODUCT), 1);
 }

@@ -148,14 +148,16 @@ TEST_F(MenuScenarioTest, TheMKeyIsTheSoundButtonButNotUnderAPopupAndEscapeIsTheB
     EXPECT_TRUE(audio.isEnable());
     m_harness->pressKey("escape");
     EXPECT_FALSE(m_app.isQuitRequested()) << "not over the shop";
-    tapNode(dynamic_cast<ShopPopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP))->getBackButton());
     m_harness->stepSeconds(0.6f);
+    EXPECT_EQ(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP), nullptr) << "Escape closed it";
+    m_harness->pressKey("escape");
+    EXPECT_FALSE(m_app.isQuitRequested()) << "the first back on the menu only warns";
     m_harness->pressKey("escape");
     EXPECT_TRUE(m_harness->hasLogged("exitGame"));
     EXPECT_TRUE(m_app.isQuitRequested());
 }
 
-TEST_F(MenuScenarioTest, TheBackKeyLeavesTheGameFromTheMenuButNotOverTheShop) {
+TEST_F(MenuScenarioTest, TheBackKeyClosesTheShopThenWarnsThenLeavesTheGame) {
     ASSERT_TRUE(bootToMenu("menu-back"));
     tapNode(mainUI()->getShopButton());
     m_harness->stepSeconds(0.6f);
@@ -165,11 +167,12 @@ TEST_F(MenuScenarioTest, TheBackKeyLeavesTheGameFromTheMenuButNotOverTheShop) {
     m_harness->pressBack();
     EXPECT_TRUE(m_harness->hasLogged("MainUI onKeyPressed"));
     EXPECT_FALSE(m_harness->hasLogged("exitGame"));
-    EXPECT_FALSE(m_app.isQuitRequested());
-    tapNode(shop->getBackButton());
     m_harness->stepSeconds(0.6f);
-    EXPECT_EQ(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP), nullptr);
+    EXPECT_EQ(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP), nullptr) << "back closed the shop";
     EXPECT_EQ(m_harness->countEvent(EVENT_START_GOLD_CHANGE), 1) << "closed in the menu without a start panel";
+    m_harness->pressBack();
+    EXPECT_EQ(hop::HostBridge::getInstance().getShownToast(), "Press back again to quit");
+    EXPECT_FALSE(m_app.isQuitRequested());
     m_harness->pressBack();
     EXPECT_TRUE(m_harness->hasLogged("exitGame"));
     EXPECT_TRUE(m_app.isQuitRequested());

@@ -132,30 +132,38 @@ TEST_F(MainUITest, TheSoundButtonSwitchesTheGlobalSoundAndItsPicture) {
     EXPECT_EQ(button->getNormalRenderer()->getSpriteFrame(), on);
 }
 
-TEST_F(MainUITest, TheBackKeyLeavesTheAppOnlyWithoutAPopUp) {
-    struct Case {
-        int popup;  // -1: none
-        bool exits;
-    } cases[] = {{-1, true}, {BasePopUpUI::POPUP_SHOP, false}, {BasePopUpUI::POPUP_ROLE, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.popup);
-        m_log.clear();
-        if (c.popup >= 0) {
-            ui()->addPopUp(BasePopUpUI::PopUp_UI(c.popup));
-            ui()->showPopUp(false, BasePopUpUI::SHOW_FROM_RIGHT, nullptr, hop::Vec2(0, 0));
-            stepFrames(1);
-        }
-        dispatcher()->dispatchKey(hop::KeyCode::Back, true);
-        EXPECT_FALSE(logged("MainUI onKeyPressed")) << "it waits for the release";
+TEST_F(MainUITest, TheBackKeyClosesTheTopPopUpAndLeavesTheAppOnASecondPressWithNoneOpen) {
+    m_log.clear();
+    dispatcher()->dispatchKey(hop::KeyCode::Back, true);
+    EXPECT_FALSE(logged("MainUI onKeyPressed")) << "it waits for the release";
+    m_log.clear();
+    auto releaseBack = [this] {
         dispatcher()->dispatchKey(hop::KeyCode::Back, false);
         EXPECT_TRUE(logged("MainUI onKeyPressed"));
-        EXPECT_EQ(logged("exitGame"), c.exits);
-        dispatcher()->dispatchKey(hop::KeyCode::Enter, false);
-        if (c.popup >= 0) {
-            ui()->hidePopUp(false, nullptr);
-            stepFrames(1);
-        }
+    };
+    for (int popup : {int(BasePopUpUI::POPUP_SHOP), int(BasePopUpUI::POPUP_ROLE)}) {
+        SCOPED_TRACE(popup);
+        m_log.clear();
+        ui()->addPopUp(BasePopUpUI::PopUp_UI(popup));
+        ui()->showPopUp(false, BasePopUpUI::SHOW_FROM_RIGHT, nullptr, hop::Vec2(0, 0));
+        stepFrames(1);
+        releaseBack();
+        EXPECT_FALSE(logged("exitGame"));
+        stepSeconds(1.0f);
+        EXPECT_EQ(ui()->getPopUpUI(BasePopUpUI::PopUp_UI(popup)), nullptr) << "back closed it";
     }
+    // Nothing open: the first press warns, a second within two seconds quits; a later one warns again.
+    m_log.clear();
+    releaseBack();
+    EXPECT_TRUE(logged("toast:Press back again to quit"));
+    EXPECT_FALSE(logged("exitGame"));
+    stepSeconds(2.5f);
+    m_log.clear();
+    releaseBack();
+    EXPECT_FALSE(logged("exitGame")) << "too late: a new first press";
+    stepSeconds(0.5f);
+    releaseBack();
+    EXPECT_TRUE(logged("exitGame"));
 }
 
 }  // namespace
