@@ -56,12 +56,34 @@ float TerrainLayer::getPatternZ(int patternNum) const {
 }
 
 void TerrainLayer::update(float dt) {
-    // Snapshot: a pick-up may lead to a new pattern being appended while the list is walked.
-    const std::vector<hop::RefPtr<TerrainPatternLayer>> layers = m_patternLayers;
-    for (size_t n = 0; n < layers.size(); ++n) {
-        if (!layers[n]) continue;
-        if (static_cast<int>(n) == m_currentPatternNum) layers[n]->checkCollisionDecorator();
-        layers[n]->update(dt);
+    // By index and without a copy of the list: a steady frame allocates nothing. A layer may be
+    // appended while the list is walked (never released: that waits for the end of the walk).
+    m_walkingLayers = true;
+    for (size_t i = 0; i < m_patternLayers.size(); ++i) {
+        const hop::RefPtr<TerrainPatternLayer> layer = m_patternLayers[i];
+        if (!layer) continue;
+        if (m_firstLiveNum + static_cast<int>(i) == m_currentPatternNum) layer->checkCollisionDecorator();
+        layer->update(dt);
+    }
+    m_walkingLayers = false;
+    releasePassedLayers();
+}
+
+void TerrainLayer::releasePassedLayers() {
+    if (m_walkingLayers) return;
+    for (size_t i = 0; i < m_patternLayers.size(); ++i) {
+        const int patternNum = m_firstLiveNum + static_cast<int>(i);
+        if (patternNum >= m_currentPatternNum) break;
+        hop::RefPtr<TerrainPatternLayer>& layer = m_patternLayers[i];
+        if (!layer) continue;
+        // Three behind is out of sight; nearer, a layer goes once its cells and decorators have.
+        if (patternNum > m_currentPatternNum - kReleaseBehind && !layer->isEmpty()) continue;
+        layer->removeFromParent();
+        layer = hop::RefPtr<TerrainPatternLayer>();
+    }
+    while (!m_patternLayers.empty() && !m_patternLayers.front() && m_firstLiveNum < m_currentPatternNum) {
+        m_patternLayers.pop_front();
+        ++m_firstLiveNum;
     }
 }
 
@@ -88,6 +110,7 @@ void TerrainLayer::setCurrentPatternNum(int patternNum) {
     }
     collapseCurrentPattern();
     randomGeneratePlane();
+    releasePassedLayers();
 }
 
 void TerrainLayer::setCurrentColumn(int column) {
@@ -188,8 +211,17 @@ void TerrainLayer::randomGeneratePlane() {
 }
 
 TerrainPatternLayer* TerrainLayer::getPatternLayer(int patternNum) const {
-    if (patternNum < 0 || static_cast<size_t>(patternNum) >= m_patternLayers.size()) return nullptr;
-    return m_patternLayers[static_cast<size_t>(patternNum)].get();
+    if (patternNum < 0) return nullptr;
+    if (patternNum < m_firstLiveNum) {
+        if (!m_releasedLookupLogged) {
+            hop::log("TerrainLayer: pattern number %d was released (the first live one is %d)", patternNum,
+                     m_firstLiveNum);
+            m_releasedLookupLogged = true;
+        }
+        return nullptr;
+    }
+    const size_t i = static_cast<size_t>(patternNum - m_firstLiveNum);
+    return i < m_patternLayers.size() ? m_patternLayers[i].get() : nullptr;
 }
 
 Runner* TerrainLayer::getIdleRunner() const {

@@ -1,12 +1,12 @@
 // The runner's world: the pattern layers of the run, one per pattern number, generated three
-// ahead of the runner by difficulty; the collapse of the pattern just entered; and the touches
-// that become jump requests.
+// ahead of the runner by difficulty and released once the runner is past them; the collapse of
+// the pattern just entered; and the touches that become jump requests.
 #pragma once
 
 #include "engine/core/Layer.h"
 #include "engine/core/RefCounted.h"
 
-#include <vector>
+#include <deque>
 
 namespace hop {
 class EventListenerTouchOneByOne;
@@ -31,9 +31,13 @@ public:
     /// The z of the layer of pattern number n: 0 for the start, 2R - 10R n after it.
     float getPatternZ(int patternNum) const;
 
-    /// Updates every pattern layer; the current one checks its pick-ups first.
+    /// A layer this many pattern numbers behind the current one is released with all it holds.
+    static constexpr int kReleaseBehind = 3;
+
+    /// Updates every live pattern layer (the current one checks its pick-ups first), then
+    /// releases the layers the runner has left behind.
     void update(float dt) override;
-    /// On return from a maze level: every pattern layer resets (the used checkpoint goes).
+    /// On return from a maze level: every live pattern layer resets (the used checkpoint goes).
     void reset();
 
     // Landing reports from the runner, in the order column, row, pattern number.
@@ -66,9 +70,14 @@ public:
     void jumpSuper();
     void jumpLocal();
 
-    /// The layer of a pattern number, or null.
+    /// The layer of a pattern number, or null (one not laid yet, or released: the first lookup of
+    /// a released number says so in the log).
     TerrainPatternLayer* getPatternLayer(int patternNum) const;
-    size_t getPatternLayerCount() const { return m_patternLayers.size(); }
+    /// How many pattern numbers have been laid in this run (released ones included).
+    size_t getPatternLayerCount() const { return static_cast<size_t>(m_firstLiveNum) + m_patternLayers.size(); }
+    /// The first pattern number still live, and how many live from it on (at most 7).
+    int getFirstLivePatternNum() const { return m_firstLiveNum; }
+    size_t getLivePatternLayerCount() const { return m_patternLayers.size(); }
 
     // Touch callbacks (only while the run is running).
     bool onTouchBegan(hop::Touch* touch);
@@ -83,6 +92,8 @@ private:
     void jumpSideways(int side);
     /// The runner, when it is idle.
     Runner* getIdleRunner() const;
+    /// Releases the layers behind the current one that are 3 or more behind or hold nothing.
+    void releasePassedLayers();
 
     hop::Vec2 m_touchStart;
     hop::Vec2 m_touchEnd;
@@ -90,5 +101,9 @@ private:
     int m_currentColumn = 0;
     int m_currentRow = -3;
     float m_cellBaseRadius = 4.0f;
-    std::vector<hop::RefPtr<TerrainPatternLayer>> m_patternLayers;
+    // m_patternLayers[i] holds pattern number m_firstLiveNum + i (null where nothing could be laid).
+    std::deque<hop::RefPtr<TerrainPatternLayer>> m_patternLayers;
+    int m_firstLiveNum = 0;
+    bool m_walkingLayers = false;  // update() walks the list: releases wait for its end
+    mutable bool m_releasedLookupLogged = false;
 };

@@ -156,7 +156,10 @@ TEST_F(RunFlowTest, TheSameSeedAndTapsGiveTheSameRun) {
                 hopForward();
             }
         }
-        for (size_t n = 0; n < terrain()->getPatternLayerCount(); ++n) {
+        // The layers the runner has left behind are released: the live ones are compared.
+        record.push_back(terrain()->getFirstLivePatternNum());
+        for (size_t n = static_cast<size_t>(terrain()->getFirstLivePatternNum()); n < terrain()->getPatternLayerCount();
+             ++n) {
             const TerrainPatternLayer* layer = pattern(static_cast<int>(n));
             record.push_back(layer->getPatternIndex());
             record.push_back(static_cast<int>(layer->getDecorators().size()));

@@ -153,3 +153,49 @@ TEST_F(TerrainLayerTest, APatternThatCannotBeLaidIsStoodInForSoNumbersKeepTheirP
         EXPECT_EQ(pattern(n)->getCells().size(), 25u);
     }
 }
+
+namespace {
+
+/// The pattern layers that hang in the scene under the terrain layer.
+size_t patternLayersInScene(const TerrainLayer* terrain) {
+    size_t count = 0;
+    for (const hop::Node* child : terrain->getChildren())
+        if (dynamic_cast<const TerrainPatternLayer*>(child)) ++count;
+    return count;
+}
+
+}  // namespace
+
+TEST_F(TerrainLayerTest, LayersThePlayerHasPassedAreReleasedSoTheWorldStaysSmall) {
+    useCatalogue(pavedCatalogue(11));
+    ASSERT_TRUE(startRun());
+    size_t most = 0;
+    // Past the checkpoint at pattern number 11 (its holder spins for ever) and on to 26, a column
+    // to the right of it so that it leads into no maze.
+    swipe(hop::Vec2(480, 700), hop::Vec2(580, 700));
+    ASSERT_TRUE(waitIdle());
+    for (int hops = 0; hops < 140 && terrain()->getCurrentPatternNum() < 26 &&
+                       controller()->getGameState() == RunController::GAME_STATE_RUNNING;
+         ++hops) {
+        hopForward();
+        const int current = terrain()->getCurrentPatternNum();
+        ASSERT_LE(terrain()->getLivePatternLayerCount(), 7u) << "at pattern number " << current;
+        ASSERT_GE(terrain()->getFirstLivePatternNum(), current - TerrainLayer::kReleaseBehind + 1);
+        EXPECT_EQ(terrain()->getPatternLayerCount(), static_cast<size_t>(current + 4)) << "numbers keep their places";
+        ASSERT_EQ(patternLayersInScene(terrain()), terrain()->getLivePatternLayerCount()) << "released ones left the scene";
+        most = std::max(most, terrain()->getLivePatternLayerCount());
+    }
+    ASSERT_EQ(terrain()->getCurrentPatternNum(), 26) << "the run was lost on the way";
+    EXPECT_GE(most, 4u);
+
+    // The checkpoint's layer went with its holder; a lookup of a released number says so once.
+    m_log.clear();
+    EXPECT_EQ(pattern(11), nullptr);
+    EXPECT_EQ(pattern(3), nullptr);
+    EXPECT_EQ(countLogged("TerrainLayer: pattern number 11 was released (the first live one is " +
+                          std::to_string(terrain()->getFirstLivePatternNum()) + ")"),
+              1);
+    EXPECT_FALSE(logged("pattern number 3 was released"));
+    EXPECT_NE(pattern(27), nullptr);
+    terrain()->reset();  // reaches only the live layers
+}
