@@ -96,6 +96,7 @@ void Runner::playHop(float dx, float dz, float squashY, const hop::Vec3* turn, f
     if (!terrainLayer()) return;
     const float r = cellRadius();
     const hop::Vec3 p = getPosition3D();
+    m_landingPlace = p + hop::Vec3(dx, 0.0f, dz);
     hop::AudioPlayer::getInstance().play("jump.wav", false, 0.3f);
     std::vector<hop::FiniteTimeAction*> parts;
     parts.push_back(hop::Sequence::create({hop::EaseSineOut::create(hop::ScaleTo::create(0.05f, kScale, squashY, kScale)),
@@ -137,6 +138,7 @@ void Runner::onEnterMoveSuperJump() {
     if (!terrainLayer()) return;
     const float r = cellRadius();
     const hop::Vec3 p = getPosition3D();
+    m_landingPlace = p + hop::Vec3(0.0f, 0.0f, -5.0f * r);
     hop::AudioPlayer::getInstance().play("superjump.wav", false, 0.3f);
     stopAllActions();
     hop::Vec3 somersault(-360.0f, 0.0f, 0.0f);
@@ -157,6 +159,7 @@ void Runner::onEnterMoveSuperJump() {
 void Runner::onEnterMoveDrop() {
     hop::AudioPlayer::getInstance().play("drop.wav", false, 1.0f);
     const hop::Vec3 p = getPosition3D();
+    m_landingPlace = p;  // where it stood: a revive brings it back here
     runAction(hop::Sequence::create(
         {hop::Spawn::create({hop::EaseSineOut::create(hop::MoveTo::create(1.0f, hop::Vec3(p.x, -50.0f, p.z))),
                              hop::EaseSineOut::create(hop::ScaleTo::create(0.3f, kScale)),
@@ -168,6 +171,8 @@ void Runner::onEnterMoveDrop() {
 }
 
 void Runner::onEnterDeath() {
+    // A dead runner never lands: the hop it was in would report a landing, lay patterns and drop.
+    stopAllActions();
     hop::AudioPlayer::getInstance().play("hit.wav", false, 0.5f);
     RunController::getInstance()->addPlayerExplosion();
     showShadow(false);
@@ -178,6 +183,7 @@ void Runner::onEnterIdle() {
     if (!terrain) return;
     const float r = terrain->getCellBaseRadius();
     const hop::Vec3 p = getPosition3D();
+    m_landingPlace = p;
     const int column = static_cast<int>(std::trunc(p.x / (2.0f * r)));
     const int row = static_cast<int>(std::trunc(-(p.z - 6.0f * r) / (2.0f * r)));
     terrain->setCurrentColumn(column);
@@ -225,6 +231,14 @@ void Runner::onCollision(TerrainCell*) {}
 // ---- Fading, shadow, trail ---------------------------------------------------------------------
 
 void Runner::fadeIn() {
+    if (m_state == Death || m_state == MoveDrop) {
+        // Back where the last hop was to land (never mid-air or under the track), upright.
+        stopAllActions();
+        setPosition3D(hop::Vec3(m_landingPlace.x, kStandY, m_landingPlace.z));
+        setScale(kScale);
+        setRotation3D(hop::Vec3(0.0f, 0.0f, 0.0f));
+        m_facing = 0;
+    }
     setPositionY(kStandY);
     setState(Idle);
     runAction(hop::Sequence::create(
