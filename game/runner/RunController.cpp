@@ -335,7 +335,9 @@ void RunController::updateCloud() {
         hop::Model* behind = m_clouds[static_cast<size_t>((x + 2) % 3)];
         hop::Model* ahead = m_clouds[static_cast<size_t>((x + 1) % 3)];
         const float cloudZ = cloud->getPositionZ();
-        if (z == cloudZ || z == cloudZ + 2.0f * r) {
+        // At or past one row before the cloud (a super jump lands half-way between rows, so an
+        // exact comparison would miss it for good), once: the cloud behind is still behind.
+        if (z <= cloudZ + 2.0f * r && behind->getPositionZ() > cloudZ) {
             behind->setPosition3D(ahead->getPosition3D() + hop::Vec3(0.0f, 0.0f, -200.0f));
             behind->setOpacity(0);
         } else if (z > cloudZ && z < behind->getPositionZ()) {
