@@ -7,6 +7,7 @@
 #include "core/UtilityHelper.h"
 #include "effects/RibbonTrail.h"
 #include "runner/GameUI.h"
+#include "runner/PatternsManager.h"
 #include "runner/Runner.h"
 #include "runner/TerrainLayer.h"
 #include "ui/UIManager.h"
@@ -25,6 +26,8 @@
 #include "engine/scene3d/Model.h"
 #include "engine/scene3d/ParticleSystem3D.h"
 #include "engine/scene3d/SkyBox.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -48,6 +51,7 @@ bool RunController::init(hop::Node* host) {
     if (!host) return false;
     m_host = host;
     m_initDifficultLevel = getDifficultLevel();
+    getMaxDifficultLevel();  // a best level out of range is mended before the HUD shows it
     initColors();
     hop::Director* director = hop::Director::getInstance();
     const hop::Size visible = director->getVisibleSize();
@@ -129,8 +133,26 @@ void RunController::setGameState(RunnerGameState state) {
 
 // ---- Difficulty levels -------------------------------------------------------------------------
 
+int RunController::clampLevel(int level) {
+    // From level count - 11 on every level draws the catalogue's last band.
+    const int count = static_cast<int>(PatternsManager::getInstance()->getMaxPatterns());
+    return std::clamp(level, 0, std::max(0, count - 11));
+}
+
+int RunController::readLevel(const char* key) {
+    hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
+    const int stored = store.getInt(key);
+    const int level = clampLevel(stored);
+    if (level != stored) {
+        // A tampered or stale save: the run and every display use the level in range.
+        hop::log("RunController: the stored %s %d is out of the catalogue's range; %d is used", key, stored, level);
+        store.setString(key, std::to_string(level));
+    }
+    return level;
+}
+
 int RunController::getDifficultLevel() {
-    m_currentDifficultLevel = hop::KeyValueStore::getInstance().getInt(KEY_LAST_REACH_DIFFICULT_LEVEL);
+    m_currentDifficultLevel = readLevel(KEY_LAST_REACH_DIFFICULT_LEVEL);
     return m_currentDifficultLevel;
 }
 
@@ -142,7 +164,7 @@ void RunController::setDifficultLevel(int level) {
 }
 
 int RunController::getMaxDifficultLevel() {
-    m_maxDifficultLevel = hop::KeyValueStore::getInstance().getInt(KEY_MAX_REACH_DIFFICULT_LEVEL);
+    m_maxDifficultLevel = readLevel(KEY_MAX_REACH_DIFFICULT_LEVEL);
     return m_maxDifficultLevel;
 }
 

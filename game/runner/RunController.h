@@ -59,11 +59,14 @@ public:
     RunnerGameState getGameState() const { return m_gameState; }
 
     // ---- Difficulty levels (stored as integer text) -------------------------------------------
-    /// Reads "LastReachDifficultLevel".
+    /// A level in the catalogue's range: 0 up to the first level of its last band.
+    static int clampLevel(int level);
+    /// Reads "LastReachDifficultLevel", clamped (a stored level out of range is logged and
+    /// stored clamped).
     int getDifficultLevel();
     /// Stores the current level and raises the stored maximum when it is below.
     void setDifficultLevel(int level);
-    /// Reads "MaxReachDifficultLevel".
+    /// Reads "MaxReachDifficultLevel", clamped in the same way.
     int getMaxDifficultLevel();
     void setMaxDifficultLevel(int level);
     /// The current level read when the run was built.
@@ -126,6 +129,8 @@ public:
 
 private:
     RunController() = default;
+    /// A stored level, clamped to the catalogue's range (and stored so when it was not).
+    static int readLevel(const char* key);
     /// The run's eight colours (seven rainbow colours and a spare).
     void initColors();
     /// The rainbow's node and sweep, shared by both ways of starting it.

@@ -52,10 +52,11 @@ class RunnerScenarioTest : public ::testing::Test {
 protected:
     void TearDown() override { m_harness.reset(); }
 
-    bool bootRun(const std::string& name, const std::string& seed = "5") {
+    bool bootRun(const std::string& name, const std::string& seed = "5", const std::vector<std::string>& more = {}) {
         m_harness = std::make_unique<hop::ScenarioHarness>(m_app, name);
         std::vector<std::string> arguments = {"--scene", "runner", "--seed", seed, "--set",
                                               std::string(KEY_MAX_REACH_DIFFICULT_LEVEL) + "=1"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
         if (!m_harness->boot(arguments)) return false;
         return stepUntil([] { return run()->getGameState() == RunController::GAME_STATE_RUNNING; });
     }
@@ -212,4 +213,31 @@ TEST_F(RunnerScenarioTest, TheSameSeedAndTouchesGiveTheSameRunInTheWholeGame) {
     ASSERT_GT(first.size(), 10u);
     EXPECT_EQ(play("runner-seed-b", "5"), first);
     EXPECT_NE(play("runner-seed-c", "6"), first) << "another seed lays another track";
+}
+
+TEST_F(RunnerScenarioTest, ATamperedStoredLevelIsClampedSoTheRunLaysRealPatterns) {
+    struct Case {
+        const char* stored;
+        const char* read;
+    };
+    const Case cases[] = {{"-5", "0"}, {"99999", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        // A later launch (the first one starts from nothing) of a save whose level was edited.
+        ASSERT_TRUE(bootRun(std::string("runner-level-") + c.stored, "5",
+                            {"--set", std::string(GameApplication::kFirstLaunchKey) + "=true", "--set",
+                             std::string(KEY_LAST_REACH_DIFFICULT_LEVEL) + "=" + c.stored}));
+        const int top = RunController::clampLevel(1 << 30);
+        EXPECT_GT(top, 0);
+        EXPECT_EQ(m_harness->readStore(KEY_LAST_REACH_DIFFICULT_LEVEL), c.read ? c.read : std::to_string(top));
+        EXPECT_FALSE(m_harness->hasLogged("patternIndex must be"));
+        EXPECT_TRUE(m_harness->hasLogged("is out of the catalogue's range"));
+        TerrainLayer* terrain = run()->getTerrainLayer();
+        for (int n = 2; n <= 3; ++n) {
+            ASSERT_NE(terrain->getPatternLayer(n), nullptr);
+            EXPECT_FALSE(terrain->getPatternLayer(n)->getCells().empty()) << "pattern number " << n;
+        }
+        ASSERT_TRUE(playOneHop());
+        EXPECT_EQ(run()->getGameState(), RunController::GAME_STATE_RUNNING);
+    }
 }

@@ -284,7 +284,7 @@ TEST_F(RunControllerTest, AReviveWhileTheLastRainbowFadesStartsAFreshOneWithOneS
 }
 
 TEST_F(RunControllerTest, TheCheckpointMazeIsAskedForByNameAtTheRunsLevel) {
-    useCatalogue(pavedCatalogue(11));
+    useCatalogue(pavedCatalogue(14));  // levels 0 ... 5 in range
     ASSERT_TRUE(startRun());
     hop::Scene* const running = hop::Director::getInstance()->getRunningScene();
     SceneRegistry& registry = SceneRegistry::getInstance();
