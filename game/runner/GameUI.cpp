@@ -124,8 +124,7 @@ bool GameUI::buildSkillButton(const ScreenLayout& layout) {
         hop::log("GameUI: cannot create the skill button");
         return false;
     }
-    m_skillButton->setScale(layout.s);
-    addChild(m_skillButton);
+    place(m_skillButton, layout, kSkillButtonX * layout.W, kSkillButtonY * layout.H);
     return true;
 }
 

@@ -30,6 +30,10 @@ public:
     /// Seconds per step of the count-down, and from the loss to the death popup.
     static constexpr float kCountSeconds = 1.0f;
     static constexpr float kLoseDelaySeconds = 1.0f;
+    /// The skill button's centre (its ring is centred there) in fractions of the visible screen:
+    /// the whole ring shows, above the row of the help button.
+    static constexpr float kSkillButtonX = 0.13f;
+    static constexpr float kSkillButtonY = 0.09f;
 
     /// The HUD, or null when its skill button cannot be made.
     static GameUI* create();

@@ -90,6 +90,7 @@ TEST_F(GameUITest, LaidOutInTheVisibleScreen) {
     EXPECT_EQ(hud->getHelpButton()->getTouchRegionSize(), hop::Size(130 * s, helpHeight * s + 15 * s));
     EXPECT_EQ(hud->getHelpButton()->getPosition(), hop::Vec2(0.93f * W, 0.03f * H));
     EXPECT_FLOAT_EQ(hud->getSkillButton()->getScale(), s);
+    EXPECT_EQ(hud->getSkillButton()->getPosition(), hop::Vec2(0.13f * W, 0.09f * H));
     EXPECT_FALSE(hud->getPauseMask()->isVisible());
     EXPECT_FALSE(hud->getCountDown()->isVisible());
     EXPECT_TRUE(showsFrame(hud->getCountDown(), "ui_count_down_3.png"));
@@ -97,6 +98,23 @@ TEST_F(GameUITest, LaidOutInTheVisibleScreen) {
     EXPECT_EQ(hud->getCount(), 3);
     EXPECT_FALSE(hud->getHelpLayer()->isVisible()) << "best level 2: no help at the start";
     EXPECT_EQ(hud->getHelpLayer()->getChildrenCount(), 5u) << "five tips";
+}
+
+TEST_F(GameUITest, TheSkillButtonStandsOnTheScreenAboveTheHelpRowAndTakesItsTouches) {
+    GameUI* hud = startHud();
+    ASSERT_NE(hud, nullptr);
+    stepSeconds(0.6f);  // the button has grown to its resting size
+    SkillButton* skill = hud->getSkillButton();
+    // The ring turns about the button's centre: that centre is well inside the screen.
+    const hop::Vec2 centre = skill->getContainer()->convertToWorldSpace(skill->getRing()->getPosition());
+    EXPECT_NEAR(centre.x, 0.13f * 960.0f, 1e-3f);
+    EXPECT_NEAR(centre.y, 0.09f * 1920.0f, 1e-3f);
+    EXPECT_GT(centre.y, hud->getHelpButton()->getPosition().y) << "above the help button's row";
+    // A touch on the button's face is the button's, not the track's.
+    tap(centre + hop::Vec2(20.0f, 20.0f));
+    EXPECT_EQ(m_trackTouches, 0);
+    tap(hop::Vec2(480, 900));
+    EXPECT_EQ(m_trackTouches, 1);
 }
 
 TEST_F(GameUITest, WithoutItsSkillButtonThereIsNoHud) {
