@@ -85,6 +85,7 @@ void Runner::setState(RunnerState state) {
 void Runner::runHop(hop::FiniteTimeAction* action) {
     hop::FiniteTimeAction* whole =
         hop::Sequence::create({action, hop::CallFunction::create([this] { checkSafe(); })});
+    m_hopTimeLeft = whole->getDuration() / (m_speedUp ? 2.0f : 1.0f);
     if (m_speedUp) {
         runAction(hop::Speed::create(whole, 2.0f));
     } else {
@@ -193,10 +194,12 @@ void Runner::onEnterIdle() {
 }
 
 void Runner::checkSafe() {
+    m_hopTimeLeft = 0.0f;
     setState(Idle);
     RunController* controller = RunController::getInstance();
     if (m_speedUp) {
         controller->cameraTrackPlayer();
+        if (m_state == Idle && terrainLayer()) terrainLayer()->takeBufferedJump();
         return;
     }
     TerrainLayer* terrain = terrainLayer();
@@ -205,9 +208,12 @@ void Runner::checkSafe() {
     } else {
         controller->cameraTrackPlayer();
     }
+    // A gesture made just before this landing is carried out now.
+    if (m_state == Idle && terrain) terrain->takeBufferedJump();
 }
 
 void Runner::update(float dt) {
+    if (m_hopTimeLeft > 0.0f) m_hopTimeLeft -= dt;
     if (m_state == Idle && !m_speedUp) {
         TerrainLayer* terrain = terrainLayer();
         if (terrain && terrain->checkRunnerDrop()) setState(MoveDrop);
@@ -231,6 +237,8 @@ void Runner::onCollision(TerrainCell*) {}
 // ---- Fading, shadow, trail ---------------------------------------------------------------------
 
 void Runner::fadeIn() {
+    // A gesture kept for a landing that never came (a death in mid-hop) is not carried out later.
+    if (TerrainLayer* terrain = terrainLayer()) terrain->dropBufferedJump();
     if (m_state == Death || m_state == MoveDrop) {
         // Back where the last hop was to land (never mid-air or under the track), upright.
         stopAllActions();

@@ -60,6 +60,10 @@ public:
     /// MoveDrop the runner first stands where its last hop was to land, at its normal scale,
     /// facing forward.
     void fadeIn();
+    /// Whether the state is one of the five hops (left, right, forward, super, in place).
+    bool isHopping() const { return m_state >= MoveLeft && m_state <= MoveJumpLocal; }
+    /// Seconds until the hop in progress lands (0 when not hopping).
+    float getHopTimeLeft() const { return isHopping() ? m_hopTimeLeft : 0.0f; }
     /// Where the hop in progress lands (known when it starts), or where the runner rests.
     const hop::Vec3& getLandingPlace() const { return m_landingPlace; }
     /// Stops the run at once and fades the runner out.
@@ -111,4 +115,5 @@ private:
     hop::Node* m_fakeShadow = nullptr;     // a child of the layer given to setFakeShadow, one reference held
     bool m_speedUp = false;
     hop::Vec3 m_landingPlace{0.0f, kStandY, 0.0f};
+    float m_hopTimeLeft = 0.0f;  // counted down by update(), the clock the hop's actions run on
 };

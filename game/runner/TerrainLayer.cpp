@@ -229,6 +229,32 @@ Runner* TerrainLayer::getIdleRunner() const {
     return runner && runner->getState() == Runner::Idle ? runner : nullptr;
 }
 
+Runner* TerrainLayer::runnerFor(Jump jump) {
+    if (Runner* runner = getIdleRunner()) return runner;
+    Runner* runner = RunController::getInstance()->getMainPlayer();
+    if (runner && m_bufferedJump == Jump::None && runner->isHopping() &&
+        runner->getHopTimeLeft() <= kBufferSeconds) {
+        m_bufferedJump = jump;
+    }
+    return nullptr;
+}
+
+void TerrainLayer::takeBufferedJump() {
+    const Jump jump = m_bufferedJump;
+    m_bufferedJump = Jump::None;
+    if (jump == Jump::None || RunController::getInstance()->getGameState() != RunController::GAME_STATE_RUNNING) {
+        return;
+    }
+    switch (jump) {
+    case Jump::Left: jumpLeft(); break;
+    case Jump::Right: jumpRight(); break;
+    case Jump::Forward: jumpForward(); break;
+    case Jump::Super: jumpSuper(); break;
+    case Jump::Local: jumpLocal(); break;
+    case Jump::None: break;
+    }
+}
+
 void TerrainLayer::jumpLeft() {
     hop::log("jumpLeft");
     jumpSideways(-1);
@@ -240,7 +266,7 @@ void TerrainLayer::jumpRight() {
 }
 
 void TerrainLayer::jumpSideways(int side) {
-    Runner* runner = getIdleRunner();
+    Runner* runner = runnerFor(side < 0 ? Jump::Left : Jump::Right);
     TerrainPatternLayer* layer = getPatternLayer(m_currentPatternNum);
     if (!runner || !layer) return;
     // Types 0, 1 and 5 close both sides; 2 closes the left only, 3 the right only.
@@ -258,17 +284,17 @@ void TerrainLayer::jumpSideways(int side) {
 
 void TerrainLayer::jumpForward() {
     hop::log("jumpForward");
-    if (Runner* runner = getIdleRunner()) runner->setState(Runner::MoveForward);
+    if (Runner* runner = runnerFor(Jump::Forward)) runner->setState(Runner::MoveForward);
 }
 
 void TerrainLayer::jumpSuper() {
     hop::log("JumpSuper");
-    if (Runner* runner = getIdleRunner()) runner->setState(Runner::MoveSuperJump);
+    if (Runner* runner = runnerFor(Jump::Super)) runner->setState(Runner::MoveSuperJump);
 }
 
 void TerrainLayer::jumpLocal() {
     hop::log("jumpLocal");
-    if (Runner* runner = getIdleRunner()) runner->setState(Runner::MoveJumpLocal);
+    if (Runner* runner = runnerFor(Jump::Local)) runner->setState(Runner::MoveJumpLocal);
 }
 
 bool TerrainLayer::onTouchBegan(hop::Touch* touch) {

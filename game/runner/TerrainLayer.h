@@ -63,12 +63,23 @@ public:
     /// 21, ...; otherwise one draw from the level's weights).
     static int choosePatternIndex(int patternNum, int difficulty);
 
-    // Jump requests: honoured only while the run has an idle runner.
+    /// A gesture made this close to a hop's landing is kept and carried out on landing.
+    static constexpr float kBufferSeconds = 0.15f;
+
+    // Jump requests, from touches and keys alike: honoured while the run has an idle runner; one
+    // made in the last 0.15 s of a hop is kept (the first such) for its landing, earlier ones are
+    // dropped.
     void jumpLeft();
     void jumpRight();
     void jumpForward();
     void jumpSuper();
     void jumpLocal();
+    /// On landing (from the runner): carries out the kept gesture, if any and the run runs.
+    void takeBufferedJump();
+    /// Forgets the kept gesture.
+    void dropBufferedJump() { m_bufferedJump = Jump::None; }
+    /// Whether a gesture waits for the landing.
+    bool hasBufferedJump() const { return m_bufferedJump != Jump::None; }
 
     /// The layer of a pattern number, or null (one not laid yet, or released: the first lookup of
     /// a released number says so in the log).
@@ -85,7 +96,11 @@ public:
     void onTouchEnded(hop::Touch* touch);
 
 private:
+    enum class Jump { None, Left, Right, Forward, Super, Local };
+
     TerrainLayer() = default;
+    /// The idle runner, or null; a request made near a hop's landing is kept for it.
+    Runner* runnerFor(Jump jump);
     /// Adds a pattern layer at a pattern number's place.
     void placePatternLayer(TerrainPatternLayer* layer, int patternNum);
     /// A hop one column to a side (-1 left, 1 right), in place on a closed side's edge.
@@ -104,6 +119,7 @@ private:
     // m_patternLayers[i] holds pattern number m_firstLiveNum + i (null where nothing could be laid).
     std::deque<hop::RefPtr<TerrainPatternLayer>> m_patternLayers;
     int m_firstLiveNum = 0;
-    bool m_walkingLayers = false;  // update() walks the list: releases wait for its end
+    bool m_walkingLayers = false;
+    Jump m_bufferedJump = Jump::None;  // update() walks the list: releases wait for its end
     mutable bool m_releasedLookupLogged = false;
 };

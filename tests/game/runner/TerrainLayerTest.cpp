@@ -199,3 +199,35 @@ TEST_F(TerrainLayerTest, LayersThePlayerHasPassedAreReleasedSoTheWorldStaysSmall
     EXPECT_NE(pattern(27), nullptr);
     terrain()->reset();  // reaches only the live layers
 }
+
+TEST_F(TerrainLayerTest, AGestureInTheLastMomentsOfAHopIsCarriedOutOnLanding) {
+    useCatalogue(pavedCatalogue(11));
+    ASSERT_TRUE(startRun());
+    struct Case {
+        const char* what;
+        int framesBeforeSecond;  // after the first tap's touch ended; a hop lasts 15 frames
+        hop::Vec2 to;            // the second gesture's end (from 480, 700)
+        int rows, column;        // where the runner stands after both
+    };
+    const Case cases[] = {
+        {"a tap 0.1 s before landing", 8, hop::Vec2(480, 700), 2, 0},
+        {"a swipe right 0.05 s before landing", 11, hop::Vec2(580, 700), 1, 1},
+        {"a tap 0.2 s before landing", 1, hop::Vec2(480, 700), 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(waitIdle());
+        const int row = terrain()->getCurrentRow();
+        const int column = terrain()->getCurrentColumn();
+        tap();
+        ASSERT_TRUE(runner()->isHopping());
+        stepFrames(c.framesBeforeSecond);
+        swipe(hop::Vec2(480, 700), c.to);
+        EXPECT_TRUE(runner()->isHopping()) << "the second gesture comes during the first hop";
+        stepSeconds(0.7f);
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(terrain()->getCurrentRow() - row, c.rows);
+        EXPECT_EQ(terrain()->getCurrentColumn() - column, c.column);
+        EXPECT_FALSE(terrain()->hasBufferedJump());
+    }
+}
