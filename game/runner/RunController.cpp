@@ -83,7 +83,7 @@ bool RunController::init(hop::Node* host) {
     m_terrainLayer->setAnchorPoint(hop::Vec2(0.0f, 0.0f));
     host->addChild(m_terrainLayer);
 
-    m_runner = Runner::create(RoleManager::getInstance()->getDefaultRoleModel());
+    m_runner = createRunner();
     if (!m_runner) return false;
     m_runner->setCameraMask(hop::CAMERA_FLAG_USER1);
     m_terrainLayer->addChild(m_runner);
@@ -120,6 +120,25 @@ bool RunController::init(hop::Node* host) {
     const char* music = hop::randomInt(0, 1) == 0 ? "mainbg.mp3" : "mainbg1.mp3";
     m_bgMusicId = hop::AudioPlayer::getInstance().play(music, true, 0.5f);
     return true;
+}
+
+Runner* RunController::createRunner() {
+    RoleManager* roles = RoleManager::getInstance();
+    const std::string chosen = roles->getDefaultRoleModel();
+    if (Runner* runner = Runner::create(chosen)) return runner;
+    // A character whose model is missing: the default character, then any character that loads.
+    std::vector<std::string> models = {roles->getRoleModel("role_girl1")};
+    for (const auto& role : roles->getRoleMap()) models.push_back(roles->getRoleModel(role.first));
+    for (const std::string& model : models) {
+        if (model.empty() || model == chosen) continue;
+        if (Runner* runner = Runner::create(model)) {
+            hop::log("RunController: the character's model [%s] cannot be loaded; [%s] runs instead", chosen.c_str(),
+                     model.c_str());
+            return runner;
+        }
+    }
+    hop::log("RunController: no character model can be loaded");
+    return nullptr;
 }
 
 void RunController::setGameState(RunnerGameState state) {
@@ -208,16 +227,21 @@ void RunController::switchToVellox() {
 void RunController::switchToGameScene() {
     hop::Scene* maze = SceneRegistry::getInstance().createLevelScene("checkpoint_maze", getDifficultLevel());
     if (!maze) {
-        hop::log("RunController: the maze level cannot be made; the run stays stopped");
+        // Not a white screen for ever: the run goes on past the checkpoint, which shrinks away.
+        hop::log("RunController: the maze level cannot be made; the run goes on past the checkpoint");
+        takeRunUp();
         return;
     }
+    m_enteringMaze = false;
     m_inVellox = true;
     hop::AudioPlayer::getInstance().pause(m_bgMusicId);
     hop::Director::getInstance()->pushScene(maze);
 }
 
-void RunController::reset() {
-    m_inVellox = false;
+void RunController::enterCheckpoint() { m_enteringMaze = true; }
+
+void RunController::takeRunUp() {
+    m_enteringMaze = false;
     if (m_flashLayer) m_flashLayer->runAction(flash(false));
     if (m_terrainLayer) m_terrainLayer->reset();
     if (m_runner) m_runner->fadeIn();
@@ -225,9 +249,16 @@ void RunController::reset() {
         m_camera->stopAllActions();
         cameraTrackPlayer();
     }
+}
+
+void RunController::reset() {
+    m_inVellox = false;
+    takeRunUp();
     if (m_host) {
         UIManager::getInstance()->init(m_host);
         UIManager::getInstance()->setGameUi(UIManager::GAME_UI_RUNNER);
+        // The HUD lived on, hidden, under the maze: its flags are taken again from what is there.
+        if (auto* hud = dynamic_cast<GameUI*>(UIManager::getInstance()->getRunnerUI())) hud->onRunBack();
     }
     hop::AudioPlayer::getInstance().resume(m_bgMusicId);
     hop::AudioPlayer::getInstance().play("fadeout.wav", false, 1.0f);
@@ -269,6 +300,8 @@ void RunController::onHostGone(hop::Node* host) {
     stopRunSounds();
     // The host's children are still whole: empty the terrain layer while it is (see destroy()).
     if (m_terrainLayer) m_terrainLayer->removeAllChildren();
+    // The HUD went with the host: a later run must make its own, not find this one kept.
+    UIManager::getInstance()->forgetScreen(UIManager::GAME_UI_RUNNER);
     forgetRun();
 }
 
@@ -299,6 +332,7 @@ void RunController::forgetRun() {
     m_tintLight = nullptr;
     m_directionLight2 = nullptr;
     m_inVellox = false;
+    m_enteringMaze = false;
     m_rainbowShown = false;
     m_gameState = GAME_STATE_STOPPED;
 }

@@ -87,6 +87,10 @@ public:
     void switchToMenuScene();
     /// Whether a maze level pushed from the run is showing.
     bool isInVellox() const { return m_inVellox; }
+    /// The runner touched a checkpoint: from now until its maze level is pushed (or the run goes
+    /// on without one) the run is on its way into the maze.
+    void enterCheckpoint();
+    bool isEnteringMaze() const { return m_enteringMaze; }
 
     // ---- References of the run (null outside a run) ------------------------------------------
     hop::Node* getHostLayer() const { return m_host; }
@@ -136,6 +140,12 @@ private:
     /// The rainbow's node and sweep, shared by both ways of starting it.
     void startRainbow();
     void addExplosion(const hop::Vec3& position);
+    /// The runner of the character in use; if its model cannot be loaded, that of the default
+    /// character, then of any character that loads (logged); null when none does.
+    Runner* createRunner();
+    /// The run after a checkpoint: the white goes, the used checkpoint shrinks away, the runner
+    /// fades in where it stood and the camera follows.
+    void takeRunUp();
     /// Where the camera stands for the runner's current z.
     hop::Vec3 getCameraPosition() const;
     /// Forgets every node of the run and the run's flags.
@@ -156,6 +166,7 @@ private:
     int m_maxDifficultLevel = 0;
     hop::LayerColor* m_flashLayer = nullptr;
     bool m_inVellox = false;
+    bool m_enteringMaze = false;
     RibbonTrail* m_rainbow = nullptr;
     hop::AmbientLight* m_tintLight = nullptr;
     hop::DirectionalLight* m_directionLight2 = nullptr;

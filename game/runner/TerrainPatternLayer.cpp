@@ -386,6 +386,7 @@ void TerrainPatternLayer::touchCheckpoint(Decorator* decorator) {
         return;
     }
     hop::AudioPlayer::getInstance().play("fadeout.wav", false, 1.0f);
+    controller->enterCheckpoint();
     camera->runAction(hop::Spawn::create(
         {hop::EaseSineOut::create(hop::MoveTo::create(300.0f, runner->getPosition3D())),
          hop::Sequence::create({hop::Delay::create(0.5f),

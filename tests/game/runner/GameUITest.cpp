@@ -117,11 +117,47 @@ TEST_F(GameUITest, TheSkillButtonStandsOnTheScreenAboveTheHelpRowAndTakesItsTouc
     EXPECT_EQ(m_trackTouches, 1);
 }
 
-TEST_F(GameUITest, WithoutItsSkillButtonThereIsNoHud) {
+TEST_F(GameUITest, APopupTheUiManagerDropsTakesItsHudFlagWithIt) {
+    GameUI* hud = startHud();
+    ASSERT_NE(hud, nullptr);
+    // Still sliding in, and slid in (the run frozen), and the shop: each dropped by a new init.
+    for (float slide : {0.2f, 0.6f}) {
+        SCOPED_TRACE(slide);
+        tap(centreOf(hud->getPauseButton()));
+        stepSeconds(slide);
+        ASSERT_TRUE(hud->isPaused());
+        EXPECT_EQ(hud->isFrozen(), slide > 0.5f);
+        pressBack();
+        ui()->init(m_host);
+        EXPECT_FALSE(hud->isPaused());
+        EXPECT_FALSE(hud->isBackKey());
+        EXPECT_FALSE(hud->isFrozen());
+        EXPECT_TRUE(runMoves());
+        pressBack();
+        EXPECT_TRUE(hud->isPaused()) << "the back key pauses again";
+        stepSeconds(0.6f);
+        ui()->init(m_host);
+    }
+    tap(centreOf(hud->getHeartPlusButton()));
+    ASSERT_TRUE(hud->isShop());
+    stepSeconds(0.6f);
+    ui()->init(m_host);
+    EXPECT_FALSE(hud->isShop());
+    EXPECT_FALSE(hud->isFrozen());
+    tap(centreOf(hud->getPauseButton()));
+    EXPECT_TRUE(hud->isPaused()) << "the pause button works";
+}
+
+TEST_F(GameUITest, WithoutItsPicturesTheHudLeavesThemOutAndStillLeadsToTheDeathPopup) {
     hop::SpriteFrameCache::getInstance().unloadSheet("game_ui.plist");
-    EXPECT_EQ(GameUI::create(), nullptr);
-    EXPECT_EQ(startHud(), nullptr);
-    EXPECT_TRUE(logged("UIManager: cannot create the GameUI screen"));
+    GameUI* hud = startHud();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->getSkillButton(), nullptr);
+    EXPECT_TRUE(logged("GameUI: cannot create the skill button; the HUD goes on without it"));
+    EXPECT_FALSE(logged("UIManager: cannot create the GameUI screen"));
+    dispatcher()->dispatchCustomEvent(EVENT_RUNNER_LOSE);
+    stepSeconds(1.1f);
+    EXPECT_NE(ui()->getPopUpUI(BasePopUpUI::POPUP_DEATH), nullptr) << "the death popup comes";
 }
 
 TEST_F(GameUITest, TheFirstRunShowsTheHelpAndOneTouchHidesIt) {

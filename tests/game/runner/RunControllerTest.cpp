@@ -294,7 +294,7 @@ TEST_F(RunControllerTest, TheCheckpointMazeIsAskedForByNameAtTheRunsLevel) {
     controller()->switchToGameScene();
     stepFrames(2);
     EXPECT_TRUE(logged("SceneRegistry: no level scene [checkpoint_maze]"));
-    EXPECT_TRUE(logged("RunController: the maze level cannot be made; the run stays stopped"));
+    EXPECT_TRUE(logged("RunController: the maze level cannot be made; the run goes on past the checkpoint"));
     EXPECT_FALSE(controller()->isInVellox());
     EXPECT_EQ(hop::Director::getInstance()->getRunningScene(), running);
 
