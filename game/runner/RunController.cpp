@@ -51,8 +51,10 @@ RunController* RunController::getInstance() {
 bool RunController::init(hop::Node* host) {
     if (!host) return false;
     m_host = host;
-    m_initDifficultLevel = getDifficultLevel();
-    getMaxDifficultLevel();  // a best level out of range is mended before the HUD shows it
+    // Levels out of the catalogue's range are mended before the run or the HUD uses them.
+    m_initDifficultLevel = readLevel(KEY_LAST_REACH_DIFFICULT_LEVEL, true);
+    m_currentDifficultLevel = m_initDifficultLevel;
+    m_maxDifficultLevel = readLevel(KEY_MAX_REACH_DIFFICULT_LEVEL, true);
     initColors();
     hop::Director* director = hop::Director::getInstance();
     const hop::Size visible = director->getVisibleSize();
@@ -159,12 +161,13 @@ int RunController::clampLevel(int level) {
     return std::clamp(level, 0, std::max(0, count - 11));
 }
 
-int RunController::readLevel(const char* key) {
+int RunController::readLevel(const char* key, bool mend) {
     hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
     const int stored = store.getInt(key);
     const int level = clampLevel(stored);
-    if (level != stored) {
-        // A tampered or stale save: the run and every display use the level in range.
+    if (mend && level != stored) {
+        // A tampered or stale save: the run and every display use the level in range. (Within a
+        // run the level may pass the last band; it is mended when the next run is built.)
         hop::log("RunController: the stored %s %d is out of the catalogue's range; %d is used", key, stored, level);
         store.setString(key, std::to_string(level));
     }
@@ -172,7 +175,7 @@ int RunController::readLevel(const char* key) {
 }
 
 int RunController::getDifficultLevel() {
-    m_currentDifficultLevel = readLevel(KEY_LAST_REACH_DIFFICULT_LEVEL);
+    m_currentDifficultLevel = readLevel(KEY_LAST_REACH_DIFFICULT_LEVEL, false);
     return m_currentDifficultLevel;
 }
 
@@ -180,11 +183,12 @@ void RunController::setDifficultLevel(int level) {
     m_currentDifficultLevel = level;
     hop::KeyValueStore::getInstance().setString(KEY_LAST_REACH_DIFFICULT_LEVEL, std::to_string(level));
     hop::log("Current Difficult Level %d", level);
-    if (getMaxDifficultLevel() < level) setMaxDifficultLevel(level);
+    // The stored best as it stands: a best past the last band is never lowered here.
+    if (hop::KeyValueStore::getInstance().getInt(KEY_MAX_REACH_DIFFICULT_LEVEL) < level) setMaxDifficultLevel(level);
 }
 
 int RunController::getMaxDifficultLevel() {
-    m_maxDifficultLevel = readLevel(KEY_MAX_REACH_DIFFICULT_LEVEL);
+    m_maxDifficultLevel = readLevel(KEY_MAX_REACH_DIFFICULT_LEVEL, false);
     return m_maxDifficultLevel;
 }
 

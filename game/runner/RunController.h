@@ -61,8 +61,8 @@ public:
     // ---- Difficulty levels (stored as integer text) -------------------------------------------
     /// A level in the catalogue's range: 0 up to the first level of its last band.
     static int clampLevel(int level);
-    /// Reads "LastReachDifficultLevel", clamped (a stored level out of range is logged and
-    /// stored clamped).
+    /// Reads "LastReachDifficultLevel", clamped to the catalogue's range (a stored level out of
+    /// range is logged and stored clamped when a run is built).
     int getDifficultLevel();
     /// Stores the current level and raises the stored maximum when it is below.
     void setDifficultLevel(int level);
@@ -133,8 +133,9 @@ public:
 
 private:
     RunController() = default;
-    /// A stored level, clamped to the catalogue's range (and stored so when it was not).
-    static int readLevel(const char* key);
+    /// A stored level, clamped to the catalogue's range; with `mend`, one out of range is logged
+    /// and stored clamped.
+    static int readLevel(const char* key, bool mend);
     /// The run's eight colours (seven rainbow colours and a spare).
     void initColors();
     /// The rainbow's node and sweep, shared by both ways of starting it.
