@@ -212,6 +212,7 @@ TEST_F(TerrainLayerTest, AGestureInTheLastMomentsOfAHopIsCarriedOutOnLanding) {
     const Case cases[] = {
         {"a tap 0.1 s before landing", 8, hop::Vec2(480, 700), 2, 0},
         {"a swipe right 0.05 s before landing", 11, hop::Vec2(580, 700), 1, 1},
+        {"a super jump 0.05 s before landing", 11, hop::Vec2(480, 800), 3, 0},
         {"a tap 0.2 s before landing", 1, hop::Vec2(480, 700), 1, 0},
     };
     for (const Case& c : cases) {
