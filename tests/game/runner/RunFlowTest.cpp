@@ -304,6 +304,7 @@ TEST_F(RunFlowTest, ACharacterWhoseModelIsMissingRunsAsTheDefaultOneAndWithoutAn
     EXPECT_TRUE(homeMade);
     stepFrames(1);
     EXPECT_NE(hop::Director::getInstance()->getRunningScene(), before);
+    m_mainScene = nullptr;  // it went with the scene the menu replaced
     EXPECT_EQ(controller()->getHostLayer(), nullptr) << "what was built went with the scene";
     SceneRegistry::getInstance().registerScene("home", nullptr);
 }
