@@ -36,17 +36,19 @@ bool LogoScene::init() {
     if (!hop::Layer::init()) return false;
     hop::Size visible = hop::Director::getInstance()->getVisibleSize();
     m_logo = hop::Sprite::create("logo.png");
-    if (!m_logo) {
-        hop::log("LogoScene: cannot load [logo.png]");
-        return false;
+    if (m_logo) {
+        m_logo->setAnchorPoint(hop::Vec2(0.5f, 0.5f));
+        m_logo->setPosition(hop::Vec2(visible.width * 0.5f, visible.height * 0.5f));
+        m_logo->setOpacity(0);
+        m_logo->setScale(visible.width / 960.0f);
+        addChild(m_logo);
+        m_logo->runAction(hop::Sequence::create(
+            {hop::EaseSineOut::create(hop::FadeIn::create(1.0f)), hop::CallFunction::create([this] { precache(); })}));
+    } else {
+        // The launch goes on without its picture: the preload and the menu do not need it.
+        hop::logWarning("LogoScene: cannot load [logo.png]; the launch goes on without it");
+        runAction(hop::Sequence::create({hop::Delay::create(1.0f), hop::CallFunction::create([this] { precache(); })}));
     }
-    m_logo->setAnchorPoint(hop::Vec2(0.5f, 0.5f));
-    m_logo->setPosition(hop::Vec2(visible.width * 0.5f, visible.height * 0.5f));
-    m_logo->setOpacity(0);
-    m_logo->setScale(visible.width / 960.0f);
-    addChild(m_logo);
-    m_logo->runAction(hop::Sequence::create(
-        {hop::EaseSineOut::create(hop::FadeIn::create(1.0f)), hop::CallFunction::create([this] { precache(); })}));
 
     m_white = hop::LayerColor::create(hop::Color4B(255, 255, 255, 255), visible.width, visible.height);
     if (!m_white) return false;
@@ -67,14 +69,14 @@ void LogoScene::precache() {
 void LogoScene::loadSharedData(const std::function<void()>& betweenCataloguesAndSheet) {
     // Made and let go again: the model cache keeps their meshes for the scenes that follow.
     for (const char* name : kPreloadModels) {
-        if (!hop::Model::create(name)) hop::log("LogoScene: cannot preload [%s]", name);
+        if (!hop::Model::create(name)) hop::logWarning("LogoScene: cannot preload [%s]", name);
     }
     if (!PatternsManager::getInstance()->init("patterns.plist")) hop::log("no patterns file!");
     if (!LevelsManager::getInstance()->init("levels.plist")) hop::log("no levels file!");
     if (!RoleManager::getInstance()->init()) hop::log("role init error!");
     if (betweenCataloguesAndSheet) betweenCataloguesAndSheet();
     if (!hop::SpriteFrameCache::getInstance().loadSheet("common_ui.plist", "common_ui.png"))
-        hop::log("LogoScene: cannot load [common_ui.plist]");
+        hop::logWarning("LogoScene: cannot load [common_ui.plist]");
 }
 
 void LogoScene::endcache() {

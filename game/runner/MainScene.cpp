@@ -34,7 +34,7 @@ void MainScene::onEnter() {
         controller->reset();
     } else if (!controller->init(this)) {
         // Never a black screen without a way out: what was built goes as this layer leaves.
-        hop::log("RunController init failed!");
+        hop::logWarning("RunController init failed!");
         hop::log("MainScene: the run cannot be built; back to the menu");
         controller->switchToMenuScene();
     }

@@ -79,7 +79,7 @@ bool RunController::init(hop::Node* host) {
 
     m_terrainLayer = TerrainLayer::create();
     if (!m_terrainLayer) {
-        hop::log("RunController: the terrain layer cannot be made");
+        hop::logWarning("RunController: the terrain layer cannot be made");
         return false;
     }
     m_terrainLayer->setCameraMask(hop::CAMERA_FLAG_USER1);
@@ -126,22 +126,11 @@ bool RunController::init(hop::Node* host) {
 }
 
 Runner* RunController::createRunner() {
-    RoleManager* roles = RoleManager::getInstance();
-    const std::string chosen = roles->getDefaultRoleModel();
-    if (Runner* runner = Runner::create(chosen)) return runner;
-    // A character whose model is missing: the default character, then any character that loads.
-    std::vector<std::string> models = {roles->getRoleModel("role_girl1")};
-    for (const auto& role : roles->getRoleMap()) models.push_back(roles->getRoleModel(role.first));
-    for (const std::string& model : models) {
-        if (model.empty() || model == chosen) continue;
-        if (Runner* runner = Runner::create(model)) {
-            hop::log("RunController: the character's model [%s] cannot be loaded; [%s] runs instead", chosen.c_str(),
-                     model.c_str());
-            return runner;
-        }
-    }
-    hop::log("RunController: no character model can be loaded");
-    return nullptr;
+    // A character whose model is missing: the default character, then any character that loads
+    // (the roster stores the one it falls back to and logs it).
+    const std::string model = RoleManager::getInstance()->useLoadableRoleModel();
+    if (model.empty()) return nullptr;
+    return Runner::create(model);
 }
 
 void RunController::setGameState(RunnerGameState state) {
@@ -233,7 +222,7 @@ void RunController::switchToGameScene() {
     hop::Scene* maze = SceneRegistry::getInstance().createLevelScene("checkpoint_maze", getDifficultLevel());
     if (!maze) {
         // Not a white screen for ever: the run goes on past the checkpoint, which shrinks away.
-        hop::log("RunController: the maze level cannot be made; the run goes on past the checkpoint");
+        hop::logWarning("RunController: the maze level cannot be made; the run goes on past the checkpoint");
         takeRunUp();
         return;
     }
@@ -283,8 +272,7 @@ void RunController::switchToMenu() {
 }
 
 void RunController::switchToMenuScene() {
-    SceneRegistry& registry = SceneRegistry::getInstance();
-    hop::Scene* menu = registry.createScene(registry.hasScene("menu") ? "menu" : "home");
+    hop::Scene* menu = SceneRegistry::getInstance().createScene("menu");
     if (menu) hop::Director::getInstance()->replaceScene(menu);
 }
 
@@ -368,7 +356,7 @@ bool RunController::initCloud() {
     for (int i = 0; i < 3; ++i) {
         hop::Model* cloud = hop::Model::create("cloud.c3b");
         if (!cloud) {
-            hop::log("RunController: cannot load [cloud.c3b]");
+            hop::logWarning("RunController: cannot load [cloud.c3b]");
             return false;
         }
         cloud->setCameraMask(hop::CAMERA_FLAG_USER1);

@@ -142,7 +142,8 @@ private:
     void startRainbow();
     void addExplosion(const hop::Vec3& position);
     /// The runner of the character in use; if its model cannot be loaded, that of the default
-    /// character, then of any character that loads (logged); null when none does.
+    /// character, then of any character that loads (the roster logs and stores it); null when none
+    /// does.
     Runner* createRunner();
     /// The run after a checkpoint: the white goes, the used checkpoint shrinks away, the runner
     /// fades in where it stood and the camera follows.

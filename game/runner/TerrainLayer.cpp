@@ -177,7 +177,7 @@ void TerrainLayer::generatePattern(int patternNum) {
     if (!layer && index != 1) {
         // A pattern whose models are missing: the checkpoint's plain layout stands in, so the
         // list keeps one layer per pattern number and the run goes on.
-        hop::log("TerrainLayer: pattern %d cannot be laid at number %d; the checkpoint layout stands in", index,
+        hop::logWarning("TerrainLayer: pattern %d cannot be laid at number %d; the checkpoint layout stands in", index,
                  patternNum);
         layer = TerrainPatternLayer::create(1, false);
     }
@@ -307,6 +307,21 @@ bool TerrainLayer::onTouchBegan(hop::Touch* touch) {
 void TerrainLayer::onTouchMoved(hop::Touch* touch) {
     if (!touch || RunController::getInstance()->getGameState() != RunController::GAME_STATE_RUNNING) return;
     m_touchEnd = touch->getLocationInView();
+}
+
+bool TerrainLayer::onHopKey(hop::KeyCode code) {
+    using hop::KeyCode;
+    const bool forward = code == KeyCode::Up || code == KeyCode::W;
+    const bool left = code == KeyCode::Left || code == KeyCode::A;
+    const bool right = code == KeyCode::Right || code == KeyCode::D;
+    const bool super = code == KeyCode::Space;
+    if (!forward && !left && !right && !super) return false;
+    if (RunController::getInstance()->getGameState() != RunController::GAME_STATE_RUNNING) return true;
+    if (forward) jumpForward();
+    if (left) jumpLeft();
+    if (right) jumpRight();
+    if (super) jumpSuper();
+    return true;
 }
 
 void TerrainLayer::onTouchEnded(hop::Touch* touch) {

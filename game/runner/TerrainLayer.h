@@ -11,6 +11,7 @@
 namespace hop {
 class EventListenerTouchOneByOne;
 class Touch;
+enum class KeyCode;
 }  // namespace hop
 
 class Runner;
@@ -90,6 +91,11 @@ public:
     int getFirstLivePatternNum() const { return m_firstLiveNum; }
     size_t getLivePatternLayerCount() const { return m_patternLayers.size(); }
 
+    /// The hop keys (Up or W forward, Left or A, Right or D sideways, Space the super jump) make
+    /// the hops a tap and the swipes make, under the same rule (only while the run is running);
+    /// true when the key is one of them.
+    bool onHopKey(hop::KeyCode code);
+
     // Touch callbacks (only while the run is running).
     bool onTouchBegan(hop::Touch* touch);
     void onTouchMoved(hop::Touch* touch);
@@ -119,7 +125,7 @@ private:
     // m_patternLayers[i] holds pattern number m_firstLiveNum + i (null where nothing could be laid).
     std::deque<hop::RefPtr<TerrainPatternLayer>> m_patternLayers;
     int m_firstLiveNum = 0;
-    bool m_walkingLayers = false;
-    Jump m_bufferedJump = Jump::None;  // update() walks the list: releases wait for its end
+    bool m_walkingLayers = false;  // update() walks the list: releases wait for its end
+    Jump m_bufferedJump = Jump::None;
     mutable bool m_releasedLookupLogged = false;
 };

@@ -93,7 +93,7 @@ bool TerrainPatternLayer::init(int patternIndex, bool withCheckpoint) {
 
         TerrainCell* cell = TerrainCell::create(model + ".c3b");
         if (!cell) {
-            hop::log("TerrainPatternLayer: pattern %d names the model [%s], which cannot be loaded", patternIndex,
+            hop::logWarning("TerrainPatternLayer: pattern %d names the model [%s], which cannot be loaded", patternIndex,
                      model.c_str());
             return false;
         }

@@ -74,6 +74,29 @@ TEST_F(RunFlowTest, TapsCrossThePatternsAndTheCheckpointAtElevenRaisesTheDifficu
     EXPECT_EQ(countEvent(EVENT_RAINBOW_ROW_VALUE_CHANGE), 52 - 2 - 5 + 1);
 }
 
+TEST_F(RunFlowTest, PatternsLeftBehindLeaveTheTreeOnceEmptyAndStayListed) {
+    useCatalogue(pavedCatalogue(11));
+    ASSERT_TRUE(startRun());
+    const size_t childrenAtStart = terrain()->getChildrenCount();
+    for (int hops = 0; hops < 52; ++hops) hopForward();
+    ASSERT_EQ(terrain()->getCurrentPatternNum(), 11);
+    ASSERT_EQ(terrain()->getPatternLayerCount(), 15u);
+    size_t detached = 0;
+    for (int n = 0; n < 15; ++n) {
+        const TerrainPatternLayer* layer = pattern(n);
+        ASSERT_NE(layer, nullptr) << "pattern " << n << " is still listed";
+        if (layer->getParent()) continue;
+        ++detached;
+        EXPECT_LT(n, terrain()->getCurrentPatternNum() - 1) << "only patterns well behind go";
+        EXPECT_TRUE(layer->getCells().empty()) << "pattern " << n << " left with cells";
+        EXPECT_TRUE(layer->getDecorators().empty()) << "pattern " << n << " left with decorators";
+    }
+    EXPECT_GE(detached, 5u) << "the track behind the camera is culled and its layers go";
+    // The tree holds about as many layers as at the start, however far the run has gone.
+    EXPECT_LE(terrain()->getChildrenCount(), childrenAtStart + 15 - detached);
+    EXPECT_EQ(controller()->getGameState(), RunController::GAME_STATE_RUNNING);
+}
+
 TEST_F(RunFlowTest, ACheckpointPushesAMazeLevelAndThePopTakesTheSameRunUpAgain) {
     useCatalogue(pavedCatalogue(11));
     ASSERT_TRUE(startRun());
@@ -285,7 +308,7 @@ TEST_F(RunFlowTest, ACharacterWhoseModelIsMissingRunsAsTheDefaultOneAndWithoutAn
     useCatalogue(pavedCatalogue(11));
     useRoster(m_dir, "role_girl1.c3b", "nosuchrole.c3b");
     ASSERT_TRUE(startRun()) << "the run starts with another model";
-    EXPECT_TRUE(logged("RunController: the character's model [nosuchrole.c3b] cannot be loaded; [role_girl1.c3b] runs instead"));
+    EXPECT_TRUE(logged("RoleManager: the model of [role_lost] does not load"));
     hopForward();
     EXPECT_EQ(terrain()->getCurrentRow(), 4);
     endRun();
@@ -293,7 +316,7 @@ TEST_F(RunFlowTest, ACharacterWhoseModelIsMissingRunsAsTheDefaultOneAndWithoutAn
     // No model of the roster loads: a log line and the way back to the menu, not a black screen.
     useRoster(m_dir, "nosuchgirl.c3b", "nosuchrole.c3b");
     bool homeMade = false;
-    SceneRegistry::getInstance().registerScene("home", [&homeMade] {
+    SceneRegistry::getInstance().registerScene("menu", [&homeMade] {
         homeMade = true;
         return hop::Scene::create();
     });
@@ -306,7 +329,7 @@ TEST_F(RunFlowTest, ACharacterWhoseModelIsMissingRunsAsTheDefaultOneAndWithoutAn
     EXPECT_NE(hop::Director::getInstance()->getRunningScene(), before);
     m_mainScene = nullptr;  // it went with the scene the menu replaced
     EXPECT_EQ(controller()->getHostLayer(), nullptr) << "what was built went with the scene";
-    SceneRegistry::getInstance().registerScene("home", nullptr);
+    SceneRegistry::getInstance().registerScene("menu", nullptr);
 }
 
 TEST_F(RunFlowTest, ACheckpointWhoseMazeCannotBeMadeLetsTheRunGoOnPastIt) {
