@@ -74,7 +74,7 @@ TEST_F(RunFlowTest, TapsCrossThePatternsAndTheCheckpointAtElevenRaisesTheDifficu
     EXPECT_EQ(countEvent(EVENT_RAINBOW_ROW_VALUE_CHANGE), 52 - 2 - 5 + 1);
 }
 
-TEST_F(RunFlowTest, PatternsLeftBehindLeaveTheTreeOnceEmptyAndStayListed) {
+TEST_F(RunFlowTest, PatternsLeftBehindLeaveTheTreeAndAreReleased) {
     useCatalogue(pavedCatalogue(11));
     ASSERT_TRUE(startRun());
     const size_t childrenAtStart = terrain()->getChildrenCount();
@@ -84,7 +84,13 @@ TEST_F(RunFlowTest, PatternsLeftBehindLeaveTheTreeOnceEmptyAndStayListed) {
     size_t detached = 0;
     for (int n = 0; n < 15; ++n) {
         const TerrainPatternLayer* layer = pattern(n);
-        ASSERT_NE(layer, nullptr) << "pattern " << n << " is still listed";
+        if (!layer) {
+            // Released with all it held: three behind the runner, or emptied behind it.
+            ++detached;
+            EXPECT_LT(n, terrain()->getCurrentPatternNum()) << "only patterns behind go";
+            EXPECT_LT(n, terrain()->getFirstLivePatternNum());
+            continue;
+        }
         if (layer->getParent()) continue;
         ++detached;
         EXPECT_LT(n, terrain()->getCurrentPatternNum() - 1) << "only patterns well behind go";
