@@ -195,8 +195,15 @@ int AudioPlayer::play(const std::string& file, bool loop, float volume) {
     Mix_Chunk* chunk = loadChunk(file);
     if (!chunk) return kInvalidId;
     // The channel is chosen, its volume set and a loop's fade-in attached before it starts, so
-    // the mixer never hears a first buffer at the old volume or unfaded.
-    int channel = Mix_GroupAvailable(-1);
+    // the mixer never hears a first buffer at the old volume or unfaded. On the simulated clock
+    // the first channel whose sound is over by that clock, whatever the mixer's time says.
+    int channel = -1;
+    if (m_simulatedClock) {
+        channel = freeClockedChannel();
+        if (channel >= 0) Mix_HaltChannel(channel);
+    } else {
+        channel = Mix_GroupAvailable(-1);
+    }
     if (channel < 0) {
         log("AudioPlayer: no free channel for [%s]", file.c_str());
         return kInvalidId;
@@ -224,8 +231,50 @@ int AudioPlayer::play(const std::string& file, bool loop, float volume) {
     m_voices.erase(previous);
     m_pausedByAll.erase(previous);
     m_channelOwner[static_cast<size_t>(channel)] = id;
-    m_voices[id] = Voice{channel, file, std::clamp(volume, 0.0f, 1.0f)};
+    m_voices[id] = Voice{channel, file, std::clamp(volume, 0.0f, 1.0f), lengthOf(chunk), loop};
     return id;
+}
+
+float AudioPlayer::lengthOf(const Mix_Chunk* chunk) {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (!chunk || !Mix_QuerySpec(&frequency, &format, &channels) || frequency <= 0 || channels <= 0) return 0.0f;
+    const int bytesPerSample = SDL_AUDIO_BITSIZE(format) / 8;
+    if (bytesPerSample <= 0) return 0.0f;
+    return static_cast<float>(chunk->alen) / static_cast<float>(frequency * channels * bytesPerSample);
+}
+
+int AudioPlayer::freeClockedChannel() const {
+    for (size_t channel = 0; channel < m_channelOwner.size(); ++channel) {
+        const int owner = m_channelOwner[channel];
+        if (owner == kInvalidId || m_voices.find(owner) == m_voices.end()) return static_cast<int>(channel);
+    }
+    return -1;
+}
+
+void AudioPlayer::setSimulatedClock(bool on) { m_simulatedClock = on; }
+
+void AudioPlayer::advanceClock(float seconds) {
+    if (!m_simulatedClock || !m_open) return;
+    for (auto it = m_voices.begin(); it != m_voices.end();) {
+        Voice& voice = it->second;
+        const bool current = m_channelOwner[static_cast<size_t>(voice.channel)] == it->first;
+        if (current && (voice.loop || voice.paused)) {
+            ++it;
+            continue;
+        }
+        voice.secondsLeft -= seconds;
+        if (current && voice.secondsLeft > 0.0f) {
+            ++it;
+            continue;
+        }
+        if (current) {
+            Mix_HaltChannel(voice.channel);
+            m_channelOwner[static_cast<size_t>(voice.channel)] = kInvalidId;
+        }
+        m_pausedByAll.erase(it->first);
+        it = m_voices.erase(it);
+    }
 }
 
 const AudioPlayer::Voice* AudioPlayer::findLive(int id) const {
@@ -234,8 +283,9 @@ const AudioPlayer::Voice* AudioPlayer::findLive(int id) const {
     if (found == m_voices.end()) return nullptr;
     int channel = found->second.channel;
     if (m_channelOwner[static_cast<size_t>(channel)] != id) return nullptr;
-    // A paused channel still counts as playing for the mixer; a finished one does not.
-    if (!Mix_Playing(channel)) return nullptr;
+    // On the simulated clock a voice lives until advanceClock() lets it go. Otherwise a paused
+    // channel still counts as playing for the mixer; a finished one does not.
+    if (!m_simulatedClock && !Mix_Playing(channel)) return nullptr;
     return &found->second;
 }
 
@@ -248,14 +298,22 @@ AudioPlayer::Voice* AudioPlayer::findLive(int id) {
     return const_cast<Voice*>(voice);
 }
 
+bool AudioPlayer::isPaused(const Voice& voice) const {
+    return m_simulatedClock ? voice.paused : Mix_Paused(voice.channel) != 0;
+}
+
 void AudioPlayer::pause(int id) {
-    if (Voice* voice = findLive(id)) Mix_Pause(voice->channel);
+    if (Voice* voice = findLive(id)) {
+        Mix_Pause(voice->channel);
+        voice->paused = true;
+    }
 }
 
 void AudioPlayer::resume(int id) {
     if (!m_enabled) return;
     if (Voice* voice = findLive(id)) {
         Mix_Resume(voice->channel);
+        voice->paused = false;
         m_pausedByAll.erase(id);
     }
 }
@@ -273,8 +331,9 @@ void AudioPlayer::pauseAll() {
     for (auto& entry : m_voices) ids.push_back(entry.first);
     for (int id : ids) {
         Voice* voice = findLive(id);
-        if (!voice || Mix_Paused(voice->channel)) continue;
+        if (!voice || isPaused(*voice)) continue;
         Mix_Pause(voice->channel);
+        voice->paused = true;
         // Added to, not replaced: a pause-all while the switch is off must not forget the music
         // the switch paused, or switching sound on again would leave it silent.
         m_pausedByAll.insert(id);
@@ -286,7 +345,10 @@ void AudioPlayer::resumeAll() {
     std::set<int> ids;
     ids.swap(m_pausedByAll);
     for (int id : ids) {
-        if (Voice* voice = findLive(id)) Mix_Resume(voice->channel);
+        if (Voice* voice = findLive(id)) {
+            Mix_Resume(voice->channel);
+            voice->paused = false;
+        }
     }
 }
 
@@ -312,7 +374,7 @@ float AudioPlayer::getVolume(int id) const {
 AudioPlayer::State AudioPlayer::getState(int id) const {
     const Voice* voice = findLive(id);
     if (!voice) return State::None;
-    return Mix_Paused(voice->channel) ? State::Paused : State::Playing;
+    return isPaused(*voice) ? State::Paused : State::Playing;
 }
 
 std::string AudioPlayer::getFile(int id) const {

@@ -82,11 +82,24 @@ public:
     using MixObserver = std::function<void(const int16_t* samples, size_t count)>;
     void setMixObserver(MixObserver observer);
 
+    // ---- Simulated clock (scripted runs that go faster than real time) ---------------------
+    /// On: a sound holds its channel for its length in the time given to advanceClock(), not in
+    /// real time, and channels are handed out in order, so the same run gives the same channels
+    /// (and the same "no free channel" lines) however fast it goes. Off (the default): the
+    /// mixer's real time decides.
+    void setSimulatedClock(bool on);
+    bool usesSimulatedClock() const { return m_simulatedClock; }
+    /// Moves the simulated clock on: sounds that have played their length let their channel go.
+    void advanceClock(float seconds);
+
 private:
     struct Voice {
         int channel = -1;
         std::string file;
         float volume = 1.0f;
+        float secondsLeft = 0.0f;  // on the simulated clock; a loop never runs out
+        bool loop = false;
+        bool paused = false;  // as asked: on the simulated clock the mixer may be done already
     };
 
     AudioPlayer() = default;
@@ -96,6 +109,12 @@ private:
     Voice* findLive(int id);
     const Voice* findLive(int id) const;
     static void postMix(void* user, uint8_t* stream, int length);
+    /// The channel a new sound gets on the simulated clock: the first whose sound is over; -1.
+    int freeClockedChannel() const;
+    /// A chunk's length in seconds at the device's format.
+    static float lengthOf(const Mix_Chunk* chunk);
+    /// Whether a live voice is paused (as asked, on the simulated clock; else the mixer's word).
+    bool isPaused(const Voice& voice) const;
     // The fade-in of a loop's first pass, run by the mixer on the loop's channel.
     struct FadeIn {
         int frames = 0;    // output frames the fade lasts
@@ -107,6 +126,7 @@ private:
     bool m_enabled = true;
     bool m_open = false;
     bool m_openFailed = false;
+    bool m_simulatedClock = false;
     int m_nextId = 0;
     std::map<int, Voice> m_voices;
     std::vector<int> m_channelOwner;  // channel -> the id that last started on it

@@ -217,6 +217,9 @@ bool Application::start(const LaunchOptions& options) {
     // Without a window nobody listens: the mixer runs on SDL's dummy driver (ids behave as usual).
     if (options.videoMode != VideoMode::Window) setenv("SDL_AUDIODRIVER", "dummy", 0);
     AudioPlayer::getInstance().setEnable(true);  // the sound switch is on at every start
+    // A scripted run goes faster than real time: its sounds hold their channels on its own clock,
+    // so the same seed and script give the same log.
+    AudioPlayer::getInstance().setSimulatedClock(options.usesSimulatedTime());
 
     if (!options.scriptFile.empty()) {
         std::string text, reason;
@@ -454,6 +457,7 @@ void Application::stepFrame(float dt) {
         }
     }
     Director::getInstance()->step(dt);
+    AudioPlayer::getInstance().advanceClock(dt);
     if (!m_pendingScreenshot.empty()) saveScreenshot();
     if (m_window) SDL_GL_SwapWindow(m_window);
     // An offscreen swap does not wait for anything, so llvmpipe would queue every frame's draw
@@ -485,6 +489,7 @@ void Application::shutdown() {
     m_fullscreen = false;
     KeyValueStore::getInstance().flush();
     AudioPlayer::getInstance().close();
+    AudioPlayer::getInstance().setSimulatedClock(false);
     m_device.reset();
     if (m_glContext) {
         SDL_GL_DeleteContext(m_glContext);

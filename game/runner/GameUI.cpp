@@ -125,11 +125,12 @@ void GameUI::buildButtons(const ScreenLayout& layout) {
 bool GameUI::buildSkillButton(const ScreenLayout& layout) {
     m_skillButton = SkillButton::create("btn_skill_normal.png", "btn_skill_mask.png", "btn_skill_color.png");
     if (!m_skillButton) {
-        hop::logWarning("GameUI: cannot create the skill button");
-        return false;
+        // A missing picture leaves the button out; the rest of the HUD (pause, the death popup)
+        // still works.
+        hop::logWarning("GameUI: cannot create the skill button; the HUD goes on without it");
+        return true;
     }
-    m_skillButton->setScale(layout.s);
-    addChild(m_skillButton);
+    place(m_skillButton, layout, kSkillButtonX * layout.W, kSkillButtonY * layout.H);
     return true;
 }
 
@@ -196,8 +197,43 @@ void GameUI::onExit() {
 // ---- Buttons and input ----------------------------------------------------------------------------
 
 void GameUI::onPause() {
-    if (m_isLose) return;
+    if (m_isLose || holdPause()) return;
     showPause();
+}
+
+bool GameUI::holdPause() {
+    RunController* run = RunController::getInstance();
+    if (!run->isEnteringMaze() && !run->isInVellox()) return false;
+    // On the way into the checkpoint's maze: a pause popup would be dropped when the maze comes,
+    // so the pause waits for the run to be back.
+    m_isPauseHeld = true;
+    return true;
+}
+
+void GameUI::onRunBack() {
+    UIManager* ui = UIManager::getInstance();
+    m_isPause = ui->getPopUpUI(BasePopUpUI::POPUP_PAUSE) != nullptr || isCountingDown();
+    if (!m_isPause) {
+        m_isBackKey = false;
+        stopCountDown();
+        setResume();
+    }
+    m_isShop = m_isShop && ui->getPopUpUI(BasePopUpUI::POPUP_SHOP) != nullptr;
+    m_isLose = RunController::getInstance()->getGameState() == RunController::GAME_STATE_LOST;
+    const bool held = m_isPauseHeld;
+    m_isPauseHeld = false;
+    if (held && !m_isLose && !m_isPause) showPause();
+}
+
+void GameUI::onPopUpDropped(bool pause) {
+    if (pause) {
+        m_isPause = false;
+        m_isBackKey = false;
+        stopCountDown();
+    } else {
+        m_isShop = false;
+    }
+    setResume();
 }
 
 void GameUI::onHelp() {
@@ -212,18 +248,20 @@ void GameUI::onShopBuyGold() { openShop(ShopPopUpUI::SHOP_NO_GOLD); }
 void GameUI::onShopBuyHeart() { openShop(ShopPopUpUI::SHOP_HEART); }
 
 void GameUI::openShop(int shopType) {
-    if (m_isLose) return;
+    RunController* run = RunController::getInstance();
+    if (m_isLose || run->isEnteringMaze() || run->isInVellox()) return;
     m_isShop = true;
     UIManager* ui = UIManager::getInstance();
     ui->playBtnSound();
     ShopPopUpUI::addPopUpWithDisplay(static_cast<ShopPopUpUI::ShopType>(shopType));
+    watchDrop(BasePopUpUI::POPUP_SHOP, false);
     ui->showPopUp(true, BasePopUpUI::SHOW_FROM_RIGHT, [this] { setPause(); }, hop::Vec2(0.0f, 0.0f));
 }
 
 void GameUI::onKeyReleased(hop::KeyCode code, hop::Event*) {
     if (code != hop::KeyCode::Back) return;
     if (UIManager::getInstance()->backOnTopPopUp()) return;
-    if (m_isBackKey || m_isLose || m_isShop) return;
+    if (m_isBackKey || m_isLose || m_isShop || holdPause()) return;
     m_isBackKey = true;
     if (!UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_PAUSE)) showPause();
 }
@@ -261,6 +299,7 @@ void GameUI::showPause() {
     m_isPause = true;
     UIManager* ui = UIManager::getInstance();
     ui->addPopUp(BasePopUpUI::POPUP_PAUSE);
+    watchDrop(BasePopUpUI::POPUP_PAUSE, true);
     if (isFrozen()) {
         // Paused again during the count-down: the run is still frozen, so no slide could run.
         // The count-down stops and the popup is there at once; its continue counts down anew.
@@ -326,8 +365,15 @@ void GameUI::stopCountDown() {
 
 // ---- Shop, loss and revive ------------------------------------------------------------------------
 
+void GameUI::watchDrop(int popUpId, bool pause) {
+    BasePopUpUI* popup = UIManager::getInstance()->getPopUpUI(static_cast<BasePopUpUI::PopUp_UI>(popUpId));
+    if (!popup) return;
+    hop::RefPtr<GameUI> self(this);  // the popup may be dropped after this HUD left its scene
+    popup->setOnDropped([self, pause] { self->onPopUpDropped(pause); });
+}
+
 void GameUI::onPauseEvent() {
-    if (m_isLose || m_isShop) return;
+    if (m_isLose || m_isShop || holdPause()) return;
     if (UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_PAUSE)) return;
     showPause();
 }

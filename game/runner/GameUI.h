@@ -30,8 +30,13 @@ public:
     /// Seconds per step of the count-down, and from the loss to the death popup.
     static constexpr float kCountSeconds = 1.0f;
     static constexpr float kLoseDelaySeconds = 1.0f;
+    /// The skill button's centre (its ring is centred there) in fractions of the visible screen:
+    /// the whole ring shows, above the row of the help button.
+    static constexpr float kSkillButtonX = 0.13f;
+    static constexpr float kSkillButtonY = 0.09f;
 
-    /// The HUD, or null when its skill button cannot be made.
+    /// The HUD; a picture that is missing (the skill button's included) leaves its node out with
+    /// a log line. Null only when a colour layer cannot be made.
     static GameUI* create();
     ~GameUI() override;
 
@@ -75,6 +80,13 @@ public:
     void onShopBuyEvenet();
     /// "CHANGE_RAINBOW_CHANGE_LIFE_STATUS" (a revive): the run is no longer lost.
     void onChangeLifeStatus();
+
+    /// The run is back from its checkpoint's maze: the flags are taken again from the popups
+    /// and timers that are there (none outlives the maze), and a pause asked for on the way into
+    /// the maze is shown now.
+    void onRunBack();
+    /// Whether a pause waits for the run to be back from the maze.
+    bool isPauseHeld() const { return m_isPauseHeld; }
 
     // ---- Steps of the sequences -------------------------------------------------------------
     void showPause();
@@ -123,6 +135,11 @@ private:
     /// The help overlay with its tips, shown at once to a player who never passed level 0.
     bool buildHelpLayer(const ScreenLayout& layout);
     void openShop(int shopType);
+    /// On the way into (or in) the checkpoint's maze: the pause is held for later; true then.
+    bool holdPause();
+    /// Clears the flags of a pause or shop popup the UI manager dropped, and thaws the run.
+    void onPopUpDropped(bool pause);
+    void watchDrop(int popUpId, bool pause);
     void showCountDownPicture(int count);
     void stopCountDown();
 
@@ -134,6 +151,7 @@ private:
     bool m_isLose = false;
     bool m_isShop = false;
     bool m_isBackKey = false;
+    bool m_isPauseHeld = false;
     std::set<void*> m_frozenTargets;  // what setPause froze, thawed by setResume
     // Children of this layer (the tips are children of the help layer); they live as long as it.
     hop::LayerColor* m_pauseMask = nullptr;

@@ -33,7 +33,10 @@ void MainScene::onEnter() {
     if (controller->isInVellox()) {
         controller->reset();
     } else if (!controller->init(this)) {
+        // Never a black screen without a way out: what was built goes as this layer leaves.
         hop::logWarning("RunController init failed!");
+        hop::log("MainScene: the run cannot be built; back to the menu");
+        controller->switchToMenuScene();
     }
 }
 

@@ -45,6 +45,7 @@ int PatternsManager::getPatternFadeInType(int patternIndex) const {
 }
 
 int PatternsManager::getPatternType(int patternIndex) const {
+    // Not the start's type 0, which never collapses: a pattern that cannot be read is a plain one.
     const hop::Value* value = lookUp(patternIndex, "PatternType");
-    return value ? value->asInt() : 0;
+    return value ? value->asInt() : kFallbackPatternType;
 }

@@ -22,7 +22,9 @@ public:
 
     // Lookups by pattern index. An index not below getMaxPatterns() (a negative one included)
     // is reported through the assertion and gives the neutral value: no cells, fade-in type 0,
-    // pattern type 0. A pattern without a key logs the key and reads it as 0 (empty for the cells).
+    // pattern type 1 (a plain pattern that collapses). A pattern without a key logs the key and
+    // reads it as that neutral value.
+    static constexpr int kFallbackPatternType = 1;
     /// A copy of the pattern's "TerrainCells" (dictionaries, in file order).
     hop::ValueVector getPatternTerrainCells(int patternIndex) const;
     /// The pattern's "FadeInType": 0 placed at once, 1 rising and coloured by column.

@@ -8,6 +8,7 @@
 #include "core/UtilityHelper.h"
 #include "effects/RibbonTrail.h"
 #include "runner/GameUI.h"
+#include "runner/PatternsManager.h"
 #include "runner/Runner.h"
 #include "runner/TerrainLayer.h"
 #include "ui/UIManager.h"
@@ -26,6 +27,8 @@
 #include "engine/scene3d/Model.h"
 #include "engine/scene3d/ParticleSystem3D.h"
 #include "engine/scene3d/SkyBox.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -48,7 +51,10 @@ RunController* RunController::getInstance() {
 bool RunController::init(hop::Node* host) {
     if (!host) return false;
     m_host = host;
-    m_initDifficultLevel = getDifficultLevel();
+    // Levels out of the catalogue's range are mended before the run or the HUD uses them.
+    m_initDifficultLevel = readLevel(KEY_LAST_REACH_DIFFICULT_LEVEL, true);
+    m_currentDifficultLevel = m_initDifficultLevel;
+    m_maxDifficultLevel = readLevel(KEY_MAX_REACH_DIFFICULT_LEVEL, true);
     initColors();
     hop::Director* director = hop::Director::getInstance();
     const hop::Size visible = director->getVisibleSize();
@@ -80,7 +86,7 @@ bool RunController::init(hop::Node* host) {
     m_terrainLayer->setAnchorPoint(hop::Vec2(0.0f, 0.0f));
     host->addChild(m_terrainLayer);
 
-    m_runner = Runner::create(RoleManager::getInstance()->getDefaultRoleModel());
+    m_runner = createRunner();
     if (!m_runner) return false;
     m_runner->setCameraMask(hop::CAMERA_FLAG_USER1);
     m_terrainLayer->addChild(m_runner);
@@ -119,6 +125,14 @@ bool RunController::init(hop::Node* host) {
     return true;
 }
 
+Runner* RunController::createRunner() {
+    // A character whose model is missing: the default character, then any character that loads
+    // (the roster stores the one it falls back to and logs it).
+    const std::string model = RoleManager::getInstance()->useLoadableRoleModel();
+    if (model.empty()) return nullptr;
+    return Runner::create(model);
+}
+
 void RunController::setGameState(RunnerGameState state) {
     if (state == m_gameState) return;
     m_gameState = state;
@@ -130,8 +144,27 @@ void RunController::setGameState(RunnerGameState state) {
 
 // ---- Difficulty levels -------------------------------------------------------------------------
 
+int RunController::clampLevel(int level) {
+    // From level count - 11 on every level draws the catalogue's last band.
+    const int count = static_cast<int>(PatternsManager::getInstance()->getMaxPatterns());
+    return std::clamp(level, 0, std::max(0, count - 11));
+}
+
+int RunController::readLevel(const char* key, bool mend) {
+    hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
+    const int stored = store.getInt(key);
+    const int level = clampLevel(stored);
+    if (mend && level != stored) {
+        // A tampered or stale save: the run and every display use the level in range. (Within a
+        // run the level may pass the last band; it is mended when the next run is built.)
+        hop::log("RunController: the stored %s %d is out of the catalogue's range; %d is used", key, stored, level);
+        store.setString(key, std::to_string(level));
+    }
+    return level;
+}
+
 int RunController::getDifficultLevel() {
-    m_currentDifficultLevel = hop::KeyValueStore::getInstance().getInt(KEY_LAST_REACH_DIFFICULT_LEVEL);
+    m_currentDifficultLevel = readLevel(KEY_LAST_REACH_DIFFICULT_LEVEL, false);
     return m_currentDifficultLevel;
 }
 
@@ -139,11 +172,12 @@ void RunController::setDifficultLevel(int level) {
     m_currentDifficultLevel = level;
     hop::KeyValueStore::getInstance().setString(KEY_LAST_REACH_DIFFICULT_LEVEL, std::to_string(level));
     hop::log("Current Difficult Level %d", level);
-    if (getMaxDifficultLevel() < level) setMaxDifficultLevel(level);
+    // The stored best as it stands: a best past the last band is never lowered here.
+    if (hop::KeyValueStore::getInstance().getInt(KEY_MAX_REACH_DIFFICULT_LEVEL) < level) setMaxDifficultLevel(level);
 }
 
 int RunController::getMaxDifficultLevel() {
-    m_maxDifficultLevel = hop::KeyValueStore::getInstance().getInt(KEY_MAX_REACH_DIFFICULT_LEVEL);
+    m_maxDifficultLevel = readLevel(KEY_MAX_REACH_DIFFICULT_LEVEL, false);
     return m_maxDifficultLevel;
 }
 
@@ -187,16 +221,21 @@ void RunController::switchToVellox() {
 void RunController::switchToGameScene() {
     hop::Scene* maze = SceneRegistry::getInstance().createLevelScene("checkpoint_maze", getDifficultLevel());
     if (!maze) {
-        hop::logWarning("RunController: the maze level cannot be made; the run stays stopped");
+        // Not a white screen for ever: the run goes on past the checkpoint, which shrinks away.
+        hop::logWarning("RunController: the maze level cannot be made; the run goes on past the checkpoint");
+        takeRunUp();
         return;
     }
+    m_enteringMaze = false;
     m_inVellox = true;
     hop::AudioPlayer::getInstance().pause(m_bgMusicId);
     hop::Director::getInstance()->pushScene(maze);
 }
 
-void RunController::reset() {
-    m_inVellox = false;
+void RunController::enterCheckpoint() { m_enteringMaze = true; }
+
+void RunController::takeRunUp() {
+    m_enteringMaze = false;
     if (m_flashLayer) m_flashLayer->runAction(flash(false));
     if (m_terrainLayer) m_terrainLayer->reset();
     if (m_runner) m_runner->fadeIn();
@@ -204,9 +243,16 @@ void RunController::reset() {
         m_camera->stopAllActions();
         cameraTrackPlayer();
     }
+}
+
+void RunController::reset() {
+    m_inVellox = false;
+    takeRunUp();
     if (m_host) {
         UIManager::getInstance()->init(m_host);
         UIManager::getInstance()->setGameUi(UIManager::GAME_UI_RUNNER);
+        // The HUD lived on, hidden, under the maze: its flags are taken again from what is there.
+        if (auto* hud = dynamic_cast<GameUI*>(UIManager::getInstance()->getRunnerUI())) hud->onRunBack();
     }
     hop::AudioPlayer::getInstance().resume(m_bgMusicId);
     GameSound::play("fadeout.wav");
@@ -247,6 +293,8 @@ void RunController::onHostGone(hop::Node* host) {
     stopRunSounds();
     // The host's children are still whole: empty the terrain layer while it is (see destroy()).
     if (m_terrainLayer) m_terrainLayer->removeAllChildren();
+    // The HUD went with the host: a later run must make its own, not find this one kept.
+    UIManager::getInstance()->forgetScreen(UIManager::GAME_UI_RUNNER);
     forgetRun();
 }
 
@@ -277,6 +325,7 @@ void RunController::forgetRun() {
     m_tintLight = nullptr;
     m_directionLight2 = nullptr;
     m_inVellox = false;
+    m_enteringMaze = false;
     m_rainbowShown = false;
     m_gameState = GAME_STATE_STOPPED;
 }
@@ -335,7 +384,9 @@ void RunController::updateCloud() {
         hop::Model* behind = m_clouds[static_cast<size_t>((x + 2) % 3)];
         hop::Model* ahead = m_clouds[static_cast<size_t>((x + 1) % 3)];
         const float cloudZ = cloud->getPositionZ();
-        if (z == cloudZ || z == cloudZ + 2.0f * r) {
+        // At or past one row before the cloud (a super jump lands half-way between rows, so an
+        // exact comparison would miss it for good), once: the cloud behind is still behind.
+        if (z <= cloudZ + 2.0f * r && behind->getPositionZ() > cloudZ) {
             behind->setPosition3D(ahead->getPosition3D() + hop::Vec3(0.0f, 0.0f, -200.0f));
             behind->setOpacity(0);
         } else if (z > cloudZ && z < behind->getPositionZ()) {

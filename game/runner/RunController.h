@@ -59,11 +59,14 @@ public:
     RunnerGameState getGameState() const { return m_gameState; }
 
     // ---- Difficulty levels (stored as integer text) -------------------------------------------
-    /// Reads "LastReachDifficultLevel".
+    /// A level in the catalogue's range: 0 up to the first level of its last band.
+    static int clampLevel(int level);
+    /// Reads "LastReachDifficultLevel", clamped to the catalogue's range (a stored level out of
+    /// range is logged and stored clamped when a run is built).
     int getDifficultLevel();
     /// Stores the current level and raises the stored maximum when it is below.
     void setDifficultLevel(int level);
-    /// Reads "MaxReachDifficultLevel".
+    /// Reads "MaxReachDifficultLevel", clamped in the same way.
     int getMaxDifficultLevel();
     void setMaxDifficultLevel(int level);
     /// The current level read when the run was built.
@@ -84,6 +87,10 @@ public:
     void switchToMenuScene();
     /// Whether a maze level pushed from the run is showing.
     bool isInVellox() const { return m_inVellox; }
+    /// The runner touched a checkpoint: from now until its maze level is pushed (or the run goes
+    /// on without one) the run is on its way into the maze.
+    void enterCheckpoint();
+    bool isEnteringMaze() const { return m_enteringMaze; }
 
     // ---- References of the run (null outside a run) ------------------------------------------
     hop::Node* getHostLayer() const { return m_host; }
@@ -126,11 +133,21 @@ public:
 
 private:
     RunController() = default;
+    /// A stored level, clamped to the catalogue's range; with `mend`, one out of range is logged
+    /// and stored clamped.
+    static int readLevel(const char* key, bool mend);
     /// The run's eight colours (seven rainbow colours and a spare).
     void initColors();
     /// The rainbow's node and sweep, shared by both ways of starting it.
     void startRainbow();
     void addExplosion(const hop::Vec3& position);
+    /// The runner of the character in use; if its model cannot be loaded, that of the default
+    /// character, then of any character that loads (the roster logs and stores it); null when none
+    /// does.
+    Runner* createRunner();
+    /// The run after a checkpoint: the white goes, the used checkpoint shrinks away, the runner
+    /// fades in where it stood and the camera follows.
+    void takeRunUp();
     /// Where the camera stands for the runner's current z.
     hop::Vec3 getCameraPosition() const;
     /// Forgets every node of the run and the run's flags.
@@ -151,6 +168,7 @@ private:
     int m_maxDifficultLevel = 0;
     hop::LayerColor* m_flashLayer = nullptr;
     bool m_inVellox = false;
+    bool m_enteringMaze = false;
     RibbonTrail* m_rainbow = nullptr;
     hop::AmbientLight* m_tintLight = nullptr;
     hop::DirectionalLight* m_directionLight2 = nullptr;

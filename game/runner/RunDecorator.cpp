@@ -42,6 +42,10 @@ void RunDecorator::checkRunnerContact() {
     RunController* controller = RunController::getInstance();
     Runner* runner = controller->getMainPlayer();
     if (!runner || !getNeedToCollision()) return;
+    // Only a running run can be lost to a bird or a plane: not while the runner fades toward a
+    // maze level or back (the run is stopped), nor once it is dead or falling.
+    if (controller->getGameState() != RunController::GAME_STATE_RUNNING) return;
+    if (runner->getState() == Runner::Death || runner->getState() == Runner::MoveDrop) return;
     if (!runner->getModifyAABB().intersects(getWorldBoundingBox())) return;
     setNeedToCollision(false);
     if (!runner->isSpeedUp()) {

@@ -85,6 +85,7 @@ void Runner::setState(RunnerState state) {
 void Runner::runHop(hop::FiniteTimeAction* action) {
     hop::FiniteTimeAction* whole =
         hop::Sequence::create({action, hop::CallFunction::create([this] { checkSafe(); })});
+    m_hopTimeLeft = whole->getDuration() / (m_speedUp ? 2.0f : 1.0f);
     if (m_speedUp) {
         runAction(hop::Speed::create(whole, 2.0f));
     } else {
@@ -96,6 +97,7 @@ void Runner::playHop(float dx, float dz, float squashY, const hop::Vec3* turn, f
     if (!terrainLayer()) return;
     const float r = cellRadius();
     const hop::Vec3 p = getPosition3D();
+    m_landingPlace = p + hop::Vec3(dx, 0.0f, dz);
     GameSound::play("jump.wav");
     std::vector<hop::FiniteTimeAction*> parts;
     parts.push_back(hop::Sequence::create({hop::EaseSineOut::create(hop::ScaleTo::create(0.05f, kScale, squashY, kScale)),
@@ -137,6 +139,7 @@ void Runner::onEnterMoveSuperJump() {
     if (!terrainLayer()) return;
     const float r = cellRadius();
     const hop::Vec3 p = getPosition3D();
+    m_landingPlace = p + hop::Vec3(0.0f, 0.0f, -5.0f * r);
     GameSound::play("superjump.wav");
     stopAllActions();
     hop::Vec3 somersault(-360.0f, 0.0f, 0.0f);
@@ -157,6 +160,7 @@ void Runner::onEnterMoveSuperJump() {
 void Runner::onEnterMoveDrop() {
     GameSound::play("drop.wav");
     const hop::Vec3 p = getPosition3D();
+    m_landingPlace = p;  // where it stood: a revive brings it back here
     runAction(hop::Sequence::create(
         {hop::Spawn::create({hop::EaseSineOut::create(hop::MoveTo::create(1.0f, hop::Vec3(p.x, -50.0f, p.z))),
                              hop::EaseSineOut::create(hop::ScaleTo::create(0.3f, kScale)),
@@ -168,6 +172,8 @@ void Runner::onEnterMoveDrop() {
 }
 
 void Runner::onEnterDeath() {
+    // A dead runner never lands: the hop it was in would report a landing, lay patterns and drop.
+    stopAllActions();
     GameSound::play("hit.wav");
     RunController::getInstance()->addPlayerExplosion();
     showShadow(false);
@@ -178,6 +184,7 @@ void Runner::onEnterIdle() {
     if (!terrain) return;
     const float r = terrain->getCellBaseRadius();
     const hop::Vec3 p = getPosition3D();
+    m_landingPlace = p;
     const int column = static_cast<int>(std::trunc(p.x / (2.0f * r)));
     const int row = static_cast<int>(std::trunc(-(p.z - 6.0f * r) / (2.0f * r)));
     terrain->setCurrentColumn(column);
@@ -187,10 +194,12 @@ void Runner::onEnterIdle() {
 }
 
 void Runner::checkSafe() {
+    m_hopTimeLeft = 0.0f;
     setState(Idle);
     RunController* controller = RunController::getInstance();
     if (m_speedUp) {
         controller->cameraTrackPlayer();
+        if (m_state == Idle && terrainLayer()) terrainLayer()->takeBufferedJump();
         return;
     }
     TerrainLayer* terrain = terrainLayer();
@@ -199,9 +208,12 @@ void Runner::checkSafe() {
     } else {
         controller->cameraTrackPlayer();
     }
+    // A gesture made just before this landing is carried out now.
+    if (m_state == Idle && terrain) terrain->takeBufferedJump();
 }
 
 void Runner::update(float dt) {
+    if (m_hopTimeLeft > 0.0f) m_hopTimeLeft -= dt;
     if (m_state == Idle && !m_speedUp) {
         TerrainLayer* terrain = terrainLayer();
         if (terrain && terrain->checkRunnerDrop()) setState(MoveDrop);
@@ -225,6 +237,16 @@ void Runner::onCollision(TerrainCell*) {}
 // ---- Fading, shadow, trail ---------------------------------------------------------------------
 
 void Runner::fadeIn() {
+    // A gesture kept for a landing that never came (a death in mid-hop) is not carried out later.
+    if (TerrainLayer* terrain = terrainLayer()) terrain->dropBufferedJump();
+    if (m_state == Death || m_state == MoveDrop) {
+        // Back where the last hop was to land (never mid-air or under the track), upright.
+        stopAllActions();
+        setPosition3D(hop::Vec3(m_landingPlace.x, kStandY, m_landingPlace.z));
+        setScale(kScale);
+        setRotation3D(hop::Vec3(0.0f, 0.0f, 0.0f));
+        m_facing = 0;
+    }
     setPositionY(kStandY);
     setState(Idle);
     runAction(hop::Sequence::create(

@@ -56,8 +56,16 @@ public:
     /// The cell found under the runner; it has no effect.
     void onCollision(TerrainCell* cell);
 
-    /// Back at standing height, idle, visible after 1.5 s and the run running again.
+    /// Back at standing height, idle, visible after 1.5 s and the run running again. From Death or
+    /// MoveDrop the runner first stands where its last hop was to land, at its normal scale,
+    /// facing forward.
     void fadeIn();
+    /// Whether the state is one of the five hops (left, right, forward, super, in place).
+    bool isHopping() const { return m_state >= MoveLeft && m_state <= MoveJumpLocal; }
+    /// Seconds until the hop in progress lands (0 when not hopping).
+    float getHopTimeLeft() const { return isHopping() ? m_hopTimeLeft : 0.0f; }
+    /// Where the hop in progress lands (known when it starts), or where the runner rests.
+    const hop::Vec3& getLandingPlace() const { return m_landingPlace; }
     /// Stops the run at once and fades the runner out.
     void fadeOut();
     /// Gives the runner a fake shadow on a layer; a null layer does nothing.
@@ -106,4 +114,6 @@ private:
     RibbonTrail* m_ribbonTrail = nullptr;  // a child of the runner, one reference held
     hop::Node* m_fakeShadow = nullptr;     // a child of the layer given to setFakeShadow, one reference held
     bool m_speedUp = false;
+    hop::Vec3 m_landingPlace{0.0f, kStandY, 0.0f};
+    float m_hopTimeLeft = 0.0f;  // counted down by update(), the clock the hop's actions run on
 };

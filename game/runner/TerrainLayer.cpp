@@ -56,33 +56,34 @@ float TerrainLayer::getPatternZ(int patternNum) const {
 }
 
 void TerrainLayer::update(float dt) {
-    // Snapshot: a pick-up may lead to a new pattern being appended while the list is walked. The
-    // snapshot's storage is kept, and it starts at the first layer still in the tree, so a long
-    // run neither allocates nor walks its whole past every frame.
-    const size_t first = m_firstAttachedLayer;
-    m_updateSnapshot.assign(m_patternLayers.begin() + static_cast<std::ptrdiff_t>(first), m_patternLayers.end());
-    for (size_t i = 0; i < m_updateSnapshot.size(); ++i) {
-        TerrainPatternLayer* layer = m_updateSnapshot[i].get();
-        if (!layer || !layer->getParent()) continue;
-        if (static_cast<int>(first + i) == m_currentPatternNum) layer->checkCollisionDecorator();
+    // By index and without a copy of the list: a steady frame allocates nothing. A layer may be
+    // appended while the list is walked (never released: that waits for the end of the walk).
+    m_walkingLayers = true;
+    for (size_t i = 0; i < m_patternLayers.size(); ++i) {
+        const hop::RefPtr<TerrainPatternLayer> layer = m_patternLayers[i];
+        if (!layer) continue;
+        if (m_firstLiveNum + static_cast<int>(i) == m_currentPatternNum) layer->checkCollisionDecorator();
         layer->update(dt);
     }
-    m_updateSnapshot.clear();
-    detachPassedLayers();
+    m_walkingLayers = false;
+    releasePassedLayers();
 }
 
-void TerrainLayer::detachPassedLayers() {
-    // A layer two or more patterns behind the runner whose cells and decorators have all been
-    // culled shows nothing and never will again (the camera only goes forward): it leaves the
-    // tree, so frames stop visiting it. It stays listed under its number.
-    while (m_firstAttachedLayer < m_patternLayers.size() &&
-           static_cast<int>(m_firstAttachedLayer) < m_currentPatternNum - 1) {
-        TerrainPatternLayer* layer = m_patternLayers[m_firstAttachedLayer].get();
-        if (layer && layer->getParent()) {
-            if (!layer->getCells().empty() || !layer->getDecorators().empty()) break;
-            layer->removeFromParent();
-        }
-        ++m_firstAttachedLayer;
+void TerrainLayer::releasePassedLayers() {
+    if (m_walkingLayers) return;
+    for (size_t i = 0; i < m_patternLayers.size(); ++i) {
+        const int patternNum = m_firstLiveNum + static_cast<int>(i);
+        if (patternNum >= m_currentPatternNum) break;
+        hop::RefPtr<TerrainPatternLayer>& layer = m_patternLayers[i];
+        if (!layer) continue;
+        // Three behind is out of sight; nearer, a layer goes once its cells and decorators have.
+        if (patternNum > m_currentPatternNum - kReleaseBehind && !layer->isEmpty()) continue;
+        layer->removeFromParent();
+        layer = hop::RefPtr<TerrainPatternLayer>();
+    }
+    while (!m_patternLayers.empty() && !m_patternLayers.front() && m_firstLiveNum < m_currentPatternNum) {
+        m_patternLayers.pop_front();
+        ++m_firstLiveNum;
     }
 }
 
@@ -109,6 +110,7 @@ void TerrainLayer::setCurrentPatternNum(int patternNum) {
     }
     collapseCurrentPattern();
     randomGeneratePlane();
+    releasePassedLayers();
 }
 
 void TerrainLayer::setCurrentColumn(int column) {
@@ -209,13 +211,48 @@ void TerrainLayer::randomGeneratePlane() {
 }
 
 TerrainPatternLayer* TerrainLayer::getPatternLayer(int patternNum) const {
-    if (patternNum < 0 || static_cast<size_t>(patternNum) >= m_patternLayers.size()) return nullptr;
-    return m_patternLayers[static_cast<size_t>(patternNum)].get();
+    if (patternNum < 0) return nullptr;
+    if (patternNum < m_firstLiveNum) {
+        if (!m_releasedLookupLogged) {
+            hop::log("TerrainLayer: pattern number %d was released (the first live one is %d)", patternNum,
+                     m_firstLiveNum);
+            m_releasedLookupLogged = true;
+        }
+        return nullptr;
+    }
+    const size_t i = static_cast<size_t>(patternNum - m_firstLiveNum);
+    return i < m_patternLayers.size() ? m_patternLayers[i].get() : nullptr;
 }
 
 Runner* TerrainLayer::getIdleRunner() const {
     Runner* runner = RunController::getInstance()->getMainPlayer();
     return runner && runner->getState() == Runner::Idle ? runner : nullptr;
+}
+
+Runner* TerrainLayer::runnerFor(Jump jump) {
+    if (Runner* runner = getIdleRunner()) return runner;
+    Runner* runner = RunController::getInstance()->getMainPlayer();
+    if (runner && m_bufferedJump == Jump::None && runner->isHopping() &&
+        runner->getHopTimeLeft() <= kBufferSeconds) {
+        m_bufferedJump = jump;
+    }
+    return nullptr;
+}
+
+void TerrainLayer::takeBufferedJump() {
+    const Jump jump = m_bufferedJump;
+    m_bufferedJump = Jump::None;
+    if (jump == Jump::None || RunController::getInstance()->getGameState() != RunController::GAME_STATE_RUNNING) {
+        return;
+    }
+    switch (jump) {
+    case Jump::Left: jumpLeft(); break;
+    case Jump::Right: jumpRight(); break;
+    case Jump::Forward: jumpForward(); break;
+    case Jump::Super: jumpSuper(); break;
+    case Jump::Local: jumpLocal(); break;
+    case Jump::None: break;
+    }
 }
 
 void TerrainLayer::jumpLeft() {
@@ -229,7 +266,7 @@ void TerrainLayer::jumpRight() {
 }
 
 void TerrainLayer::jumpSideways(int side) {
-    Runner* runner = getIdleRunner();
+    Runner* runner = runnerFor(side < 0 ? Jump::Left : Jump::Right);
     TerrainPatternLayer* layer = getPatternLayer(m_currentPatternNum);
     if (!runner || !layer) return;
     // Types 0, 1 and 5 close both sides; 2 closes the left only, 3 the right only.
@@ -247,17 +284,17 @@ void TerrainLayer::jumpSideways(int side) {
 
 void TerrainLayer::jumpForward() {
     hop::log("jumpForward");
-    if (Runner* runner = getIdleRunner()) runner->setState(Runner::MoveForward);
+    if (Runner* runner = runnerFor(Jump::Forward)) runner->setState(Runner::MoveForward);
 }
 
 void TerrainLayer::jumpSuper() {
     hop::log("JumpSuper");
-    if (Runner* runner = getIdleRunner()) runner->setState(Runner::MoveSuperJump);
+    if (Runner* runner = runnerFor(Jump::Super)) runner->setState(Runner::MoveSuperJump);
 }
 
 void TerrainLayer::jumpLocal() {
     hop::log("jumpLocal");
-    if (Runner* runner = getIdleRunner()) runner->setState(Runner::MoveJumpLocal);
+    if (Runner* runner = runnerFor(Jump::Local)) runner->setState(Runner::MoveJumpLocal);
 }
 
 bool TerrainLayer::onTouchBegan(hop::Touch* touch) {

@@ -1,12 +1,12 @@
 // The runner's world: the pattern layers of the run, one per pattern number, generated three
-// ahead of the runner by difficulty; the collapse of the pattern just entered; and the touches
-// that become jump requests.
+// ahead of the runner by difficulty and released once the runner is past them; the collapse of
+// the pattern just entered; and the touches that become jump requests.
 #pragma once
 
 #include "engine/core/Layer.h"
 #include "engine/core/RefCounted.h"
 
-#include <vector>
+#include <deque>
 
 namespace hop {
 class EventListenerTouchOneByOne;
@@ -32,9 +32,13 @@ public:
     /// The z of the layer of pattern number n: 0 for the start, 2R - 10R n after it.
     float getPatternZ(int patternNum) const;
 
-    /// Updates every pattern layer; the current one checks its pick-ups first.
+    /// A layer this many pattern numbers behind the current one is released with all it holds.
+    static constexpr int kReleaseBehind = 3;
+
+    /// Updates every live pattern layer (the current one checks its pick-ups first), then
+    /// releases the layers the runner has left behind.
     void update(float dt) override;
-    /// On return from a maze level: every pattern layer resets (the used checkpoint goes).
+    /// On return from a maze level: every live pattern layer resets (the used checkpoint goes).
     void reset();
 
     // Landing reports from the runner, in the order column, row, pattern number.
@@ -60,16 +64,32 @@ public:
     /// 21, ...; otherwise one draw from the level's weights).
     static int choosePatternIndex(int patternNum, int difficulty);
 
-    // Jump requests: honoured only while the run has an idle runner.
+    /// A gesture made this close to a hop's landing is kept and carried out on landing.
+    static constexpr float kBufferSeconds = 0.15f;
+
+    // Jump requests, from touches and keys alike: honoured while the run has an idle runner; one
+    // made in the last 0.15 s of a hop is kept (the first such) for its landing, earlier ones are
+    // dropped.
     void jumpLeft();
     void jumpRight();
     void jumpForward();
     void jumpSuper();
     void jumpLocal();
+    /// On landing (from the runner): carries out the kept gesture, if any and the run runs.
+    void takeBufferedJump();
+    /// Forgets the kept gesture.
+    void dropBufferedJump() { m_bufferedJump = Jump::None; }
+    /// Whether a gesture waits for the landing.
+    bool hasBufferedJump() const { return m_bufferedJump != Jump::None; }
 
-    /// The layer of a pattern number, or null.
+    /// The layer of a pattern number, or null (one not laid yet, or released: the first lookup of
+    /// a released number says so in the log).
     TerrainPatternLayer* getPatternLayer(int patternNum) const;
-    size_t getPatternLayerCount() const { return m_patternLayers.size(); }
+    /// How many pattern numbers have been laid in this run (released ones included).
+    size_t getPatternLayerCount() const { return static_cast<size_t>(m_firstLiveNum) + m_patternLayers.size(); }
+    /// The first pattern number still live, and how many live from it on (at most 7).
+    int getFirstLivePatternNum() const { return m_firstLiveNum; }
+    size_t getLivePatternLayerCount() const { return m_patternLayers.size(); }
 
     /// The hop keys (Up or W forward, Left or A, Right or D sideways, Space the super jump) make
     /// the hops a tap and the swipes make, under the same rule (only while the run is running);
@@ -82,15 +102,19 @@ public:
     void onTouchEnded(hop::Touch* touch);
 
 private:
+    enum class Jump { None, Left, Right, Forward, Super, Local };
+
     TerrainLayer() = default;
-    /// Takes the passed layers that show nothing any more out of the tree (kept listed).
-    void detachPassedLayers();
+    /// The idle runner, or null; a request made near a hop's landing is kept for it.
+    Runner* runnerFor(Jump jump);
     /// Adds a pattern layer at a pattern number's place.
     void placePatternLayer(TerrainPatternLayer* layer, int patternNum);
     /// A hop one column to a side (-1 left, 1 right), in place on a closed side's edge.
     void jumpSideways(int side);
     /// The runner, when it is idle.
     Runner* getIdleRunner() const;
+    /// Releases the layers behind the current one that are 3 or more behind or hold nothing.
+    void releasePassedLayers();
 
     hop::Vec2 m_touchStart;
     hop::Vec2 m_touchEnd;
@@ -98,7 +122,10 @@ private:
     int m_currentColumn = 0;
     int m_currentRow = -3;
     float m_cellBaseRadius = 4.0f;
-    std::vector<hop::RefPtr<TerrainPatternLayer>> m_patternLayers;
-    size_t m_firstAttachedLayer = 0;  // every listed layer before this one has left the tree
-    std::vector<hop::RefPtr<TerrainPatternLayer>> m_updateSnapshot;  // storage reused by update()
+    // m_patternLayers[i] holds pattern number m_firstLiveNum + i (null where nothing could be laid).
+    std::deque<hop::RefPtr<TerrainPatternLayer>> m_patternLayers;
+    int m_firstLiveNum = 0;
+    bool m_walkingLayers = false;  // update() walks the list: releases wait for its end
+    Jump m_bufferedJump = Jump::None;
+    mutable bool m_releasedLookupLogged = false;
 };

@@ -219,43 +219,64 @@ void TerrainPatternLayer::generatePlane() {
 
 void TerrainPatternLayer::update(float dt) {
     hop::Camera* camera = RunController::getInstance()->getMainCamera();
-    // Snapshots: a decorator's update may erase itself or another (a smashed bird or plane). The
-    // snapshot's storage is kept from frame to frame.
-    m_updateSnapshot.assign(m_decorators.begin(), m_decorators.end());
-    for (const hop::RefPtr<Decorator>& decorator : m_updateSnapshot) {
-        if (!decorator->getParent()) continue;  // erased during this frame
+    // A decorator's update may erase itself or another (a smashed bird or plane): erased slots
+    // stay null until the walk ends.
+    ++m_walkingDecorators;
+    for (size_t i = 0; i < m_decorators.size(); ++i) {
+        const hop::RefPtr<Decorator> decorator = m_decorators[i];
+        if (!decorator || !decorator->getParent()) continue;  // erased during this frame
         if (!camera || camera->isVisibleInFrustum(decorator->getWorldBoundingBox())) {
             decorator->update(dt);
         } else {
             eraseDecorator(decorator.get());
         }
     }
-    m_updateSnapshot.clear();
-    if (!camera) return;
-    for (auto it = m_cells.begin(); it != m_cells.end();) {
-        if (camera->isVisibleInFrustum((*it)->getWorldBoundingBox())) {
-            ++it;
-            continue;
+    if (camera) {
+        for (auto it = m_cells.begin(); it != m_cells.end();) {
+            if (camera->isVisibleInFrustum((*it)->getWorldBoundingBox())) {
+                ++it;
+                continue;
+            }
+            // The decorators on the cell go with it: left listed, they would be tested where the
+            // detached cell no longer is.
+            eraseDecoratorsOn(it->get());
+            (*it)->removeFromParent();
+            it = m_cells.erase(it);
         }
-        // The decorators on the cell go with it: left listed, they would be tested where the
-        // detached cell no longer is.
-        const std::vector<hop::RefPtr<Decorator>> listed = m_decorators;
-        for (const hop::RefPtr<Decorator>& decorator : listed) {
-            if (decorator->getParent() == it->get()) eraseDecorator(decorator.get());
-        }
-        (*it)->removeFromParent();
-        it = m_cells.erase(it);
     }
+    --m_walkingDecorators;
+    compactDecorators();
+}
+
+void TerrainPatternLayer::eraseDecoratorsOn(hop::Node* cell) {
+    ++m_walkingDecorators;
+    for (size_t i = 0; i < m_decorators.size(); ++i) {
+        Decorator* decorator = m_decorators[i].get();
+        if (decorator && decorator->getParent() == cell) eraseDecorator(decorator);
+    }
+    --m_walkingDecorators;
+    compactDecorators();
+}
+
+void TerrainPatternLayer::compactDecorators() {
+    if (m_walkingDecorators > 0 || !m_hasErasedSlots) return;
+    m_decorators.erase(std::remove(m_decorators.begin(), m_decorators.end(), hop::RefPtr<Decorator>()),
+                       m_decorators.end());
+    m_hasErasedSlots = false;
 }
 
 void TerrainPatternLayer::eraseDecorator(Decorator* decorator) {
     if (!decorator) return;
     hop::RefPtr<Decorator> hold(decorator);
     for (auto it = m_decorators.begin(); it != m_decorators.end(); ++it) {
-        if (it->get() == decorator) {
+        if (it->get() != decorator) continue;
+        if (m_walkingDecorators > 0) {
+            *it = hop::RefPtr<Decorator>();
+            m_hasErasedSlots = true;
+        } else {
             m_decorators.erase(it);
-            break;
         }
+        break;
     }
     decorator->removeFromParent();
 }
@@ -263,7 +284,7 @@ void TerrainPatternLayer::eraseDecorator(Decorator* decorator) {
 void TerrainPatternLayer::reset() {
     if (m_patternType != PATTERN_CHECKPOINT) return;
     for (const hop::RefPtr<Decorator>& decorator : m_decorators) {
-        if (decorator->getType() != Decorator::DECORATOR_CHECKPOINT) continue;
+        if (!decorator || decorator->getType() != Decorator::DECORATOR_CHECKPOINT) continue;
         Decorator* checkpoint = decorator.get();
         checkpoint->runAction(hop::Sequence::create(
             {hop::Delay::create(0.5f),
@@ -310,8 +331,9 @@ void TerrainPatternLayer::checkCollisionDecorator() {
     RunController* controller = RunController::getInstance();
     Runner* runner = controller->getMainPlayer();
     if (!runner) return;
-    const std::vector<hop::RefPtr<Decorator>> decorators = m_decorators;
-    for (const hop::RefPtr<Decorator>& decorator : decorators) {
+    ++m_walkingDecorators;
+    for (size_t i = 0; i < m_decorators.size(); ++i) {
+        const hop::RefPtr<Decorator> decorator = m_decorators[i];
         if (!decorator || !decorator->getNeedToCollision()) continue;
         if (!decorator->getWorldBoundingBox().intersects(runner->getModifyAABB())) continue;
         decorator->setNeedToCollision(false);
@@ -323,6 +345,8 @@ void TerrainPatternLayer::checkCollisionDecorator() {
         default: break;  // a bird or plane of the current pattern is only disarmed
         }
     }
+    --m_walkingDecorators;
+    compactDecorators();
 }
 
 void TerrainPatternLayer::pickUp(Decorator* decorator) {
@@ -362,6 +386,7 @@ void TerrainPatternLayer::touchCheckpoint(Decorator* decorator) {
         return;
     }
     GameSound::play("fadeout.wav");
+    controller->enterCheckpoint();
     camera->runAction(hop::Spawn::create(
         {hop::EaseSineOut::create(hop::MoveTo::create(300.0f, runner->getPosition3D())),
          hop::Sequence::create({hop::Delay::create(0.5f),

@@ -34,6 +34,8 @@ public:
     int getFadeInType() const { return m_fadeInType; }
     const std::vector<hop::RefPtr<TerrainCell>>& getCells() const { return m_cells; }
     const std::vector<hop::RefPtr<Decorator>>& getDecorators() const { return m_decorators; }
+    /// Whether every cell and decorator of the layer is gone (fallen, culled, picked up).
+    bool isEmpty() const { return m_cells.empty() && m_decorators.empty(); }
 
     /// Per frame, from the terrain layer: decorators in the game camera's view are updated, those
     /// out of it erased; cells out of it are removed.
@@ -64,11 +66,18 @@ private:
     /// Plays the pick-up's sound and rise, pays it and sends the wallet event.
     void pickUp(Decorator* decorator);
     void touchCheckpoint(Decorator* decorator);
+    /// Erases the decorators on a cell that leaves the list.
+    void eraseDecoratorsOn(hop::Node* cell);
+    /// Drops the slots erased while the list was being walked.
+    void compactDecorators();
 
     int m_patternIndex = 0;
     std::vector<hop::RefPtr<TerrainCell>> m_cells;
     std::vector<hop::RefPtr<Decorator>> m_decorators;
-    std::vector<hop::RefPtr<Decorator>> m_updateSnapshot;  // storage reused by update()
     int m_fadeInType = 0;
     int m_patternType = 0;
+    // While the decorator list is walked, an erased decorator leaves a null slot (dropped at the
+    // end of the walk), so the walk needs no copy of the list and a steady frame allocates nothing.
+    int m_walkingDecorators = 0;
+    bool m_hasErasedSlots = false;
 };

@@ -81,6 +81,14 @@ public:
     bool pressMainButton();
 
     // ---- Identity and layout ----------------------------------------------------------------
+    /// Runs when the UI manager drops this popup without its hide (the mode's interface is built
+    /// again): whoever opened it clears what it set for it. Runs at most once.
+    void setOnDropped(std::function<void()> onDropped) { m_onDropped = std::move(onDropped); }
+    void notifyDropped() {
+        std::function<void()> onDropped = std::move(m_onDropped);
+        m_onDropped = nullptr;
+        if (onDropped) onDropped();
+    }
     void setPopUpId(PopUp_UI id) { m_popUpId = id; }
     PopUp_UI getPopUpId() const { return m_popUpId; }
     /// True: touches outside the content panel are ignored; false: they close the popup.
@@ -128,6 +136,7 @@ private:
     bool m_appearing = false;
     bool m_hiding = false;
     bool m_notBlank = true;
+    std::function<void()> m_onDropped;
     hop::Widget* m_mainButton = nullptr;  // in the content, which the popup owns
     std::function<void()> m_mainHandler;
 };

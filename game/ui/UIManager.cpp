@@ -69,8 +69,11 @@ void UIManager::init(hop::Node* parentLayer) {
     m_parent = hop::RefPtr<hop::Node>(parentLayer);
     // The popups go with their layer; kept on the stack they could never show again and would
     // block a new popup of their id.
-    for (hop::RefPtr<BasePopUpUI>& popup : m_stack) popup->setPopUpId(BasePopUpUI::POPUP_NONE);
-    m_stack.clear();
+    // Whoever opened them is told, so that no state of theirs outlives the popup.
+    std::vector<hop::RefPtr<BasePopUpUI>> dropped;
+    dropped.swap(m_stack);
+    for (hop::RefPtr<BasePopUpUI>& popup : dropped) popup->setPopUpId(BasePopUpUI::POPUP_NONE);
+    for (hop::RefPtr<BasePopUpUI>& popup : dropped) popup->notifyDropped();
     removeNode(m_popUpLayer);
     m_popUpLayer = hop::RefPtr<hop::Node>(hop::Layer::create());
     m_popUpLayer->setVisible(false);
@@ -142,6 +145,11 @@ void UIManager::setGameUi(Game_UI ui) {
     default:
         break;
     }
+}
+
+void UIManager::forgetScreen(Game_UI ui) {
+    if (ui == GAME_UI_RUNNER) m_runnerUI = hop::RefPtr<hop::Node>();
+    if (ui == GAME_UI_MENU) m_menuUI = hop::RefPtr<hop::Node>();
 }
 
 void UIManager::showInfo(bool visible, bool currentLayerVisible) {

@@ -63,6 +63,8 @@ public:
     /// The runner's and the menu's screens while they exist (the maze's is not kept).
     hop::Node* getRunnerUI() const { return m_runnerUI.get(); }
     hop::Node* getMenuUI() const { return m_menuUI.get(); }
+    /// Forgets a kept screen (the runner's or the menu's) whose scene went away without destory().
+    void forgetScreen(Game_UI ui);
     /// Shows or hides the info layer, with or without its two level layers.
     void showInfo(bool visible, bool currentLayerVisible);
     /// A popup that showed the info layer is leaving: the layer stays while another open popup

@@ -42,16 +42,14 @@ if(EXPECT_LOG)
     message(FATAL_ERROR "the log file does not say [${EXPECT_LOG}]")
   endif()
 endif()
-# The pinned hash is taken over the log with the data directory written as <data> (it lies under
-# the build tree) and without the "AudioPlayer: no free channel" lines: sounds hold their channels
-# for real time while a scripted run goes faster than that, so those lines come and go between
-# runs of the same seed and script.
+# The pinned hash is taken over the whole log with the data directory written as <data> (it lies
+# under the build tree). A scripted run's sounds hold their channels on its own clock, so even the
+# "AudioPlayer: no free channel" lines are the same in every run of the same seed and script.
 if(EXPECT_LOG_SHA256)
   if(NOT EXISTS ${OUT}/run.log)
     message(FATAL_ERROR "no log file at ${OUT}/run.log")
   endif()
   file(READ ${OUT}/run.log kept)
-  string(REGEX REPLACE "[^\n]*AudioPlayer: no free channel[^\n]*\n" "" kept "${kept}")
   string(REPLACE "${OUT}/data" "<data>" kept "${kept}")
   file(WRITE ${OUT}/run.hashed.log "${kept}")
   string(SHA256 hash "${kept}")

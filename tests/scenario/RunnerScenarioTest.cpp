@@ -308,3 +308,30 @@ TEST_F(RunnerScenarioTest, TheSameSeedAndTouchesGiveTheSameRunInTheWholeGame) {
     EXPECT_EQ(play("runner-seed-b", "5"), first);
     EXPECT_NE(play("runner-seed-c", "6"), first) << "another seed lays another track";
 }
+
+TEST_F(RunnerScenarioTest, ATamperedStoredLevelIsClampedSoTheRunLaysRealPatterns) {
+    struct Case {
+        const char* stored;
+        const char* read;
+    };
+    const Case cases[] = {{"-5", "0"}, {"99999", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        // A later launch (the first one starts from nothing) of a save whose level was edited.
+        ASSERT_TRUE(bootRun(std::string("runner-level-") + c.stored, "5",
+                            {"--set", std::string(GameApplication::kFirstLaunchKey) + "=true", "--set",
+                             std::string(KEY_LAST_REACH_DIFFICULT_LEVEL) + "=" + c.stored}));
+        const int top = RunController::clampLevel(1 << 30);
+        EXPECT_GT(top, 0);
+        EXPECT_EQ(m_harness->readStore(KEY_LAST_REACH_DIFFICULT_LEVEL), c.read ? c.read : std::to_string(top));
+        EXPECT_FALSE(m_harness->hasLogged("patternIndex must be"));
+        EXPECT_TRUE(m_harness->hasLogged("is out of the catalogue's range"));
+        TerrainLayer* terrain = run()->getTerrainLayer();
+        for (int n = 2; n <= 3; ++n) {
+            ASSERT_NE(terrain->getPatternLayer(n), nullptr);
+            EXPECT_FALSE(terrain->getPatternLayer(n)->getCells().empty()) << "pattern number " << n;
+        }
+        ASSERT_TRUE(playOneHop());
+        EXPECT_EQ(run()->getGameState(), RunController::GAME_STATE_RUNNING);
+    }
+}

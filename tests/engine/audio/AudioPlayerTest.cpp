@@ -280,6 +280,39 @@ TEST_F(AudioPlayerTest, VolumesAreClampedAndZeroIsSilent) {
     EXPECT_GT(loudBuffersAmongNext(4), 0);
 }
 
+TEST_F(AudioPlayerTest, OnTheSimulatedClockASoundHoldsItsChannelForItsLengthOfThatClock) {
+    player().setSimulatedClock(true);
+    std::vector<std::string> lines;
+    auto sink = hop::addLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    // 32 channels: the blips (0.05 s) fill them all and the next play finds none, however much
+    // real time passes, until the clock moves on.
+    std::vector<int> ids;
+    for (int i = 0; i < 32; ++i) ids.push_back(player().play(s_blip));
+    for (int id : ids) EXPECT_NE(id, AudioPlayer::kInvalidId);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    EXPECT_EQ(player().getState(ids.front()), AudioPlayer::State::Playing) << "real time does not end it";
+    EXPECT_EQ(player().play(s_blip), AudioPlayer::kInvalidId);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "AudioPlayer: no free channel for [" + s_blip + "]"), 1);
+
+    player().advanceClock(0.04f);
+    EXPECT_EQ(player().getActiveCount(), 32) << "not over yet";
+    player().pause(ids[5]);
+    player().advanceClock(0.02f);
+    EXPECT_EQ(player().getState(ids.front()), AudioPlayer::State::None);
+    EXPECT_EQ(player().getState(ids[5]), AudioPlayer::State::Paused) << "a paused sound's clock stands still";
+    EXPECT_EQ(player().getActiveCount(), 1);
+    // Channels are handed out from the first free one: the same calls, the same channels.
+    const int next = player().play(s_blip);
+    EXPECT_NE(next, AudioPlayer::kInvalidId);
+    const int loop = player().play(s_blip, true);
+    player().advanceClock(10.0f);
+    EXPECT_EQ(player().getState(next), AudioPlayer::State::None);
+    EXPECT_EQ(player().getState(loop), AudioPlayer::State::Playing) << "a loop never runs out";
+    player().stop(loop);
+    hop::removeLogSink(sink);
+    player().setSimulatedClock(false);
+}
+
 TEST_F(AudioPlayerTest, UnreadableFilesReturnInvalidIdWithALogLine) {
     std::string broken = audioScratch() + "/audio_test_" + std::to_string(::getpid()) + "_broken.wav";
     std::FILE* f = std::fopen(broken.c_str(), "wb");

@@ -90,6 +90,7 @@ TEST_F(GameUITest, LaidOutInTheVisibleScreen) {
     EXPECT_EQ(hud->getHelpButton()->getTouchRegionSize(), hop::Size(130 * s, helpHeight * s + 15 * s));
     EXPECT_EQ(hud->getHelpButton()->getPosition(), hop::Vec2(0.93f * W, 0.03f * H));
     EXPECT_FLOAT_EQ(hud->getSkillButton()->getScale(), s);
+    EXPECT_EQ(hud->getSkillButton()->getPosition(), hop::Vec2(0.13f * W, 0.09f * H));
     EXPECT_FALSE(hud->getPauseMask()->isVisible());
     EXPECT_FALSE(hud->getCountDown()->isVisible());
     EXPECT_TRUE(showsFrame(hud->getCountDown(), "ui_count_down_3.png"));
@@ -99,11 +100,64 @@ TEST_F(GameUITest, LaidOutInTheVisibleScreen) {
     EXPECT_EQ(hud->getHelpLayer()->getChildrenCount(), 5u) << "five tips";
 }
 
-TEST_F(GameUITest, WithoutItsSkillButtonThereIsNoHud) {
+TEST_F(GameUITest, TheSkillButtonStandsOnTheScreenAboveTheHelpRowAndTakesItsTouches) {
+    GameUI* hud = startHud();
+    ASSERT_NE(hud, nullptr);
+    stepSeconds(0.6f);  // the button has grown to its resting size
+    SkillButton* skill = hud->getSkillButton();
+    // The ring turns about the button's centre: that centre is well inside the screen.
+    const hop::Vec2 centre = skill->getContainer()->convertToWorldSpace(skill->getRing()->getPosition());
+    EXPECT_NEAR(centre.x, 0.13f * 960.0f, 1e-3f);
+    EXPECT_NEAR(centre.y, 0.09f * 1920.0f, 1e-3f);
+    EXPECT_GT(centre.y, hud->getHelpButton()->getPosition().y) << "above the help button's row";
+    // A touch on the button's face is the button's, not the track's.
+    tap(centre + hop::Vec2(20.0f, 20.0f));
+    EXPECT_EQ(m_trackTouches, 0);
+    tap(hop::Vec2(480, 900));
+    EXPECT_EQ(m_trackTouches, 1);
+}
+
+TEST_F(GameUITest, APopupTheUiManagerDropsTakesItsHudFlagWithIt) {
+    GameUI* hud = startHud();
+    ASSERT_NE(hud, nullptr);
+    // Still sliding in, and slid in (the run frozen), and the shop: each dropped by a new init.
+    for (float slide : {0.2f, 0.6f}) {
+        SCOPED_TRACE(slide);
+        tap(centreOf(hud->getPauseButton()));
+        stepSeconds(slide);
+        ASSERT_TRUE(hud->isPaused());
+        EXPECT_EQ(hud->isFrozen(), slide > 0.5f);
+        pressBack();
+        ui()->init(m_host);
+        EXPECT_FALSE(hud->isPaused());
+        EXPECT_FALSE(hud->isBackKey());
+        EXPECT_FALSE(hud->isFrozen());
+        EXPECT_TRUE(runMoves());
+        pressBack();
+        EXPECT_TRUE(hud->isPaused()) << "the back key pauses again";
+        stepSeconds(0.6f);
+        ui()->init(m_host);
+    }
+    tap(centreOf(hud->getHeartPlusButton()));
+    ASSERT_TRUE(hud->isShop());
+    stepSeconds(0.6f);
+    ui()->init(m_host);
+    EXPECT_FALSE(hud->isShop());
+    EXPECT_FALSE(hud->isFrozen());
+    tap(centreOf(hud->getPauseButton()));
+    EXPECT_TRUE(hud->isPaused()) << "the pause button works";
+}
+
+TEST_F(GameUITest, WithoutItsPicturesTheHudLeavesThemOutAndStillLeadsToTheDeathPopup) {
     hop::SpriteFrameCache::getInstance().unloadSheet("game_ui.plist");
-    EXPECT_EQ(GameUI::create(), nullptr);
-    EXPECT_EQ(startHud(), nullptr);
-    EXPECT_TRUE(logged("UIManager: cannot create the GameUI screen"));
+    GameUI* hud = startHud();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->getSkillButton(), nullptr);
+    EXPECT_TRUE(logged("GameUI: cannot create the skill button; the HUD goes on without it"));
+    EXPECT_FALSE(logged("UIManager: cannot create the GameUI screen"));
+    dispatcher()->dispatchCustomEvent(EVENT_RUNNER_LOSE);
+    stepSeconds(1.1f);
+    EXPECT_NE(ui()->getPopUpUI(BasePopUpUI::POPUP_DEATH), nullptr) << "the death popup comes";
 }
 
 TEST_F(GameUITest, TheFirstRunShowsTheHelpAndOneTouchHidesIt) {

@@ -54,7 +54,7 @@ TEST_F(PatternsManagerTest, AnIndexOutsideTheCatalogueIsReportedAndReadsAsNothin
     for (int index : {3, -1, 1000}) {
         m_log.clear();
         EXPECT_TRUE(patterns->getPatternTerrainCells(index).empty()) << index;
-        EXPECT_EQ(patterns->getPatternType(index), 0) << index;
+        EXPECT_EQ(patterns->getPatternType(index), 1) << index << ": a plain collapsing pattern, never the start's 0";
         EXPECT_EQ(patterns->getPatternFadeInType(index), 0) << index;
         EXPECT_TRUE(logged("Assert failed: patternIndex must be samller than pattern array size!")) << index;
     }

@@ -114,6 +114,25 @@ TEST_F(RunControllerTest, CloudsLeapfrogAheadAndFadeInUpToFullOpacity) {
     EXPECT_EQ(c->getOpacity(), 0);
 }
 
+TEST_F(RunControllerTest, CloudsKeepLeapfroggingAheadAfterASuperJump) {
+    useCatalogue(pavedCatalogue(11));
+    ASSERT_TRUE(startRun());
+    runner()->setSpeedUp(true);  // no drops, checkpoints passed: only the hops matter here
+    swipe(hop::Vec2(480, 700), hop::Vec2(480, 800));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FLOAT_EQ(runner()->getPositionZ(), -20.0f) << "half-way between rows from now on";
+    for (int i = 0; i < 150; ++i) {
+        hopForward();
+        runner()->setSpeedUp(true);
+    }
+    const float z = runner()->getPositionZ();
+    ASSERT_FLOAT_EQ(z, -1220.0f);
+    float front = 0.0f;
+    for (int i = 0; i < 3; ++i) front = std::min(front, controller()->getCloud(i)->getPositionZ());
+    EXPECT_LT(front, z) << "a cloud still lies ahead of the runner";
+    EXPECT_GE(front, z - 400.0f) << "and not further than two clouds' spacing";
+}
+
 TEST_F(RunControllerTest, ARainbowSpeedsTheRunnerUpAndEndsWhenFarBehind) {
     useCatalogue(pavedCatalogue(11));
     ASSERT_TRUE(startRun());
@@ -265,7 +284,7 @@ TEST_F(RunControllerTest, AReviveWhileTheLastRainbowFadesStartsAFreshOneWithOneS
 }
 
 TEST_F(RunControllerTest, TheCheckpointMazeIsAskedForByNameAtTheRunsLevel) {
-    useCatalogue(pavedCatalogue(11));
+    useCatalogue(pavedCatalogue(14));  // levels 0 ... 5 in range
     ASSERT_TRUE(startRun());
     hop::Scene* const running = hop::Director::getInstance()->getRunningScene();
     SceneRegistry& registry = SceneRegistry::getInstance();
@@ -275,7 +294,7 @@ TEST_F(RunControllerTest, TheCheckpointMazeIsAskedForByNameAtTheRunsLevel) {
     controller()->switchToGameScene();
     stepFrames(2);
     EXPECT_TRUE(logged("SceneRegistry: no level scene [checkpoint_maze]"));
-    EXPECT_TRUE(logged("RunController: the maze level cannot be made; the run stays stopped"));
+    EXPECT_TRUE(logged("RunController: the maze level cannot be made; the run goes on past the checkpoint"));
     EXPECT_FALSE(controller()->isInVellox());
     EXPECT_EQ(hop::Director::getInstance()->getRunningScene(), running);
 

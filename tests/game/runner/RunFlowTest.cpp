@@ -2,9 +2,15 @@
 // pushed from a checkpoint and the run taken up again, a fall that loses the run, determinism.
 #include "RunFixture.h"
 
+#include <fstream>
+
 #include "core/GameConstants.h"
+#include "core/RoleManager.h"
+#include "core/SceneRegistry.h"
 #include "maze/GameController.h"
 #include "maze/GameScene.h"
+#include "runner/GameUI.h"
+#include "runner/PausePopUpUI.h"
 #include "runner/Runner.h"
 #include "runner/TerrainLayer.h"
 #include "runner/TerrainPatternLayer.h"
@@ -12,8 +18,12 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
+#include "engine/scene2d/LayerColor.h"
 #include "engine/core/Scene.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/data/KeyValueStore.h"
+#include "engine/ui/ImageButton.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -22,6 +32,13 @@ bool hasCheckpoint(const TerrainPatternLayer* layer) {
         if (decorator->getType() == Decorator::DECORATOR_CHECKPOINT) return true;
     return false;
 }
+
+hop::Vec2 centreOf(const hop::Node* node) {
+    const hop::Size size = node->getContentSize();
+    return node->convertToWorldSpace(hop::Vec2(size.width * 0.5f, size.height * 0.5f));
+}
+
+GameUI* runnerHud() { return dynamic_cast<GameUI*>(UIManager::getInstance()->getRunnerUI()); }
 
 }  // namespace
 
@@ -57,7 +74,7 @@ TEST_F(RunFlowTest, TapsCrossThePatternsAndTheCheckpointAtElevenRaisesTheDifficu
     EXPECT_EQ(countEvent(EVENT_RAINBOW_ROW_VALUE_CHANGE), 52 - 2 - 5 + 1);
 }
 
-TEST_F(RunFlowTest, PatternsLeftBehindLeaveTheTreeOnceEmptyAndStayListed) {
+TEST_F(RunFlowTest, PatternsLeftBehindLeaveTheTreeAndAreReleased) {
     useCatalogue(pavedCatalogue(11));
     ASSERT_TRUE(startRun());
     const size_t childrenAtStart = terrain()->getChildrenCount();
@@ -67,7 +84,13 @@ TEST_F(RunFlowTest, PatternsLeftBehindLeaveTheTreeOnceEmptyAndStayListed) {
     size_t detached = 0;
     for (int n = 0; n < 15; ++n) {
         const TerrainPatternLayer* layer = pattern(n);
-        ASSERT_NE(layer, nullptr) << "pattern " << n << " is still listed";
+        if (!layer) {
+            // Released with all it held: three behind the runner, or emptied behind it.
+            ++detached;
+            EXPECT_LT(n, terrain()->getCurrentPatternNum()) << "only patterns behind go";
+            EXPECT_LT(n, terrain()->getFirstLivePatternNum());
+            continue;
+        }
         if (layer->getParent()) continue;
         ++detached;
         EXPECT_LT(n, terrain()->getCurrentPatternNum() - 1) << "only patterns well behind go";
@@ -179,7 +202,10 @@ TEST_F(RunFlowTest, TheSameSeedAndTapsGiveTheSameRun) {
                 hopForward();
             }
         }
-        for (size_t n = 0; n < terrain()->getPatternLayerCount(); ++n) {
+        // The layers the runner has left behind are released: the live ones are compared.
+        record.push_back(terrain()->getFirstLivePatternNum());
+        for (size_t n = static_cast<size_t>(terrain()->getFirstLivePatternNum()); n < terrain()->getPatternLayerCount();
+             ++n) {
             const TerrainPatternLayer* layer = pattern(static_cast<int>(n));
             record.push_back(layer->getPatternIndex());
             record.push_back(static_cast<int>(layer->getDecorators().size()));
@@ -211,4 +237,125 @@ TEST_F(RunFlowTest, EndingTheAppWhileAMazeLevelIsPushedLeavesNoRunBehind) {
     EXPECT_EQ(controller()->getHostLayer(), nullptr);
     EXPECT_EQ(controller()->getTerrainLayer(), nullptr);
     EXPECT_FALSE(controller()->isInVellox()) << "a later runner scene builds a new run";
+}
+
+TEST_F(RunFlowTest, APauseInTheCheckpointsFlashWaitsForTheRunToBeBackAndTheRunStaysPlayable) {
+    useCatalogue(pavedCatalogue(11));
+    const char* const ways[] = {"the pause button", "the background"};
+    for (const char* way : ways) {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(startRun());
+        while (terrain()->getCurrentPatternNum() < 11) hopForward();
+        hopForward();
+        hopForward();  // onto the checkpoint
+        ASSERT_TRUE(controller()->isEnteringMaze());
+        stepSeconds(1.2f);  // the white flash
+        ASSERT_FALSE(controller()->isInVellox());
+        GameUI* hud = runnerHud();
+        ASSERT_NE(hud, nullptr);
+        if (way == ways[0]) {
+            tap(centreOf(hud->getPauseButton()));
+        } else {
+            hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_GAME_PAUSE);
+        }
+        EXPECT_TRUE(hud->isPauseHeld());
+        EXPECT_FALSE(hud->isPaused()) << "no pause popup that the maze would drop";
+        stepSeconds(1.0f);
+        ASSERT_TRUE(controller()->isInVellox()) << "the maze level comes all the same";
+        EXPECT_FALSE(hud->isFrozen());
+
+        GameController::getInstance()->switchToMainScene();  // given up
+        stepFrames(2);
+        ASSERT_FALSE(controller()->isInVellox());
+        EXPECT_EQ(runnerHud(), hud) << "the same HUD";
+        EXPECT_FALSE(hud->isPauseHeld());
+        EXPECT_TRUE(hud->isPaused()) << "the pause asked for is shown now that the run is back";
+        stepSeconds(0.6f);
+        auto* pause = dynamic_cast<PausePopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_PAUSE));
+        ASSERT_NE(pause, nullptr);
+        tap(centreOf(pause->getContinueButton()));
+        stepSeconds(3.2f);
+        EXPECT_FALSE(hud->isPaused());
+        ASSERT_TRUE(waitIdle(2.0f));
+        for (int i = 0; i < 120 && controller()->getGameState() != RunController::GAME_STATE_RUNNING; ++i) stepFrames(1);
+        ASSERT_EQ(controller()->getGameState(), RunController::GAME_STATE_RUNNING);
+
+        // Taps hop again and the pause button pauses again.
+        const int row = terrain()->getCurrentRow();
+        hopForward();
+        EXPECT_EQ(terrain()->getCurrentRow(), row + 1);
+        tap(centreOf(hud->getPauseButton()));
+        EXPECT_TRUE(hud->isPaused());
+        stepSeconds(0.6f);
+        EXPECT_NE(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_PAUSE), nullptr);
+        EXPECT_TRUE(hud->isFrozen());
+        hud->setResume();
+        endRun();
+    }
+}
+
+namespace {
+
+/// A roster of the default character and one whose model is `model`, in use.
+void useRoster(const std::filesystem::path& dir, const std::string& defaultModel, const std::string& model) {
+    std::ofstream(dir / "roles.json") << R"({"roles": [
+        {"RoleId": "role_girl1", "RoleModel": ")" << defaultModel
+                                       << R"(", "RoleSound": "role_girl1.wav", "RoleImg": "role_girl1.png", "RolePrice": 0, "RoleLock": true},
+        {"RoleId": "role_lost", "RoleModel": ")" << model
+                                       << R"(", "RoleSound": "role_girl1.wav", "RoleImg": "role_girl1.png", "RolePrice": 0, "RoleLock": true}]})";
+    hop::KeyValueStore::getInstance().setString(KEY_USER_ROLE_DATA, "");
+    hop::KeyValueStore::getInstance().setString(KEY_USER_DEFAULT_ROLE_ID, "role_lost");
+    RoleManager::getInstance()->init();
+}
+
+}  // namespace
+
+TEST_F(RunFlowTest, ACharacterWhoseModelIsMissingRunsAsTheDefaultOneAndWithoutAnyTheMenuComes) {
+    useCatalogue(pavedCatalogue(11));
+    useRoster(m_dir, "role_girl1.c3b", "nosuchrole.c3b");
+    ASSERT_TRUE(startRun()) << "the run starts with another model";
+    EXPECT_TRUE(logged("RoleManager: the model of [role_lost] does not load"));
+    hopForward();
+    EXPECT_EQ(terrain()->getCurrentRow(), 4);
+    endRun();
+
+    // No model of the roster loads: a log line and the way back to the menu, not a black screen.
+    useRoster(m_dir, "nosuchgirl.c3b", "nosuchrole.c3b");
+    bool homeMade = false;
+    SceneRegistry::getInstance().registerScene("menu", [&homeMade] {
+        homeMade = true;
+        return hop::Scene::create();
+    });
+    hop::Scene* const before = hop::Director::getInstance()->getRunningScene();
+    EXPECT_FALSE(startRun());
+    EXPECT_TRUE(logged("RunController init failed!"));
+    EXPECT_TRUE(logged("MainScene: the run cannot be built; back to the menu"));
+    EXPECT_TRUE(homeMade);
+    stepFrames(1);
+    EXPECT_NE(hop::Director::getInstance()->getRunningScene(), before);
+    m_mainScene = nullptr;  // it went with the scene the menu replaced
+    EXPECT_EQ(controller()->getHostLayer(), nullptr) << "what was built went with the scene";
+    SceneRegistry::getInstance().registerScene("menu", nullptr);
+}
+
+TEST_F(RunFlowTest, ACheckpointWhoseMazeCannotBeMadeLetsTheRunGoOnPastIt) {
+    useCatalogue(pavedCatalogue(11));
+    SceneRegistry::getInstance().registerLevelScene("checkpoint_maze", nullptr);
+    ASSERT_TRUE(startRun());
+    while (terrain()->getCurrentPatternNum() < 11) hopForward();
+    hopForward();
+    hopForward();  // onto the checkpoint
+    ASSERT_EQ(controller()->getGameState(), RunController::GAME_STATE_STOPPED);
+    stepSeconds(1.6f);
+    EXPECT_TRUE(logged("RunController: the maze level cannot be made; the run goes on past the checkpoint"));
+    EXPECT_FALSE(controller()->isInVellox());
+    EXPECT_FALSE(controller()->isEnteringMaze());
+    for (int i = 0; i < 180 && controller()->getGameState() != RunController::GAME_STATE_RUNNING; ++i) stepFrames(1);
+    ASSERT_EQ(controller()->getGameState(), RunController::GAME_STATE_RUNNING);
+    EXPECT_EQ(controller()->getFlashLayer()->getOpacity(), 0) << "the white has gone";
+    EXPECT_EQ(runner()->getOpacity(), 255);
+    hopForward();
+    hopForward();
+    EXPECT_EQ(terrain()->getCurrentRow(), 59) << "on past the checkpoint";
+    EXPECT_FALSE(hasCheckpoint(pattern(11))) << "which has shrunk away";
 }

@@ -153,3 +153,82 @@ TEST_F(TerrainLayerTest, APatternThatCannotBeLaidIsStoodInForSoNumbersKeepTheirP
         EXPECT_EQ(pattern(n)->getCells().size(), 25u);
     }
 }
+
+namespace {
+
+/// The pattern layers that hang in the scene under the terrain layer.
+size_t patternLayersInScene(const TerrainLayer* terrain) {
+    size_t count = 0;
+    for (const hop::Node* child : terrain->getChildren())
+        if (dynamic_cast<const TerrainPatternLayer*>(child)) ++count;
+    return count;
+}
+
+}  // namespace
+
+TEST_F(TerrainLayerTest, LayersThePlayerHasPassedAreReleasedSoTheWorldStaysSmall) {
+    useCatalogue(pavedCatalogue(11));
+    ASSERT_TRUE(startRun());
+    size_t most = 0;
+    // Past the checkpoint at pattern number 11 (its holder spins for ever) and on to 26, a column
+    // to the right of it so that it leads into no maze.
+    swipe(hop::Vec2(480, 700), hop::Vec2(580, 700));
+    ASSERT_TRUE(waitIdle());
+    for (int hops = 0; hops < 140 && terrain()->getCurrentPatternNum() < 26 &&
+                       controller()->getGameState() == RunController::GAME_STATE_RUNNING;
+         ++hops) {
+        hopForward();
+        const int current = terrain()->getCurrentPatternNum();
+        ASSERT_LE(terrain()->getLivePatternLayerCount(), 7u) << "at pattern number " << current;
+        ASSERT_GE(terrain()->getFirstLivePatternNum(), current - TerrainLayer::kReleaseBehind + 1);
+        EXPECT_EQ(terrain()->getPatternLayerCount(), static_cast<size_t>(current + 4)) << "numbers keep their places";
+        ASSERT_EQ(patternLayersInScene(terrain()), terrain()->getLivePatternLayerCount()) << "released ones left the scene";
+        most = std::max(most, terrain()->getLivePatternLayerCount());
+    }
+    ASSERT_EQ(terrain()->getCurrentPatternNum(), 26) << "the run was lost on the way";
+    EXPECT_GE(most, 4u);
+
+    // The checkpoint's layer went with its holder; a lookup of a released number says so once.
+    m_log.clear();
+    EXPECT_EQ(pattern(11), nullptr);
+    EXPECT_EQ(pattern(3), nullptr);
+    EXPECT_EQ(countLogged("TerrainLayer: pattern number 11 was released (the first live one is " +
+                          std::to_string(terrain()->getFirstLivePatternNum()) + ")"),
+              1);
+    EXPECT_FALSE(logged("pattern number 3 was released"));
+    EXPECT_NE(pattern(27), nullptr);
+    terrain()->reset();  // reaches only the live layers
+}
+
+TEST_F(TerrainLayerTest, AGestureInTheLastMomentsOfAHopIsCarriedOutOnLanding) {
+    useCatalogue(pavedCatalogue(11));
+    ASSERT_TRUE(startRun());
+    struct Case {
+        const char* what;
+        int framesBeforeSecond;  // after the first tap's touch ended; a hop lasts 15 frames
+        hop::Vec2 to;            // the second gesture's end (from 480, 700)
+        int rows, column;        // where the runner stands after both
+    };
+    const Case cases[] = {
+        {"a tap 0.1 s before landing", 8, hop::Vec2(480, 700), 2, 0},
+        {"a swipe right 0.05 s before landing", 11, hop::Vec2(580, 700), 1, 1},
+        {"a super jump 0.05 s before landing", 11, hop::Vec2(480, 800), 3, 0},
+        {"a tap 0.2 s before landing", 1, hop::Vec2(480, 700), 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(waitIdle());
+        const int row = terrain()->getCurrentRow();
+        const int column = terrain()->getCurrentColumn();
+        tap();
+        ASSERT_TRUE(runner()->isHopping());
+        stepFrames(c.framesBeforeSecond);
+        swipe(hop::Vec2(480, 700), c.to);
+        EXPECT_TRUE(runner()->isHopping()) << "the second gesture comes during the first hop";
+        stepSeconds(0.7f);
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(terrain()->getCurrentRow() - row, c.rows);
+        EXPECT_EQ(terrain()->getCurrentColumn() - column, c.column);
+        EXPECT_FALSE(terrain()->hasBufferedJump());
+    }
+}

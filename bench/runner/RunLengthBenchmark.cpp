@@ -1,0 +1,167 @@
+// The steady frame of a run as it grows long, headless: the shipped catalogue, the runner hopping
+// forward (kept sped up: it never drops and passes the checkpoints) to pattern number 50, 1,000 and
+// 5,000, then standing while frames are timed. A steady frame starts no hop, lays no pattern and
+// picks nothing up; it should cost the same at every length and allocate nothing.
+// Counters: nodes (the whole scene), allocs_per_frame (operator new calls per timed frame),
+// live_patterns (pattern layers still held).
+#include "core/GameConstants.h"
+#include "core/RoleManager.h"
+#include "runner/MainScene.h"
+#include "runner/PatternsManager.h"
+#include "runner/RunController.h"
+#include "runner/Runner.h"
+#include "runner/TerrainLayer.h"
+#include "runner/TerrainPatternLayer.h"
+#include "world/Decorator.h"
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Director.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/data/FileUtils.h"
+#include "engine/data/KeyValueStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+// ---- Heap allocations, counted by replacing the global operator new ----------------------------
+
+namespace {
+unsigned long long g_allocations = 0;
+
+void* allocate(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void* allocateAligned(std::size_t size, std::align_val_t align) {
+    ++g_allocations;
+    const std::size_t a = static_cast<std::size_t>(align);
+    const std::size_t rounded = (size + a - 1) / a * a;
+    if (void* p = std::aligned_alloc(a, rounded ? rounded : a)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    ++g_allocations;
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    ++g_allocations;
+    return std::malloc(size ? size : 1);
+}
+void* operator new(std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+/// A run in a running scene, on the built resources and a scratch store.
+bool startRun() {
+    const std::filesystem::path dir = std::filesystem::path(HOP_BINARY_DIR) / "bench-scratch" / "run-length";
+    std::filesystem::create_directories(dir);
+    hop::FileUtils& files = hop::FileUtils::getInstance();
+    files.setResourceRoot(HOP_RESOURCE_DIR);
+    files.setSearchPaths({"Particle3D", "maps", "lang", "fonts", "music", "sounds", "shaders", "particles",
+                          "textures", "models"});
+    files.setWritablePath(dir.string());
+    hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
+    store.open((dir / "userdata.db").string());
+    store.setString(KEY_LAST_REACH_DIFFICULT_LEVEL, "0");
+    store.setString(KEY_MAX_REACH_DIFFICULT_LEVEL, "1");
+    store.setString(KEY_USER_DEFAULT_ROLE_ID, "role_girl1");
+    RoleManager::getInstance()->init();
+    if (!PatternsManager::getInstance()->init("patterns.plist")) return false;
+    hop::seedRandom(3);
+    hop::Director* director = hop::Director::getInstance();
+    director->end();
+    director->setDesignSize(hop::Size(960.0f, 1920.0f));
+    hop::Scene* scene = hop::Scene::create();
+    scene->addChild(MainScene::create());
+    director->runWithScene(scene);
+    for (int i = 0; i < 120; ++i) director->step(kFrame);
+    return RunController::getInstance()->getGameState() == RunController::GAME_STATE_RUNNING;
+}
+
+size_t countNodes(const hop::Node* node) {
+    size_t count = 1;
+    for (const hop::Node* child : node->getChildren()) count += countNodes(child);
+    return count;
+}
+
+/// Birds and planes that would reach the standing runner are disarmed: a smash (an explosion) is
+/// not a steady frame.
+void disarmFlyers(TerrainLayer* terrain) {
+    const int first = terrain->getFirstLivePatternNum();
+    for (int n = first; n < first + static_cast<int>(terrain->getLivePatternLayerCount()); ++n) {
+        TerrainPatternLayer* layer = terrain->getPatternLayer(n);
+        if (!layer) continue;
+        for (const auto& decorator : layer->getDecorators()) {
+            if (!decorator) continue;
+            const Decorator::DecoratorType type = decorator->getType();
+            if (type == Decorator::DECORATOR_BIRD || type == Decorator::DECORATOR_PLANE) {
+                decorator->setNeedToCollision(false);
+            }
+        }
+    }
+}
+
+void BM_SteadyFrameAtPattern(benchmark::State& state) {
+    const int target = static_cast<int>(state.range(0));
+    if (!startRun()) {
+        state.SkipWithError("the run does not start");
+        return;
+    }
+    RunController* run = RunController::getInstance();
+    hop::Director* director = hop::Director::getInstance();
+    TerrainLayer* terrain = run->getTerrainLayer();
+    Runner* runner = run->getMainPlayer();
+    // Hop on, a hop whenever the runner is idle (sped up: 0.125 s each).
+    while (terrain->getCurrentPatternNum() < target) {
+        runner->setSpeedUp(true);
+        if (runner->getState() == Runner::Idle) terrain->jumpForward();
+        director->step(kFrame);
+        if (run->getGameState() == RunController::GAME_STATE_LOST) {
+            state.SkipWithError("the run was lost");
+            return;
+        }
+    }
+    // The landing settles (the camera's glide, the pick-ups' rise).
+    for (int i = 0; i < 40; ++i) director->step(kFrame);
+    disarmFlyers(terrain);
+    const unsigned long long before = g_allocations;
+    long long frames = 0;
+    for (auto _ : state) {
+        director->step(kFrame);
+        ++frames;
+    }
+    const unsigned long long allocations = g_allocations - before;
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+    state.counters["nodes"] = static_cast<double>(countNodes(director->getRunningScene()));
+    state.counters["live_patterns"] = static_cast<double>(terrain->getLivePatternLayerCount());
+    director->end();
+    hop::AutoreleasePool::getInstance().drain();
+}
+
+// 300 frames (5 s): the pattern the runner stands in collapses under it meanwhile, as in play.
+BENCHMARK(BM_SteadyFrameAtPattern)->Arg(50)->Arg(1000)->Arg(5000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
