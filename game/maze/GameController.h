@@ -40,10 +40,22 @@ public:
     void switchToMainScene();
     void switchToMenuScene();
 
+    // The help replay is paid when it shows something: its price is owed when it is bought and
+    // taken once its first step plays; a record that plays nothing costs nothing.
+    /// Builds the level as a help replay that owes `price` gold.
+    void startPaidReplay(int level, int price);
+    /// The replay's first step played: the owed price is taken (once), "GOLD_CHANGE" follows.
+    void onReplayStarted();
+    /// The replay could not play its first step: nothing is owed any more; a toast says so.
+    void onReplayUnavailable();
+    int getOwedReplayPrice() const { return m_owedReplayPrice; }
+
     /// Gold paid for a run's maze win: a = int(n * n * 0.3) rounded down to tens, plus 4n + 10.
     int getCurrentGoldReward();
     int getCurrentHeartReward() const { return 1; }
     int getCurrentLevel() const { return m_currentLevel; }
+    /// The level of the board on show, or being built behind the curtain (what the HUD names).
+    int getBoardLevel() const { return m_boardLevel; }
     int getDifficultLevel() const { return m_difficulty; }
     MAZE_MODE getMazeMode() const { return m_mazeMode; }
     void update(float dt);
@@ -69,5 +81,7 @@ private:
     MAZE_MODE m_mazeMode = MAZE_MODE_MENU;
     hop::LayerColor* m_curtain = nullptr;
     int m_currentLevel = 0;
+    int m_boardLevel = 0;
+    int m_owedReplayPrice = 0;
     int m_difficulty = 0;
 };

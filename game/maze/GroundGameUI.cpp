@@ -98,7 +98,7 @@ bool GroundGameUI::init() {
     hop::Sprite* caption = picture(UtilityHelper::getLocalString("UI_GROUND_LEVEL_IMG"));
     if (caption) caption->setAnchorPoint(hop::Vec2(0.0f, 0.5f));
     place(caption, 0.38f * W, 0.93f * H);
-    m_levelLabel = numberLabel(storedInt(KEY_USER_MAZE_LEVEL) + 1);
+    m_levelLabel = numberLabel(controller->getBoardLevel() + 1);
     const float captionWidth = caption ? caption->getContentSize().width : 0.0f;
     place(m_levelLabel, 0.4f * W + captionWidth * s + 10.0f * s, 0.93f * H);
 
@@ -209,12 +209,15 @@ void GroundGameUI::onGroundRecordEnd() {
     hop::log("onGroundRecordEnd");
     GameSound::play("vellox_sucess.wav");
     UIManager* ui = UIManager::getInstance();
+    // A give-up popup opened during the replay would come back over the next board, under this one.
+    if (BasePopUpUI* giveUp = ui->getPopUpUI(BasePopUpUI::POPUP_GROUND_GIVEUP)) ui->removePopUp(false, giveUp);
     ui->addPopUp(BasePopUpUI::POPUP_GROUND_RECORD);
     ui->showPopUp(true, BasePopUpUI::SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
 }
 
 void GroundGameUI::onChangeMazeLevel() {
-    if (m_levelLabel) m_levelLabel->setString(std::to_string(storedInt(KEY_USER_MAZE_LEVEL) + 1));
+    // The level about to be played, which after the last one is not the stored progress + 1.
+    if (m_levelLabel) m_levelLabel->setString(std::to_string(GameController::getInstance()->getBoardLevel() + 1));
 }
 
 void GroundGameUI::onShowAda() {

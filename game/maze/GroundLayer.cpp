@@ -279,6 +279,7 @@ void GroundLayer::setCurrentCellTypeOK() {
     if (cell->getType() == GroundCell::CELL_DOUBLE) {
         cell->setType(GroundCell::CELL_FLOOR);
         if (GroundCell* revive = cell->getReviveCell()) revive->setVisible(true);
+        liftDecorator(cell);  // its pick-up is about to fly away: it must not hide with the cell
         cell->setVisible(false);
     } else {
         cell->setType(GroundCell::CELL_FLIPPED);
@@ -323,6 +324,16 @@ void GroundLayer::checkWinOrLose() {
             GameScene::gameLose();
         }
     }));
+}
+
+void GroundLayer::onPlayerFell() {
+    if (!getParent()) return;
+    if (m_playing) {
+        // A replay never reports an outcome of its own: whatever its record does, it only ends.
+        setRecordState(RECORD_END);
+        return;
+    }
+    runAction(hop::CallFunction::create([] { GameScene::gameLose(); }));
 }
 
 // ---- Arrows and input -----------------------------------------------------------------------------
@@ -414,18 +425,23 @@ void GroundLayer::onTouchesBegan(const std::vector<hop::Touch*>& touches, hop::E
             }
         }
     }
-    const bool down = ray.intersects(m_pArrowDown->getWorldBoundingBox()) && m_pArrowDown->getType() == Arrow::ARROW_DOWN;
-    const bool left = ray.intersects(m_pArrowLeft->getWorldBoundingBox()) && m_pArrowLeft->getType() == Arrow::ARROW_LEFT;
-    const bool right =
-        ray.intersects(m_pArrowRight->getWorldBoundingBox()) && m_pArrowRight->getType() == Arrow::ARROW_RIGHT;
-    const bool up = ray.intersects(m_pArrowUp->getWorldBoundingBox()) && m_pArrowUp->getType() == Arrow::ARROW_UP;
-    checkSildeHandle(down, left, right, up);
+    // An arrow acts on a tap only: which one the finger came down on is kept for the touch's end,
+    // where a touch that moved past the swipe threshold is a swipe in its own direction instead.
+    m_touchArrow = -1;
+    for (Arrow* arrow : {m_pArrowUp, m_pArrowDown, m_pArrowLeft, m_pArrowRight}) {
+        if (arrow->isVisible() && ray.intersects(arrow->getWorldBoundingBox())) {
+            m_touchArrow = arrow->getType();
+            break;
+        }
+    }
 }
 
 void GroundLayer::onTouchesMoved(const std::vector<hop::Touch*>&, hop::Event*) {}
 
 void GroundLayer::onTouchesEnded(const std::vector<hop::Touch*>& touches, hop::Event*) {
     if (touches.empty() || m_playing) return;
+    const int tappedArrow = m_touchArrow;
+    m_touchArrow = -1;
     const hop::Vec2 end = convertToNodeSpace(touches.front()->getLocation());
     const float dx = std::abs(end.x - m_touchStart.x);
     const float dy = std::abs(end.y - m_touchStart.y);
@@ -439,6 +455,7 @@ void GroundLayer::onTouchesEnded(const std::vector<hop::Touch*>& touches, hop::E
             hop::log("向右移动");
             checkSildeHandle(false, false, false, true);
         }
+        return;
     }
     if (dy > 10.0f && dx <= dy) {
         if (end.y < m_touchStart.y) {
@@ -448,6 +465,11 @@ void GroundLayer::onTouchesEnded(const std::vector<hop::Touch*>& touches, hop::E
             hop::log("向上移动");
             checkSildeHandle(false, true, false, false);
         }
+        return;
+    }
+    if (tappedArrow >= 0) {
+        checkSildeHandle(tappedArrow == Arrow::ARROW_DOWN, tappedArrow == Arrow::ARROW_LEFT,
+                         tappedArrow == Arrow::ARROW_RIGHT, tappedArrow == Arrow::ARROW_UP);
     }
 }
 
@@ -458,6 +480,7 @@ void GroundLayer::setRecordState(RecordState state) {
     switch (state) {
     case RECORD_START:
         m_recordEnded = false;
+        m_replayFirstStep = true;
         m_replaySteps = StepManager::getInstance()->getLevelPromptSteps(m_level);
         playRecord();
         break;
@@ -496,9 +519,21 @@ void GroundLayer::playRecord() {
             hop::log("GroundLayer: a step with the direction %d is skipped", direction);
             continue;
         }
+        if (m_replayFirstStep) {
+            m_replayFirstStep = false;
+            if (started) {
+                GameController::getInstance()->onReplayStarted();
+            } else {
+                GameController::getInstance()->onReplayUnavailable();
+            }
+        }
         // A step that cannot be carried out leaves the player still: the replay ends here.
         if (!started) endRecord();
         return;
+    }
+    if (m_replayFirstStep) {
+        m_replayFirstStep = false;
+        GameController::getInstance()->onReplayUnavailable();  // an empty record shows nothing
     }
     endRecord();  // nothing left to play while the player rests: the replay is over
 }
@@ -556,9 +591,11 @@ void GroundLayer::decoratorOpe(hop::Node*, GroundCell* cell) {
     // keeps the pick-up alive until it has flown away.
     hop::RefPtr<Decorator> decorator = it->second;
     m_decorators.erase(it);
+    // Under a turned cell the cell's down is the world's up; lifted onto the board it is not.
+    const float rise = decorator->getParent() == this ? 12.0f : -12.0f;
     decorator->runAction(hop::Sequence::create(
         {hop::Spawn::create({hop::EaseBackInOut::create(
-                                 hop::MoveTo::create(0.7f, decorator->getPosition3D() - hop::Vec3(0.0f, 12.0f, 0.0f))),
+                                 hop::MoveTo::create(0.7f, decorator->getPosition3D() + hop::Vec3(0.0f, rise, 0.0f))),
                              hop::EaseBackInOut::create(hop::ScaleTo::create(0.7f, 0.5f))}),
          hop::CallFunction::create([decorator] { decorator->removeFromParent(); })}));
     hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
@@ -580,6 +617,17 @@ void GroundLayer::decoratorOpe(hop::Node*, GroundCell* cell) {
         break;
     default: break;
     }
+}
+
+void GroundLayer::liftDecorator(GroundCell* cell) {
+    Decorator* decorator = getDecorator(indexOf(cell));
+    if (!decorator || decorator->getParent() != cell) return;
+    const hop::Vec4 at = cell->getNodeToParentTransform() * hop::Vec4(decorator->getPosition3D(), 1.0f);
+    hop::RefPtr<Decorator> keep(decorator);
+    decorator->removeFromParent(false);  // keeps its spin
+    decorator->setPosition3D(hop::Vec3(at));
+    decorator->setRotation3D(hop::Vec3(0.0f));
+    addChild(decorator);
 }
 
 void GroundLayer::eraseDecorator(int index) {

@@ -76,6 +76,8 @@ public:
     void setCurrentCellTypeOK();
     /// Judges the level when the player is at rest with nowhere to go.
     void checkWinOrLose();
+    /// The player jumped off the board: a loss, whatever is left to flip; a replay just ends.
+    void onPlayerFell();
 
     // ---- Input, arrows and replay ---------------------------------------------------------------
     /// Shows the arrows of the walkable neighbours of the current cell.
@@ -98,6 +100,8 @@ public:
     Decorator* putDecorator(GroundCell* cell, Decorator::DecoratorType type);
     /// Collects the pick-up of a cell that has just flipped: it flies away and the wallet is paid.
     void decoratorOpe(hop::Node* node, GroundCell* cell);
+    /// Moves a cell's pick-up onto the board where it shows, so that it stays seen when the cell hides.
+    void liftDecorator(GroundCell* cell);
     /// Drops the pick-up of a place from the table and from its cell.
     void eraseDecorator(int index);
     /// The pick-up lying under a place, or null.
@@ -140,10 +144,12 @@ private:
     hop::Vec3 m_offset{0.0f};
     hop::Camera* m_camera = nullptr;       // the controller's camera, a child of the scene layer
     hop::Vec2 m_touchStart{0.0f};
+    int m_touchArrow = -1;                 // the arrow type the current touch came down on, or -1
     int m_level = -1;
     bool m_playing = false;
     bool m_ready = false;
     bool m_recordEnded = false;
+    bool m_replayFirstStep = false;        // the replay's first step is yet to be tried
     hop::ValueVector m_replaySteps;
     std::map<int, hop::RefPtr<Decorator>> m_decorators;
 };

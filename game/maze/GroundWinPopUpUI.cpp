@@ -49,8 +49,9 @@ void GroundWinPopUpUI::onNext() {
 }
 
 void GroundWinPopUpUI::onHideNextPopUpEnd() {
-    hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_MAZE_CHANAGE_LEVEL);
+    // The board level is set first, so that the HUD names the level that is about to be built.
     GameController::getInstance()->changeToMap(false, getRebuildLevel());
+    hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_MAZE_CHANAGE_LEVEL);
 }
 
 void GroundWinPopUpUI::onBack() {

@@ -2,7 +2,6 @@
 #include "maze/Player.h"
 
 #include "core/GameSound.h"
-#include "maze/GameScene.h"
 #include "maze/GroundCell.h"
 #include "maze/GroundLayer.h"
 
@@ -200,7 +199,7 @@ void Player::jump(GroundCell* pad) {
     const hop::Vec3 at = getPosition3D();
     const hop::Vec3 first(at.x, at.y + rho, at.z - rho);
     if (!landing || landing->getType() == GroundCell::CELL_EMPTY) {
-        // Into the void: the fall counts as a win.
+        // Into the void: the player falls off the board, which the board judges.
         const hop::Vec3 ground = landing ? landing->getPosition3D()
                                          : hop::Vec3(2.0f * landY * rho, 0.0f, 2.0f * landX * rho);
         runAction(hop::Sequence::create(
@@ -210,7 +209,7 @@ void Player::jump(GroundCell* pad) {
                                  moveEased(1.0f, ground + hop::Vec3(0.0f, rho - 50.0f, 0.0f), true),
                                  hop::EaseSineOut::create(hop::FadeOut::create(1.0f))}),
              hop::CallFunction::create([this] {
-                 if (m_board && m_board->getParent()) GameScene::gameWin();
+                 if (m_board) m_board->onPlayerFell();
              })}));
         return;
     }

@@ -139,7 +139,8 @@ TEST_F(ShippedLevelsTest, RandomPlayAgreesWithTheRuleModel) {
             }
             stepSeconds(0.1f);
             EXPECT_EQ(countEvent(EVENT_VELLOX_WIN), rules.isReportedWin() ? 1 : 0) << trail;
-            EXPECT_EQ(countEvent(EVENT_VELLOX_LOSE), rules.getStatus() == maze::BoardStatus::kLost ? 1 : 0) << trail;
+            const bool lost = rules.getStatus() == maze::BoardStatus::kLost || rules.getStatus() == maze::BoardStatus::kFell;
+            EXPECT_EQ(countEvent(EVENT_VELLOX_LOSE), lost ? 1 : 0) << trail;
         }
     }
 }

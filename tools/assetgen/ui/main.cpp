@@ -92,6 +92,19 @@ int main(int argc, char** argv) {
     Spec pictures(&source.pictures);
     for (const Spec& spec : pictures.list("pictures"))
         if (!paintPicture(source, spec, frames, entries)) return 1;
+    // Plain texts (toasts) go into the language tables as they are, with no picture; their keys
+    // begin with TEXT_ so that a reader of the tables tells them from frame names.
+    for (const Spec& spec : pictures.list("texts")) {
+        for (const Language& lang : languages()) {
+            const std::string text = spec.text("text", lang.code);
+            if (spec.str("key").rfind("TEXT_", 0) != 0 || text.empty()) {
+                hop::log("assetgen_ui: a text entry needs a key beginning with TEXT_ and a text in [%s]",
+                         lang.code.c_str());
+                return 1;
+            }
+            entries.push_back({spec.str("key"), lang.code, text});
+        }
+    }
     std::set<std::string> names;
     for (const Frame& f : frames) {
         if (!names.insert(f.name).second) {
