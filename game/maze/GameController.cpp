@@ -136,6 +136,7 @@ void GameController::createMap(bool playing, int level) {
     board->setAnchorPoint(hop::Vec2(0.0f, 0.0f));
     m_sceneLayer->addChild(board);
     m_groundLayer = board;
+    hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_MAZE_STONES_CHANGE);
 
     if (m_camera) {
         const float r = board->getGroundRadius();
@@ -152,6 +153,30 @@ void GameController::changeToMap(bool playing, int level) {
     m_boardLevel = level;
     m_curtain->runAction(hop::Sequence::create(
         {fade(true), hop::CallFunction::create([this, playing, level] { createMap(playing, level); }), fade(false)}));
+}
+
+void GameController::restartLevel() {
+    if (!m_sceneLayer) return;
+    m_owedReplayPrice = 0;
+    hop::log("GameController: restart level %d", m_boardLevel);
+    createMap(false, m_boardLevel);
+}
+
+int GameController::getReachedLevel() const {
+    const int stored = hop::parseLeadingInt(hop::KeyValueStore::getInstance().getString(KEY_USER_MAZE_LEVEL));
+    return std::max(0, std::min(stored, LevelsManager::getInstance()->getMaxLevels() - 1));
+}
+
+bool GameController::isPayingLevel(int level) const {
+    return m_mazeMode == MAZE_MODE_RUN || level >= getReachedLevel();
+}
+
+void GameController::playLevel(int level) {
+    if (!m_curtain) return;
+    level = std::max(0, std::min(level, getReachedLevel()));
+    m_owedReplayPrice = 0;
+    changeToMap(false, level);
+    hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_MAZE_CHANAGE_LEVEL);
 }
 
 void GameController::startPaidReplay(int level, int price) {
@@ -214,6 +239,7 @@ void GameController::update(float) {}
 
 void GameController::destroy() {
     m_owedReplayPrice = 0;
+    m_lastStars = 0;
     if (m_sceneLayer) m_sceneLayer->removeAllChildren();
     m_sceneLayer = nullptr;
     m_skyBox = nullptr;

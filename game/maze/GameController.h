@@ -33,6 +33,20 @@ public:
     void createMap(bool playing, int level);
     /// Fades to white, builds the level behind the curtain, fades back.
     void changeToMap(bool playing, int level);
+    /// Builds the level on show again at once, for real and for nothing (a replay's price is no
+    /// longer owed).
+    void restartLevel();
+    /// From the level select: plays a level up to the progress (behind the curtain); the HUD hears
+    /// "MAZE_CHANAGE_LEVEL". Out-of-range levels are kept within the catalogue.
+    void playLevel(int level);
+    /// The level a menu visit has reached: the stored progress within the catalogue.
+    int getReachedLevel() const;
+    /// Whether the board level pays as it should: from a run always; from the menu only the
+    /// level reached (an earlier level played again pays no pick-ups and moves no progress).
+    bool isPayingLevel(int level) const;
+    /// The stars of the last win (1..3), 0 before one.
+    int getLastStars() const { return m_lastStars; }
+    void setLastStars(int stars) { m_lastStars = stars; }
 
     // Leaving: fade to white, then pop the maze scene (to the run or to the menu).
     void switchToRainbowRun();
@@ -83,5 +97,6 @@ private:
     int m_currentLevel = 0;
     int m_boardLevel = 0;
     int m_owedReplayPrice = 0;
+    int m_lastStars = 0;
     int m_difficulty = 0;
 };

@@ -269,6 +269,7 @@ void GroundLayer::carryCell(int column, int row) {
     GroundCell* cell = m_currentCell;
     if (!cell || !cell->isWalkCell()) return;
     cell->setType(GroundCell::CELL_FLIPPED);
+    announceStones();
     cell->runAction(hop::Sequence::create({hop::RotateTo::create(0.5f, hop::Vec3(180.0f, 0.0f, 0.0f)),
                                            hop::CallFunction::create([this, cell] { decoratorOpe(cell, cell); })}));
 }
@@ -284,6 +285,7 @@ void GroundLayer::setCurrentCellTypeOK() {
     } else {
         cell->setType(GroundCell::CELL_FLIPPED);
     }
+    announceStones();
     if (m_player) return;
     Player* player = Player::create(RoleManager::getInstance()->getDefaultRoleModel(), this);
     if (!player) {
@@ -324,6 +326,22 @@ void GroundLayer::checkWinOrLose() {
             GameScene::gameLose();
         }
     }));
+}
+
+int GroundLayer::countFloor() const {
+    return static_cast<int>(std::count_if(m_cells.begin(), m_cells.end(), [](const hop::RefPtr<GroundCell>& c) {
+        return c && c->getType() == GroundCell::CELL_FLOOR;
+    }));
+}
+
+bool GroundLayer::isAtRest() const {
+    if (!m_ready) return false;
+    if (!m_currentCell) return true;
+    return m_player && m_player->getPlayerState() == Player::Idle && !m_player->getNumberOfRunningActions();
+}
+
+void GroundLayer::announceStones() {
+    if (getParent()) hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_MAZE_STONES_CHANGE);
 }
 
 void GroundLayer::onPlayerFell() {
@@ -372,6 +390,7 @@ bool GroundLayer::checkSildeHandle(bool isTouchDown, bool isToucLeft, bool isTou
     const bool up = isToucUp && m_pArrowUp->isVisible() && m_pArrowUp->getType() == Arrow::ARROW_UP;
     if (!(down || left || right || up)) return false;
     for (Arrow* arrow : {m_pArrowUp, m_pArrowDown, m_pArrowLeft, m_pArrowRight}) arrow->setVisible(false);
+    hideHint();
     if (!m_player || !m_currentCell) return false;
     const int p = indexOf(m_currentCell);
     StepManager* steps = StepManager::getInstance();
@@ -403,6 +422,7 @@ bool GroundLayer::seleckStartRolePlace(int index) {
     }
     StepManager::getInstance()->setStep(index, StepManager::STEP_START);
     m_currentCell = cell;
+    hideHint();
     GameSound::play("stoneflip.wav");
     cell->runAction(hop::Sequence::create({hop::RotateTo::create(0.5f, hop::Vec3(180.0f, 0.0f, 0.0f)),
                                            hop::CallFunction::create([this] { setCurrentCellTypeOK(); }),
@@ -447,30 +467,45 @@ void GroundLayer::onTouchesEnded(const std::vector<hop::Touch*>& touches, hop::E
     const float dy = std::abs(end.y - m_touchStart.y);
     // The board lies turned a quarter on the screen, so a screen direction is another board
     // direction, on purpose: left is down the board, right is up, down is right, up is left.
+    int code = -1;
     if (dx > 10.0f && dx >= dy) {
         if (end.x < m_touchStart.x) {
             hop::log("向左移动");
-            checkSildeHandle(true, false, false, false);
+            code = StepManager::STEP_DOWN;
         } else {
             hop::log("向右移动");
-            checkSildeHandle(false, false, false, true);
+            code = StepManager::STEP_UP;
         }
-        return;
-    }
-    if (dy > 10.0f && dx <= dy) {
+    } else if (dy > 10.0f && dx <= dy) {
         if (end.y < m_touchStart.y) {
             hop::log("向下移动");
-            checkSildeHandle(false, false, true, false);
+            code = StepManager::STEP_RIGHT;
         } else {
             hop::log("向上移动");
-            checkSildeHandle(false, true, false, false);
+            code = StepManager::STEP_LEFT;
         }
+    } else if (tappedArrow >= 0) {
+        code = tappedArrow;  // arrow types and step codes share their numbers
+    }
+    if (code < 0) return;
+    // While the player slides or lands the swipe is kept for when it comes to rest.
+    if (m_currentCell && !(m_player && m_player->getPlayerState() == Player::Idle)) {
+        m_queuedMove = code;
         return;
     }
-    if (tappedArrow >= 0) {
-        checkSildeHandle(tappedArrow == Arrow::ARROW_DOWN, tappedArrow == Arrow::ARROW_LEFT,
-                         tappedArrow == Arrow::ARROW_RIGHT, tappedArrow == Arrow::ARROW_UP);
-    }
+    moveToward(code);
+}
+
+bool GroundLayer::moveToward(int code) {
+    return checkSildeHandle(code == StepManager::STEP_DOWN, code == StepManager::STEP_LEFT,
+                            code == StepManager::STEP_RIGHT, code == StepManager::STEP_UP);
+}
+
+bool GroundLayer::playQueuedMove() {
+    const int code = m_queuedMove;
+    m_queuedMove = -1;
+    if (code < 0 || m_playing) return false;
+    return moveToward(code);
 }
 
 // ---- Replay ---------------------------------------------------------------------------------------
@@ -538,6 +573,49 @@ void GroundLayer::playRecord() {
     endRecord();  // nothing left to play while the player rests: the replay is over
 }
 
+// ---- Hint -----------------------------------------------------------------------------------------
+
+bool GroundLayer::showHint(int position, int code) {
+    GroundCell* target = nullptr;
+    float turn = 0.0f;
+    if (code == StepManager::STEP_START) {
+        target = getCellAt(position);
+    } else if (m_currentCell && code >= StepManager::STEP_UP && code <= StepManager::STEP_RIGHT) {
+        static const int columnStep[4] = {0, 0, -1, 1};
+        static const int rowStep[4] = {1, -1, 0, 0};
+        static const float turns[4] = {0.0f, 180.0f, 90.0f, -90.0f};  // as the four arrows lie
+        const int column = m_currentCell->getIndexX() + columnStep[code];
+        const int row = m_currentCell->getIndexY() + rowStep[code];
+        if (isInside(column, row)) target = getNextCell(column, row);
+        turn = turns[code];
+    }
+    if (!target) return false;
+    if (!m_hintArrow) {
+        m_hintArrow = Arrow::create(Arrow::ARROW_UP);
+        if (!m_hintArrow) return false;
+        m_hintArrow->setCameraMask(getCameraMask(), true);
+        addChild(m_hintArrow);
+    }
+    m_hintArrow->stopAllActions();
+    m_hintArrow->setVisible(true);
+    m_hintArrow->setRotation3D(hop::Vec3(0.0f, turn, 0.0f));
+    // Above the arrows of the moves, so that it reads as the one to take.
+    m_hintArrow->setPosition3D(target->getPosition3D() + hop::Vec3(0.0f, 3.0f, 0.0f));
+    m_hintArrow->setScale(1.0f);
+    m_hintArrow->runAction(hop::RepeatForever::create(hop::Sequence::create(
+        {hop::EaseSineInOut::create(hop::ScaleTo::create(0.4f, 1.3f)),
+         hop::EaseSineInOut::create(hop::ScaleTo::create(0.4f, 0.9f))})));
+    return true;
+}
+
+void GroundLayer::hideHint() {
+    if (!m_hintArrow) return;
+    m_hintArrow->stopAllActions();
+    m_hintArrow->setVisible(false);
+}
+
+Arrow* GroundLayer::getHintArrow() const { return m_hintArrow && m_hintArrow->isVisible() ? m_hintArrow : nullptr; }
+
 // ---- Pick-ups -------------------------------------------------------------------------------------
 
 std::vector<float> GroundLayer::getDecoratorWeights(int difficulty) {
@@ -551,6 +629,7 @@ std::vector<float> GroundLayer::getDecoratorWeights(int difficulty) {
 
 void GroundLayer::generateDecorator(GroundCell* cell) {
     if (!cell) return;
+    if (!GameController::getInstance()->isPayingLevel(m_level)) return;  // a level played again
     const int level = std::min(std::max(GameController::getInstance()->getDifficultLevel(), 1), 90);
     std::vector<float> weights = getDecoratorWeights(level);
     hop::RefPtr<AlisaMethod> sampler(AlisaMethod::createWithPercentArray(weights));

@@ -78,6 +78,10 @@ public:
     void checkWinOrLose();
     /// The player jumped off the board: a loss, whatever is left to flip; a replay just ends.
     void onPlayerFell();
+    /// Floor cells still to flip (what the judgement counts).
+    int countFloor() const;
+    /// Whether the player stands still with its arrows shown (or the start is still to be chosen).
+    bool isAtRest() const;
 
     // ---- Input, arrows and replay ---------------------------------------------------------------
     /// Shows the arrows of the walkable neighbours of the current cell.
@@ -88,6 +92,21 @@ public:
     bool seleckStartRolePlace(int index);
     void setRecordState(RecordState state);
     void playRecord();
+    /// A move asked for while the player slides or lands (step code, or -1): it is tried when the
+    /// player comes to rest; a later one replaces it.
+    int getQueuedMove() const { return m_queuedMove; }
+    /// The player came to rest: a queued move is carried out (true), else nothing happens.
+    bool playQueuedMove();
+    /// Starts the move of a step code toward its visible arrow; true when it started.
+    bool moveToward(int code);
+
+    // ---- Hint -----------------------------------------------------------------------------------
+    /// Points a pulsing arrow at the next step of a win: the neighbour to move to, or the start
+    /// cell; it goes with the next move or touch. False when the step cannot be shown.
+    bool showHint(int position, int code);
+    void hideHint();
+    /// The hint's arrow while it shows, else null.
+    Arrow* getHintArrow() const;
 
     // ---- Pick-ups -------------------------------------------------------------------------------
     /// The pick-up weights of a difficulty (0 counts as 1, above 90 as 90): gold, heart, then
@@ -129,6 +148,7 @@ private:
     void showArrowAt(Arrow* arrow, GroundCell* cell);
     bool isInside(int column, int row) const;
     int indexOf(const GroundCell* cell) const;
+    void announceStones();
     /// Ends a replay once: the record-end event follows, later calls do nothing.
     void endRecord();
 
@@ -145,6 +165,8 @@ private:
     hop::Camera* m_camera = nullptr;       // the controller's camera, a child of the scene layer
     hop::Vec2 m_touchStart{0.0f};
     int m_touchArrow = -1;                 // the arrow type the current touch came down on, or -1
+    int m_queuedMove = -1;
+    Arrow* m_hintArrow = nullptr;          // a child of the board, made on the first hint
     int m_level = -1;
     bool m_playing = false;
     bool m_ready = false;

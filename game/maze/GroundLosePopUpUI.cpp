@@ -45,7 +45,8 @@ void GroundLosePopUpUI::onHelpRecover() {
         ui->showPopUp(false, SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
         return;
     }
-    const int level = isFromRun() ? GameController::getInstance()->getCurrentLevel() : getRebuildLevel();
+    const int level = isFromRun() ? GameController::getInstance()->getCurrentLevel()
+                                  : GameController::getInstance()->getBoardLevel();
     ui->hidePopUp(false, nullptr);  // this popup is destroyed here: nothing of it is used after
     // The gold is taken when the replay's first step plays, so a record that plays nothing is free.
     GameController::getInstance()->startPaidReplay(level, kHelpPrice);

@@ -59,6 +59,8 @@ bool Player::isInside(int column, int row) const {
 void Player::onEnterIdle() {
     if (!m_board) return;
     m_board->showArrow();
+    // A swipe made during the slide is carried out now; the level is judged only when none starts.
+    if (m_board->getQueuedMove() >= 0 && m_board->playQueuedMove()) return;
     m_board->checkWinOrLose();
     if (m_board->getPlaying()) m_board->setRecordState(GroundLayer::RECORD_NEXT);
 }

@@ -295,7 +295,8 @@ TEST_F(MazeScenarioTest, WinningTheLastLevelLeavesOnlyBack) {
     auto* win = dynamic_cast<GroundWinPopUpUI*>(popUp(BasePopUpUI::POPUP_GROUND_WIN));
     ASSERT_NE(win, nullptr);
     EXPECT_FALSE(win->getNextButton()->isVisible());
-    EXPECT_EQ(win->getBackButton()->getPosition(), hop::Vec2(480.0f, 960.0f));
+    // Back takes the place of Next, under the stars.
+    EXPECT_EQ(win->getBackButton()->getPosition(), win->getNextButton()->getPosition());
     EXPECT_TRUE(findHud()->getLevelLabel()->isVisible());
 }
 
