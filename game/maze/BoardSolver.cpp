@@ -7,7 +7,7 @@
 
 #include <deque>
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -27,7 +27,7 @@ bool isSpecial(int type) {
 /// One board during the search: the rules of GroundLayer and Player without their timing.
 struct Board {
     const BoardSolver::Snapshot* map;
-    std::vector<int> types;
+    std::string types;  // one byte per place: its cell type (also the search's memo key, with `current`)
     int current = -1;
     bool stopped = false;  // a fall or a case that leaves the player without an outcome
 
@@ -48,18 +48,16 @@ struct Board {
     }
     bool won() const {
         if (stopped || current < 0 || resting()) return false;
-        for (int type : types) {
-            if (type == GroundCell::CELL_FLOOR) return false;
-        }
-        return true;
+        return types.find(static_cast<char>(GroundCell::CELL_FLOOR)) == std::string::npos;
     }
     void flipLanded(int index) {
         current = index;
-        types[index] = types[index] == GroundCell::CELL_DOUBLE ? GroundCell::CELL_FLOOR : GroundCell::CELL_FLIPPED;
+        types[index] = static_cast<char>(types[index] == GroundCell::CELL_DOUBLE ? GroundCell::CELL_FLOOR
+                                                                               : GroundCell::CELL_FLIPPED);
     }
     void carryTo(int index) {
         current = index;
-        if (isWalk(types[index])) types[index] = GroundCell::CELL_FLIPPED;
+        if (isWalk(types[index])) types[index] = static_cast<char>(GroundCell::CELL_FLIPPED);
     }
     void teleport(int index) {
         const int width = map->width;
@@ -127,7 +125,7 @@ struct Board {
         }
     }
     std::string key() const {
-        std::string k(types.begin(), types.end());
+        std::string k = types;
         k.push_back(static_cast<char>(current & 0xff));
         k.push_back(static_cast<char>(current >> 8));
         return k;
@@ -173,38 +171,41 @@ BoardSolver::Result BoardSolver::solve(const Snapshot& snapshot, int maxStates) 
     };
     std::vector<Node> nodes;
     std::deque<int> queue;
-    std::unordered_map<std::string, int> seen;
-    auto visit = [&](Board board, int parent, Step step) -> bool {
-        if (!seen.emplace(board.key(), static_cast<int>(nodes.size())).second) return false;
+    std::unordered_set<std::string> seen;
+    seen.reserve(1024);
+    int found = -1;
+    // A win is taken as soon as it is reached: breadth first, every line one move shorter has
+    // been reached before, so it is a shortest one (and the first in start and step-code order).
+    auto visit = [&](Board board, int parent, Step step) {
+        if (found >= 0 || !seen.insert(board.key()).second) return;
+        const bool won = board.won();
         nodes.push_back({std::move(board), parent, step});
-        queue.push_back(static_cast<int>(nodes.size()) - 1);
-        return true;
+        if (won) {
+            found = static_cast<int>(nodes.size()) - 1;
+        } else {
+            queue.push_back(static_cast<int>(nodes.size()) - 1);
+        }
     };
-    Board root{&snapshot, snapshot.types, snapshot.current, false};
+    Board root{&snapshot, std::string(snapshot.types.begin(), snapshot.types.end()), snapshot.current, false};
     if (root.current < 0) {
         for (int i = 0; i < static_cast<int>(root.types.size()); ++i) {
             if (root.types[i] != GroundCell::CELL_FLOOR) continue;
             Board start = root;
             start.current = i;
-            start.types[i] = GroundCell::CELL_FLIPPED;
+            start.types[i] = static_cast<char>(GroundCell::CELL_FLIPPED);
             visit(std::move(start), -1, {i, StepManager::STEP_START});
         }
     } else {
         visit(root, -1, {});
     }
-    int found = -1;
     while (!queue.empty() && found < 0) {
         const int at = queue.front();
         queue.pop_front();
-        if (nodes[at].board.won()) {
-            found = at;
-            break;
-        }
         if (static_cast<int>(nodes.size()) > maxStates) {
             result.complete = false;
             break;
         }
-        for (int code = 0; code < 4; ++code) {
+        for (int code = 0; code < 4 && found < 0; ++code) {
             if (!nodes[at].board.canMove(code)) continue;
             Board next = nodes[at].board;
             next.move(code);
