@@ -136,12 +136,11 @@ bool GroundGameUI::init() {
     return true;
 }
 
-hop::ImageButton* GroundGameUI::addFrameButton(const std::string& name, float x, float y, float s,
-                                               std::function<void()> handler) {
-    hop::ImageButton* button = hop::ImageButton::create(name + "_normal.png", name + "_pressed.png", std::string(),
-                                                        hop::TextureSource::SpriteFrame);
+hop::ImageButton* GroundGameUI::addFrameButton(const std::string& normal, const std::string& pressed, float x,
+                                               float y, float s, std::function<void()> handler) {
+    hop::ImageButton* button = hop::ImageButton::create(normal, pressed, std::string(), hop::TextureSource::SpriteFrame);
     if (!button) {
-        hop::log("GroundGameUI: no button [%s]", name.c_str());
+        hop::log("GroundGameUI: no button [%s]", normal.c_str());
         return nullptr;
     }
     button->setScale(s);
@@ -154,7 +153,7 @@ hop::ImageButton* GroundGameUI::addFrameButton(const std::string& name, float x,
 void GroundGameUI::addPlayButtons(float W, float H, float s, bool fromRun) {
     // Restart beside the give-up button; the stones left and the hint under the top row; the
     // levels in the bottom-left corner (the run's maze has one level and no list).
-    m_restartButton = addFrameButton("btn_maze_restart", 0.9f * W - 96.0f * s, 0.93f * H, s, [this] { onRestart(); });
+    m_restartButton = addFrameButton("btn_maze_restart_normal.png", "btn_maze_restart_pressed.png", 0.9f * W - 96.0f * s, 0.93f * H, s, [this] { onRestart(); });
     if (hop::Sprite* caption = picture(UtilityHelper::getLocalString("UI_GROUND_STONES_LEFT"))) {
         caption->setAnchorPoint(hop::Vec2(1.0f, 0.5f));
         caption->setScale(s);
@@ -178,7 +177,7 @@ void GroundGameUI::addPlayButtons(float W, float H, float s, bool fromRun) {
     } else {
         hop::log("GroundGameUI: no hint button [%s]", hint.c_str());
     }
-    if (!fromRun) m_levelsButton = addFrameButton("btn_maze_levels", 0.08f * W, 0.04f * H, s, [this] { onLevels(); });
+    if (!fromRun) m_levelsButton = addFrameButton("btn_maze_levels_normal.png", "btn_maze_levels_pressed.png", 0.08f * W, 0.04f * H, s, [this] { onLevels(); });
     onStonesChange();
 }
 

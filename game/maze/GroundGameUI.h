@@ -70,8 +70,9 @@ protected:
 private:
     void openGiveUp();
     void addPlayButtons(float W, float H, float s, bool fromRun);
-    /// A button of a sheet frame pair (NAME_normal.png, NAME_pressed.png), scaled by s.
-    hop::ImageButton* addFrameButton(const std::string& name, float x, float y, float s, std::function<void()> handler);
+    /// A button of two sheet frames (normal, pressed) centred at (x, y), scaled by s; null when missing.
+    hop::ImageButton* addFrameButton(const std::string& normal, const std::string& pressed, float x, float y, float s,
+                                     std::function<void()> handler);
 
     bool m_tipsShowing = false;
     hop::LayerColor* m_rulesOverlay = nullptr;  // children of this layer

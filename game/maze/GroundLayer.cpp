@@ -594,6 +594,7 @@ bool GroundLayer::showHint(int position, int code) {
         m_hintArrow = Arrow::create(Arrow::ARROW_UP);
         if (!m_hintArrow) return false;
         m_hintArrow->setCameraMask(getCameraMask(), true);
+        m_hintArrow->setColor(hop::Color3B(120, 255, 140));  // green: the move arrows stay as they are
         addChild(m_hintArrow);
     }
     m_hintArrow->stopAllActions();
