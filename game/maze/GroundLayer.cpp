@@ -300,8 +300,9 @@ void GroundLayer::setCurrentCellTypeOK() {
     player->setPosition3D(hop::Vec3(place.x, 4.8f, place.z));
     player->setRotation3D(hop::Vec3(0.0f, 180.0f, 0.0f));
     player->setScale(0.375f);
-    player->setPlayerState(Player::Idle);
+    // On the board before it rests: a move kept from the start's flip starts as it comes to rest.
     addChild(player);
+    player->setPlayerState(Player::Idle);
 }
 
 void GroundLayer::checkWinOrLose() {

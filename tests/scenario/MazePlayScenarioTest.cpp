@@ -115,6 +115,18 @@ TEST_F(MazePlayScenarioTest, ASwipeDuringASlideIsCarriedOutAtRestAndALaterOneRep
     EXPECT_EQ(m_harness->countEvent(EVENT_VELLOX_LOSE), 0);
 }
 
+TEST_F(MazePlayScenarioTest, ASwipeDuringTheStartsFlipIsCarriedOutOnceThePlayerStands) {
+    ASSERT_TRUE(bootMaze(2, {"--resource-dir", makeResources({kOpen, kOpen, kOpen})}));
+    tapCell(12);
+    m_harness->stepFrames(6);  // the start stone is still turning; nobody stands on it yet
+    ASSERT_EQ(board()->getPlayer(), nullptr);
+    swipeBoard(StepManager::STEP_DOWN);
+    ASSERT_TRUE(m_harness->stepUntilLogged("isTouchDown:1", 2.0f));
+    ASSERT_TRUE(waitForRest());
+    EXPECT_EQ(board()->getPlayer()->getIndexY(), 0);
+    EXPECT_EQ(board()->getPlayer()->getIndexX(), 2);
+}
+
 TEST_F(MazePlayScenarioTest, StarsCountTheMovesAgainstTheShortestRecordAndTheBestIsKept) {
     // The same square three times; the records claim shortest wins of 5, 3 and 2 moves, so the
     // same five-move win earns 3, 2 and 1 stars.
