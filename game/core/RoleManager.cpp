@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/KeyValueStore.h"
+#include "engine/scene3d/Model.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -277,6 +278,29 @@ std::string RoleManager::roleInUse(const char* key) {
 std::string RoleManager::getDefaultRoleModel() {
     std::string id = roleInUse(KEY_USER_DEFAULT_ROLE_ID);
     return id.empty() ? std::string() : getRoleModel(id);
+}
+
+std::string RoleManager::useLoadableRoleModel() {
+    const std::string inUse = roleInUse(KEY_USER_DEFAULT_ROLE_ID);
+    std::vector<std::string> candidates = {inUse, kDefaultRoleId};
+    candidates.insert(candidates.end(), m_roleOrder.begin(), m_roleOrder.end());
+    for (const std::string& id : candidates) {
+        if (id.empty() || !m_roleMap.count(id)) continue;
+        const std::string model = getRoleModel(id);
+        if (!hop::Model::create(model)) continue;  // the model cache keeps it for the caller
+        if (id != inUse) {
+            if (!inUse.empty())
+                    hop::log("RoleManager: the model of [%s] does not load; [%s] is the character in use", inUse.c_str(),
+                         id.c_str());
+            hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
+            hop::KeyValueStore::WriteGroup group(store);
+            store.setString(KEY_USER_DEFAULT_ROLE_ID, id);
+            store.setString(KEY_USER_SELECT_ROLE_ID, id);
+        }
+        return model;
+    }
+    hop::log("RoleManager: no character's model loads");
+    return std::string();
 }
 
 std::string RoleManager::getDefaultRoleSound() {

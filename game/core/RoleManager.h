@@ -39,6 +39,10 @@ public:
     /// falls back to "role_girl1", then to the roster's first role.
     std::string getDefaultRoleModel();
     std::string getDefaultRoleSound();
+    /// The model of the character in use when it loads; otherwise "role_girl1"'s, then the first
+    /// (in the catalogue's order) whose model loads, and that character becomes the one in use and
+    /// the one previewed (stored, logged). Empty when no model of the roster loads.
+    std::string useLoadableRoleModel();
     /// The model and sound of the character being previewed ("USER_SELECT_ROLE_ID").
     std::string getSelectRoleModel();
     std::string getSelectRoleSound();

@@ -26,6 +26,7 @@
 #include "engine/data/KeyValueStore.h"
 #include "engine/render/Image.h"
 #include "engine/scene2d/LayerColor.h"
+#include "engine/scene3d/Model.h"
 #include "engine/ui/ImageButton.h"
 #include "engine/ui/ListView.h"
 
@@ -364,4 +365,74 @@ TEST_F(MenuGuardScenarioTest, TheCharacterListShowsTheCatalogueInItsOrderOpenedO
     const hop::Vec4 right = list->getNodeToWorldTransform() * hop::Vec4(list->getContentSize().width, 0, 0, 1);
     EXPECT_GT(tile.x, left.x);
     EXPECT_LT(tile.x, right.x);
+}
+
+TEST_F(MenuGuardScenarioTest, ADoubleTapOnTheHeartTabBuysNothing) {
+    ASSERT_TRUE(bootToMenu("menu-heart-tab"));
+    hop::KeyValueStore::getInstance().setString(KEY_USER_GOLD_NUM, "1000");
+    ASSERT_TRUE(waitForModeButtons());
+    tapNode(mainUI()->getShopButton());
+    m_harness->stepSeconds(0.6f);
+    auto* shop = dynamic_cast<ShopPopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP));
+    ASSERT_NE(shop, nullptr);
+    const hop::Vec2 tab = centreOf(shop->getHeartButton());
+    m_harness->tap(tab);
+    m_harness->stepFrames(4);  // the second tap of a double tap, on the offer that now lies there
+    m_harness->tap(tab);
+    m_harness->stepSeconds(0.5f);
+    EXPECT_EQ(m_harness->readStore(KEY_USER_GOLD_NUM), "1000");
+    // Once the page has appeared, an offer is bought by one tap as before.
+    m_harness->tap(tab);
+    m_harness->stepSeconds(0.3f);
+    EXPECT_NE(m_harness->readStore(KEY_USER_GOLD_NUM), "1000");
+}
+
+// ---- Never locked out ------------------------------------------------------------------------------
+
+TEST_F(MenuScenarioTest, WithoutTheLogoPictureTheLaunchGoesOnToTheMenu) {
+    const std::string resources = hop::resourcesWithout("res-no-logo", {"textures/logo.png"});
+    ASSERT_TRUE(bootToMenu("menu-no-logo", {"--resource-dir", resources}));
+    EXPECT_TRUE(m_harness->hasLogged("logo.png"));
+    EXPECT_TRUE(waitForModeButtons());
+}
+
+TEST_F(MenuScenarioTest, ACharacterWhoseModelIsGoneGivesWayToOneThatLoadsAndTheMenuStillComes) {
+    const std::string resources = hop::resourcesWithout("res-no-frog", {"models/role_frog.glb"});
+    m_harness = std::make_unique<hop::ScenarioHarness>(m_app, "menu-no-frog");
+    ASSERT_TRUE(m_harness->boot({"--resource-dir", resources, "--set", "UserDefaultRoleID=role_frog"}));
+    ASSERT_TRUE(stepUntilMenu()) << "the menu is made";
+    ASSERT_NE(runningMenu()->getRunner(), nullptr);
+    EXPECT_EQ(runningMenu()->getRunner()->getModelPath(), "role_girl1.c3b");
+    EXPECT_EQ(m_harness->readStore(KEY_USER_DEFAULT_ROLE_ID), "role_girl1") << "the fallback is stored";
+    EXPECT_TRUE(waitForModeButtons());
+}
+
+TEST_F(MenuScenarioTest, AMissingSeaOrStandIsLeftOutOfTheMenu) {
+    const std::string resources =
+        hop::resourcesWithout("res-no-sea", {"models/sea.glb", "models/sea2.glb", "models/platform_stand.glb"});
+    ASSERT_TRUE(bootToMenu("menu-no-sea", {"--resource-dir", resources}));
+    EXPECT_EQ(dynamic_cast<hop::Model*>(runningMenu()->getSea()), nullptr) << "an empty node in the sea's place";
+    EXPECT_EQ(dynamic_cast<hop::Model*>(runningMenu()->getStand()), nullptr);
+    ASSERT_NE(runningMenu()->getRunner(), nullptr);
+    EXPECT_EQ(runningMenu()->getRunner()->getParent(), runningMenu()->getStand());
+    EXPECT_TRUE(waitForModeButtons());
+}
+
+TEST_F(MenuGuardScenarioTest, TheIntrosModeButtonsWaitUntilTheCharacterListCloses) {
+    ASSERT_TRUE(bootToMenu("menu-intro-under-list"));
+    // The shop and the character list opened during the intro, before it asks for the buttons.
+    tapNode(mainUI()->getShopButton());
+    m_harness->stepSeconds(0.6f);
+    auto* shop = dynamic_cast<ShopPopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP));
+    ASSERT_NE(shop, nullptr);
+    tapNode(shop->getRoleButton());
+    m_harness->clearEvents();
+    m_harness->stepSeconds(8.0f);
+    auto* roles = dynamic_cast<RolePopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_ROLE));
+    ASSERT_NE(roles, nullptr);
+    ASSERT_GE(m_harness->countEvent(EVENT_MAIN_SHOW_MODE_BTN), 1) << "the intro asked for the buttons";
+    EXPECT_FALSE(mainUI()->getMazeButton()->isTouchEnabled());
+    EXPECT_EQ(mainUI()->getModePanel()->getOpacity(), 0) << "nothing that looks live under the list";
+    tapNode(roles->getBackButton());
+    EXPECT_TRUE(waitForModeButtons()) << "they come once the list is gone";
 }
