@@ -263,7 +263,7 @@ TEST_F(MazePlayScenarioTest, TheLevelSelectReplaysAnEarlierLevelWithoutReward) {
 
 TEST_F(MazePlayScenarioTest, ARunsMazeHasNoLevelSelectAndPaysAsBefore) {
     m_harness = std::make_unique<hop::ScenarioHarness>(m_app, "maze_run_no_levels");
-    ASSERT_TRUE(m_harness->boot({"--scene", "home"}));
+    ASSERT_TRUE(m_harness->boot({"--scene", "menu"}));
     ASSERT_TRUE(LevelsManager::getInstance()->init("levels.plist"));
     ASSERT_TRUE(RoleManager::getInstance()->init());
     setStored(KEY_USER_MAZE_LEVEL, 20);
