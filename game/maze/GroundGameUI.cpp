@@ -342,6 +342,11 @@ void GroundGameUI::onKeyReleased(hop::KeyCode code, hop::Event*) {
     UIManager* ui = UIManager::getInstance();
     if (ui->getPopUpUI(BasePopUpUI::POPUP_SHOP)) return;
     if (ui->getPopUpUI(BasePopUpUI::POPUP_GROUND_GIVEUP)) return;
+    // The back key closes the level select rather than stacking the give-up popup over it.
+    if (ui->getPopUpUI(BasePopUpUI::POPUP_GROUND_LEVELS)) {
+        ui->hidePopUp(true, nullptr);
+        return;
+    }
     openGiveUp();
 }
 

@@ -76,7 +76,8 @@ void GroundLevelsPopUpUI::addRow(int first, int last, int reached, const std::ma
         }
         const float x = step * (static_cast<float>(level - first) + 0.5f);
         tile->setPosition(hop::Vec2(x, kRowHeight * 0.58f));
-        tile->addClickEventListener([this, level](hop::Widget*) { onLevel(level); });
+        // Guarded: a second tap while the popup slides out builds nothing more.
+        tile->addClickEventListener([guarded = guardButton([this, level] { onLevel(level); })](hop::Widget*) { guarded(); });
         row->addChild(tile);
         m_tiles.push_back(tile);
         const hop::Size size = tile->getContentSize();

@@ -261,6 +261,28 @@ TEST_F(MazePlayScenarioTest, TheLevelSelectReplaysAnEarlierLevelWithoutReward) {
     EXPECT_EQ(storedInt(KEY_USER_MAZE_LEVEL), 3);
 }
 
+TEST_F(MazePlayScenarioTest, TheLevelSelectClosesOnTheBackKeyAndADoubleTapBuildsOneBoard) {
+    ASSERT_TRUE(bootMaze(3, {"--resource-dir", makeResources({kOpen, kOpen, kOpen, kOpen})}));
+    tapButton(hud()->getLevelsButton());
+    m_harness->stepSeconds(0.6f);
+    ASSERT_NE(popUp(BasePopUpUI::POPUP_GROUND_LEVELS), nullptr);
+    m_harness->pressBack();
+    m_harness->stepSeconds(0.6f);
+    EXPECT_EQ(popUp(BasePopUpUI::POPUP_GROUND_LEVELS), nullptr);
+    EXPECT_EQ(popUp(BasePopUpUI::POPUP_GROUND_GIVEUP), nullptr);
+    tapButton(hud()->getLevelsButton());
+    m_harness->stepSeconds(0.6f);
+    auto* levels = dynamic_cast<GroundLevelsPopUpUI*>(popUp(BasePopUpUI::POPUP_GROUND_LEVELS));
+    ASSERT_NE(levels, nullptr);
+    hop::RefPtr<hop::ImageButton> tile(levels->getTile(0));
+    m_harness->tap(nodePoint(tile.get()));
+    m_harness->tap(nodePoint(tile.get()));
+    m_harness->stepSeconds(3.0f);
+    EXPECT_EQ(board()->getLevel(), 0);
+    EXPECT_EQ(m_harness->countEvent(EVENT_MAZE_CHANAGE_LEVEL), 1);
+    EXPECT_TRUE(UIManager::getInstance()->getPopUpStack().empty());
+}
+
 TEST_F(MazePlayScenarioTest, ARunsMazeHasNoLevelSelectAndPaysAsBefore) {
     m_harness = std::make_unique<hop::ScenarioHarness>(m_app, "maze_run_no_levels");
     ASSERT_TRUE(m_harness->boot({"--scene", "menu"}));
