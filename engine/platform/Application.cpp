@@ -324,6 +324,9 @@ void Application::stepFrame(float dt) {
     Director::getInstance()->step(dt);
     if (!m_pendingScreenshot.empty()) saveScreenshot();
     if (m_window) SDL_GL_SwapWindow(m_window);
+    // An offscreen swap does not wait for anything, so llvmpipe would queue every frame's draw
+    // data without bound; waiting here keeps a long offscreen run's memory flat.
+    if (m_device && m_options.videoMode == VideoMode::Offscreen) m_device->finishFrame();
     m_elapsed += dt;
     ++m_frames;
     if (m_options.runFor >= 0 && m_elapsed + 1e-6 >= m_options.runFor && !m_quitRequested) {

@@ -200,7 +200,7 @@ void GLDevice::drawQuads(const RenderQueue::QuadBatch& batch) {
         glActiveTexture(GL_TEXTURE0);
         Texture2D* texture = batch.command->getTexture();
         glBindTexture(GL_TEXTURE_2D, texture ? texture->getGLName() : 0);
-        program->setUniformInt(program->getUniformLocation("u_texture"), 0);
+        program->setUniformInt(program->getStandardUniforms().texture, 0);
         glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_SHORT, nullptr);
         ++m_stats.drawCalls;
         left -= count;
@@ -227,8 +227,8 @@ void GLDevice::execute(RenderQueue& queue) {
     };
     visitor.custom = [this](const CustomCommand& command) {
         ++m_stats.customCommands;
-        if (command.getCallback()) {
-            command.getCallback()();
+        if (command.hasCallback()) {
+            command.run();
             invalidateState();
         }
     };
@@ -236,6 +236,8 @@ void GLDevice::execute(RenderQueue& queue) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
+
+void GLDevice::finishFrame() { glFinish(); }
 
 uint32_t GLDevice::takeError() {
     uint32_t first = glGetError();

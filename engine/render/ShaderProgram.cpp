@@ -102,6 +102,7 @@ bool ShaderProgram::link() {
     if (m_glName && m_glGeneration == generation) return true;
     if (m_failedGeneration == generation) return false;
     m_glName = 0;
+    m_standard = StandardUniforms();
     m_uniformLocations.clear();
     m_attribLocations.clear();
     GLuint vertex = compileStage(GL_VERTEX_SHADER, m_vertexSource, m_name);
@@ -130,6 +131,12 @@ bool ShaderProgram::link() {
     }
     m_glName = program;
     m_glGeneration = generation;
+    ++m_linkSerial;
+    m_standard.modelViewProjection = glGetUniformLocation(program, "u_MVPMatrix");
+    m_standard.modelView = glGetUniformLocation(program, "u_MVMatrix");
+    m_standard.projection = glGetUniformLocation(program, "u_PMatrix");
+    m_standard.normal = glGetUniformLocation(program, "u_NormalMatrix");
+    m_standard.texture = glGetUniformLocation(program, "u_texture");
     return true;
 }
 

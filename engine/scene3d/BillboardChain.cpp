@@ -38,6 +38,7 @@ BillboardChain* BillboardChain::create(const std::string& name, const std::strin
     chain->m_useTextureCoords = useTextureCoords;
     chain->m_useVertexColours = useVertexColours;
     chain->m_chains.resize(size_t(numberOfChains));
+    chain->reserveStorage();
     Texture2D* texture = nullptr;
     if (!textureFile.empty() && FileUtils::getInstance().isFileExist(textureFile)) {
         texture = TextureCache::getInstance().addImage(textureFile);
@@ -64,11 +65,23 @@ bool BillboardChain::validChain(int chain, const char* what) const {
 void BillboardChain::setNumberOfChains(int count) {
     count = std::clamp(count, 1, kMaxChains);
     m_chains.resize(size_t(count));
+    reserveStorage();
+}
+
+void BillboardChain::reserveStorage() {
+    // The most a frame can draw (each chain's elements plus its moving head), sized whenever the
+    // limits change: rendering a trail then never allocates.
+    const size_t elements = size_t(m_maxElements) + 1;
+    const size_t mostQuads = m_chains.size() * (elements - 1);
+    m_quads.reserve(mostQuads);
+    m_localQuads.reserve(mostQuads);
+    m_edges.reserve(elements);
 }
 
 void BillboardChain::setMaxChainElements(int count) {
     m_maxElements = std::clamp(count, 2, kMaxElements);
     for (Chain& c : m_chains) trim(c);
+    reserveStorage();
 }
 
 void BillboardChain::setTrailLength(float length) {
@@ -218,12 +231,8 @@ void BillboardChain::render(RenderQueue& queue, const Mat4& transform, const Ble
     for (const Chain& c : m_chains) {
         const auto& el = c.elements;
         if (el.size() < 2) continue;
-        struct Edge {
-            Vec3 plus, minus;
-            glm::u8vec4 colour;
-            float u;
-        };
-        std::vector<Edge> edges(el.size());
+        std::vector<Edge>& edges = m_edges;  // reused: a ribbon drawn every frame allocates nothing
+        edges.resize(el.size());
         float along = 0.0f;
         Vec3 lastSide(0.0f, 1.0f, 0.0f);
         for (size_t i = 0; i < el.size(); ++i) {

@@ -89,8 +89,14 @@ void Camera::lookAt(const Vec3& target, const Vec3& up) {
 
 Mat4 Camera::getViewMatrix() const { return glm::inverse(getNodeToWorldTransform()); }
 
-bool Camera::isVisibleInFrustum(const AABB& worldBox) const {
-    return Frustum(getViewProjectionMatrix()).containsBox(worldBox);
+const Frustum& Camera::getFrustum() const {
+    const Mat4 world = getNodeToWorldTransform();
+    if (world != m_frustumWorld || m_projection != m_frustumProjection) {
+        m_frustumWorld = world;
+        m_frustumProjection = m_projection;
+        m_frustum = Frustum(m_projection * glm::inverse(world));
+    }
+    return m_frustum;
 }
 
 Vec3 Camera::unproject(const Vec3& screenPoint, const Size& viewSize) const {

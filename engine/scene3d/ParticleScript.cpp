@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <unordered_map>
 
 namespace hop {
 
@@ -248,5 +249,31 @@ bool loadParticleScript(const std::string& file, ParticleScript& out, std::strin
     if (fullPath) *fullPath = path;
     return true;
 }
+
+namespace {
+std::unordered_map<std::string, ParticleScript>& scriptCache() {
+    static std::unordered_map<std::string, ParticleScript> cache;
+    return cache;
+}
+}  // namespace
+
+const ParticleScript* getCachedParticleScript(const std::string& file, std::string* fullPath) {
+    FileUtils& files = FileUtils::getInstance();
+    const std::string path = files.isFileExist(file) ? files.fullPathForName(file) : std::string();
+    if (!path.empty()) {
+        auto it = scriptCache().find(path);
+        if (it != scriptCache().end()) {
+            if (fullPath) *fullPath = path;
+            return &it->second;
+        }
+    }
+    ParticleScript script;
+    std::string loadedFrom;
+    if (!loadParticleScript(file, script, &loadedFrom)) return nullptr;
+    if (fullPath) *fullPath = loadedFrom;
+    return &scriptCache().insert_or_assign(loadedFrom, std::move(script)).first->second;
+}
+
+void clearParticleScriptCache() { scriptCache().clear(); }
 
 }  // namespace hop

@@ -77,6 +77,8 @@ public:
 
 private:
     TerrainLayer() = default;
+    /// Takes the passed layers that show nothing any more out of the tree (kept listed).
+    void detachPassedLayers();
     /// Adds a pattern layer at a pattern number's place.
     void placePatternLayer(TerrainPatternLayer* layer, int patternNum);
     /// A hop one column to a side (-1 left, 1 right), in place on a closed side's edge.
@@ -91,4 +93,6 @@ private:
     int m_currentRow = -3;
     float m_cellBaseRadius = 4.0f;
     std::vector<hop::RefPtr<TerrainPatternLayer>> m_patternLayers;
+    size_t m_firstAttachedLayer = 0;  // every listed layer before this one has left the tree
+    std::vector<hop::RefPtr<TerrainPatternLayer>> m_updateSnapshot;  // storage reused by update()
 };

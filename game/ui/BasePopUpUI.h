@@ -59,6 +59,9 @@ public:
     virtual void onHidePopUpEnd();
 
     bool isShown() const { return m_shown; }
+    /// Whether the info layer (the wallet) shows while this popup is open; the UI manager keeps
+    /// it up while any open popup wants it.
+    virtual bool showsInfo() const { return false; }
     /// True from the start of a hide until the popup is gone.
     bool isHiding() const { return m_hiding; }
     /// The handler wrapped so that it does nothing once the hide has begun: every button of a

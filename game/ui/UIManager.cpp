@@ -154,6 +154,16 @@ void UIManager::showInfo(bool visible, bool currentLayerVisible) {
     info->setCurrentLayerVisible(currentLayerVisible);
 }
 
+void UIManager::releaseInfo(const BasePopUpUI* leaving) {
+    for (const auto& popup : m_stack) {
+        if (popup && popup.get() != leaving && popup->showsInfo()) {
+            showInfo(true, false);
+            return;
+        }
+    }
+    showInfo(false, false);
+}
+
 BasePopUpUI* UIManager::createPopUp(BasePopUpUI::PopUp_UI id) {
     if (!isPopUpId(id)) return nullptr;
     const PopUpFactory& factory = m_popUpFactories[id];

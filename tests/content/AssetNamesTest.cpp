@@ -142,8 +142,7 @@ TEST_F(AssetNames, LanguageTablesNameFramesAndTheNumberFont) {
         hop::Value entries = hop::readPropertyListFile((kResources / "lang" / table).string());
         ASSERT_EQ(entries.getType(), hop::Value::Type::Map) << table;
         for (const auto& [key, value] : entries.asValueMap()) {
-            // TEXT_ keys hold plain texts (toasts), not the names of pictures.
-            if (key.rfind("TEXT_", 0) == 0) {
+            if (key.rfind("TEXT_", 0) == 0) {  // a text shown as text, not a picture's name
                 EXPECT_FALSE(value.asString().empty()) << table << " " << key;
                 continue;
             }

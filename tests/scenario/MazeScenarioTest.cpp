@@ -138,7 +138,7 @@ TEST_F(MazeScenarioTest, HelpWithTooLittleGoldOpensTheShopOverTheLosePopup) {
     tapPopUpButton(BasePopUpUI::POPUP_GROUND_LOSE, 1);  // Help
     m_harness->stepFrames(2);
     EXPECT_EQ(storedInt(KEY_USER_GOLD_NUM), 319);
-    EXPECT_TRUE(m_harness->hasLogged("toast:金币不足!"));
+    EXPECT_TRUE(m_harness->hasLogged("toast:Not enough gold!"));
     ASSERT_NE(popUp(BasePopUpUI::POPUP_SHOP), nullptr);
     ASSERT_NE(popUp(BasePopUpUI::POPUP_GROUND_LOSE), nullptr);
     EXPECT_EQ(UIManager::getInstance()->getPopUpStack().back().get(), popUp(BasePopUpUI::POPUP_SHOP));

@@ -16,6 +16,7 @@
 #include "runner/MainScene.h"
 #include "runner/Runner.h"
 #include "runner/StarPopUpUI.h"
+#include "ui/GameInfoUI.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 
@@ -23,6 +24,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/data/FileUtils.h"
+#include "engine/platform/HostBridge.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/render/Image.h"
 #include "engine/scene2d/LayerColor.h"
@@ -435,4 +437,44 @@ TEST_F(MenuGuardScenarioTest, TheIntrosModeButtonsWaitUntilTheCharacterListClose
     EXPECT_EQ(mainUI()->getModePanel()->getOpacity(), 0) << "nothing that looks live under the list";
     tapNode(roles->getBackButton());
     EXPECT_TRUE(waitForModeButtons()) << "they come once the list is gone";
+}
+
+TEST_F(MenuGuardScenarioTest, TheWalletStaysWhenTheShopOpenedFromTheCharacterListCloses) {
+    ASSERT_TRUE(bootToMenu("menu-wallet-stays"));
+    hop::KeyValueStore::getInstance().setString(KEY_USER_GOLD_NUM, "10");
+    RolePopUpUI* roles = openCharacters();
+    ASSERT_NE(roles, nullptr);
+    tapNode(bringIntoView(roles, "role_frog"));
+    m_harness->stepSeconds(1.0f);
+    tapNode(roles->getUnlockButton());  // too little gold: the shop opens over the list
+    m_harness->stepSeconds(0.6f);
+    auto* shop = dynamic_cast<ShopPopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP));
+    ASSERT_NE(shop, nullptr);
+    ASSERT_NE(shop->getRoleButton(), nullptr);
+    EXPECT_TRUE(UIManager::getInstance()->getInfoLayer()->isVisible());
+    m_harness->stepSeconds(0.4f);
+    tapNode(shop->getRoleButton());
+    m_harness->stepSeconds(0.8f);
+    EXPECT_EQ(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP), nullptr);
+    ASSERT_NE(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_ROLE), nullptr);
+    EXPECT_TRUE(UIManager::getInstance()->getInfoLayer()->isVisible()) << "the list keeps its wallet";
+}
+
+TEST_F(MenuGuardScenarioTest, TheNotEnoughGoldToastSpeaksThePlayersLanguage) {
+    const struct {
+        const char* lang;
+        const char* toast;
+    } cases[] = {{"en", "Not enough gold!"}, {"zh", "金币不足!"}};
+    for (const auto& c : cases) {
+        m_harness.reset();
+        ASSERT_TRUE(bootToMenu(std::string("menu-toast-") + c.lang, {"--lang", c.lang}));
+        hop::KeyValueStore::getInstance().setString(KEY_USER_GOLD_NUM, "10");
+        RolePopUpUI* roles = openCharacters();
+        ASSERT_NE(roles, nullptr);
+        tapNode(bringIntoView(roles, "role_frog"));
+        m_harness->stepSeconds(1.0f);
+        tapNode(roles->getUnlockButton());
+        m_harness->stepFrames(2);
+        EXPECT_EQ(hop::HostBridge::getInstance().getShownToast(), c.toast) << c.lang;
+    }
 }

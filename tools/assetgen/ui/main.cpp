@@ -59,7 +59,8 @@ bool makeDir(const std::string& dir) {
     return true;
 }
 
-// The language table of one language: every key to its frame, "FONT_NUMBER" to the font file.
+// The language table of one language: every key to its frame, "FONT_NUMBER" to the font file, and
+// the keys of texts.json to their texts.
 bool writeLanguageTables(const UiSource& source, const std::vector<LocalEntry>& entries, const std::string& dir) {
     Spec fonts(&source.fonts);
     for (const Language& lang : languages()) {
@@ -72,6 +73,15 @@ bool writeLanguageTables(const UiSource& source, const std::vector<LocalEntry>& 
             return false;
         }
         table["FONT_NUMBER"] = font.str("file") + ".fnt";
+        for (const Spec& text : Spec(&source.texts).list("texts")) {
+            const std::string value = text.text("text", lang.code);
+            if (value.empty() || table.count(text.str("key"))) {
+                hop::log("assetgen_ui: texts.json: [%s] has no %s text or names a key twice", text.str("key").c_str(),
+                         lang.code.c_str());
+                return false;
+            }
+            table[text.str("key")] = value;
+        }
         if (!hop::writePropertyListFile(hop::Value(std::move(table)), dir + "/" + lang.tableFile)) return false;
     }
     return true;
@@ -92,19 +102,6 @@ int main(int argc, char** argv) {
     Spec pictures(&source.pictures);
     for (const Spec& spec : pictures.list("pictures"))
         if (!paintPicture(source, spec, frames, entries)) return 1;
-    // Plain texts (toasts) go into the language tables as they are, with no picture; their keys
-    // begin with TEXT_ so that a reader of the tables tells them from frame names.
-    for (const Spec& spec : pictures.list("texts")) {
-        for (const Language& lang : languages()) {
-            const std::string text = spec.text("text", lang.code);
-            if (spec.str("key").rfind("TEXT_", 0) != 0 || text.empty()) {
-                hop::log("assetgen_ui: a text entry needs a key beginning with TEXT_ and a text in [%s]",
-                         lang.code.c_str());
-                return 1;
-            }
-            entries.push_back({spec.str("key"), lang.code, text});
-        }
-    }
     std::set<std::string> names;
     for (const Frame& f : frames) {
         if (!names.insert(f.name).second) {
