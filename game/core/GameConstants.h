@@ -12,6 +12,8 @@ constexpr const char* KEY_USER_SELECT_ROLE_ID = "USER_SELECT_ROLE_ID";
 constexpr const char* KEY_USER_UUID = "USER_UUID";
 constexpr const char* KEY_RAINBOW_VALUE = "rainbow_value";
 constexpr const char* KEY_USER_MAZE_LEVEL = "UserMazeLevel";
+/// The best stars per maze level: one JSON object text, level index (decimal text) → 1..3.
+constexpr const char* KEY_USER_MAZE_STARS = "UserMazeStars";
 
 // Events, all sent without payload; a listener re-reads what it needs from the store. Each says who
 // sends it → who hears it. "VELLOX" stands for the maze in these names and "ADA" for the return to
@@ -52,6 +54,8 @@ constexpr const char* EVENT_VELLOX_RECORD_END = "VELLOX_RECORD_END";
 constexpr const char* EVENT_VELLOX_SHOW_ADA = "VELLOX_SHOW_ADA";
 /// the win popup's Next → the maze HUD builds the next board.
 constexpr const char* EVENT_MAZE_CHANAGE_LEVEL = "MAZE_CHANAGE_LEVEL";
+/// the maze board when a stone flips, and the controller when a board is built → the maze HUD's count.
+constexpr const char* EVENT_MAZE_STONES_CHANGE = "MAZE_STONES_CHANGE";
 /// the menu scene after its intro, the character popup on closing → the main menu UI.
 constexpr const char* EVENT_MAIN_SHOW_MODE_BTN = "MAIN_SHOW_MODE_BTN";
 /// the shop and the start panel on opening over the menu → the main menu UI.

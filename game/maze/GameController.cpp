@@ -2,6 +2,9 @@
 #include "maze/GameController.h"
 
 #include "core/AlisaMethod.h"
+#include "core/GameConstants.h"
+#include "core/NativeBridge.h"
+#include "core/UtilityHelper.h"
 #include "maze/GroundGameUI.h"
 #include "maze/GroundLayer.h"
 #include "maze/LevelsManager.h"
@@ -9,7 +12,10 @@
 
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
+#include "engine/data/KeyValueStore.h"
+#include "engine/data/Value.h"
 #include "engine/platform/Application.h"
 #include "engine/scene2d/LayerColor.h"
 #include "engine/scene2d/ParticleSystem.h"
@@ -60,6 +66,7 @@ bool GameController::init(hop::Node* sceneLayer, int difficulty, MAZE_MODE mode)
     const int levels = LevelsManager::getInstance()->getMaxLevels();
     // The menu's progress may stand one past the last level once every level is won.
     m_currentLevel = mode == MAZE_MODE_MENU ? std::max(0, std::min(difficulty, levels - 1)) : randomLevel();
+    m_boardLevel = m_currentLevel;
 
     GroundGameUI::registerClasses();
     UIManager::getInstance()->init(sceneLayer);
@@ -101,6 +108,7 @@ int GameController::randomLevel() {
 
 void GameController::createMap(bool playing, int level) {
     if (!m_sceneLayer) return;
+    m_boardLevel = level;
     if (m_skyBox) {
         m_skyBox->removeFromParent();
         m_skyBox = nullptr;
@@ -128,6 +136,7 @@ void GameController::createMap(bool playing, int level) {
     board->setAnchorPoint(hop::Vec2(0.0f, 0.0f));
     m_sceneLayer->addChild(board);
     m_groundLayer = board;
+    hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_MAZE_STONES_CHANGE);
 
     if (m_camera) {
         const float r = board->getGroundRadius();
@@ -141,8 +150,55 @@ void GameController::createMap(bool playing, int level) {
 
 void GameController::changeToMap(bool playing, int level) {
     if (!m_curtain) return;
+    m_boardLevel = level;
     m_curtain->runAction(hop::Sequence::create(
         {fade(true), hop::CallFunction::create([this, playing, level] { createMap(playing, level); }), fade(false)}));
+}
+
+void GameController::restartLevel() {
+    if (!m_sceneLayer) return;
+    m_owedReplayPrice = 0;
+    hop::log("GameController: restart level %d", m_boardLevel);
+    createMap(false, m_boardLevel);
+}
+
+int GameController::getReachedLevel() const {
+    const int stored = hop::parseLeadingInt(hop::KeyValueStore::getInstance().getString(KEY_USER_MAZE_LEVEL));
+    return std::max(0, std::min(stored, LevelsManager::getInstance()->getMaxLevels() - 1));
+}
+
+bool GameController::isPayingLevel(int level) const {
+    return m_mazeMode == MAZE_MODE_RUN || level >= getReachedLevel();
+}
+
+void GameController::playLevel(int level) {
+    if (!m_curtain) return;
+    level = std::max(0, std::min(level, getReachedLevel()));
+    m_owedReplayPrice = 0;
+    changeToMap(false, level);
+    hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_MAZE_CHANAGE_LEVEL);
+}
+
+void GameController::startPaidReplay(int level, int price) {
+    m_owedReplayPrice = std::max(0, price);
+    changeToMap(true, level);
+}
+
+void GameController::onReplayStarted() {
+    if (m_owedReplayPrice <= 0) return;
+    const int price = m_owedReplayPrice;
+    m_owedReplayPrice = 0;
+    hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
+    const int gold = hop::parseLeadingInt(store.getString(KEY_USER_GOLD_NUM));
+    // Checked when bought; a wallet that shrank since then is not driven below zero.
+    store.setString(KEY_USER_GOLD_NUM, std::to_string(std::max(0, gold - price)));
+    hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_GOLD_CHANGE);
+}
+
+void GameController::onReplayUnavailable() {
+    m_owedReplayPrice = 0;
+    hop::log("GameController: the help record of level %d plays nothing; no gold is taken", m_boardLevel);
+    NativeBridge::getInstance()->showToast(UtilityHelper::getLocalString("TEXT_NO_SOLUTION").c_str());
 }
 
 void GameController::switchToRainbowRun() {
@@ -182,6 +238,8 @@ int GameController::getCurrentGoldReward() {
 void GameController::update(float) {}
 
 void GameController::destroy() {
+    m_owedReplayPrice = 0;
+    m_lastStars = 0;
     if (m_sceneLayer) m_sceneLayer->removeAllChildren();
     m_sceneLayer = nullptr;
     m_skyBox = nullptr;

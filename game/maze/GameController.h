@@ -33,6 +33,20 @@ public:
     void createMap(bool playing, int level);
     /// Fades to white, builds the level behind the curtain, fades back.
     void changeToMap(bool playing, int level);
+    /// Builds the level on show again at once, for real and for nothing (a replay's price is no
+    /// longer owed).
+    void restartLevel();
+    /// From the level select: plays a level up to the progress (behind the curtain); the HUD hears
+    /// "MAZE_CHANAGE_LEVEL". Out-of-range levels are kept within the catalogue.
+    void playLevel(int level);
+    /// The level a menu visit has reached: the stored progress within the catalogue.
+    int getReachedLevel() const;
+    /// Whether the board level pays as it should: from a run always; from the menu only the
+    /// level reached (an earlier level played again pays no pick-ups and moves no progress).
+    bool isPayingLevel(int level) const;
+    /// The stars of the last win (1..3), 0 before one.
+    int getLastStars() const { return m_lastStars; }
+    void setLastStars(int stars) { m_lastStars = stars; }
 
     // Leaving: fade to white, then pop the maze scene (to the run or to the menu).
     void switchToRainbowRun();
@@ -40,10 +54,22 @@ public:
     void switchToMainScene();
     void switchToMenuScene();
 
+    // The help replay is paid when it shows something: its price is owed when it is bought and
+    // taken once its first step plays; a record that plays nothing costs nothing.
+    /// Builds the level as a help replay that owes `price` gold.
+    void startPaidReplay(int level, int price);
+    /// The replay's first step played: the owed price is taken (once), "GOLD_CHANGE" follows.
+    void onReplayStarted();
+    /// The replay could not play its first step: nothing is owed any more; a toast says so.
+    void onReplayUnavailable();
+    int getOwedReplayPrice() const { return m_owedReplayPrice; }
+
     /// Gold paid for a run's maze win: a = int(n * n * 0.3) rounded down to tens, plus 4n + 10.
     int getCurrentGoldReward();
     int getCurrentHeartReward() const { return 1; }
     int getCurrentLevel() const { return m_currentLevel; }
+    /// The level of the board on show, or being built behind the curtain (what the HUD names).
+    int getBoardLevel() const { return m_boardLevel; }
     int getDifficultLevel() const { return m_difficulty; }
     MAZE_MODE getMazeMode() const { return m_mazeMode; }
     void update(float dt);
@@ -69,5 +95,8 @@ private:
     MAZE_MODE m_mazeMode = MAZE_MODE_MENU;
     hop::LayerColor* m_curtain = nullptr;
     int m_currentLevel = 0;
+    int m_boardLevel = 0;
+    int m_owedReplayPrice = 0;
+    int m_lastStars = 0;
     int m_difficulty = 0;
 };

@@ -3,14 +3,18 @@
 
 #include "core/GameConstants.h"
 #include "core/GameSound.h"
+#include "core/NativeBridge.h"
 #include "core/UtilityHelper.h"
+#include "maze/BoardSolver.h"
 #include "maze/GameController.h"
 #include "maze/GroundGiveUpPopUpUI.h"
 #include "maze/GroundLayer.h"
+#include "maze/GroundLevelsPopUpUI.h"
 #include "maze/GroundLosePopUpUI.h"
 #include "maze/GroundRecordPopUpUI.h"
 #include "maze/GroundWinPopUpUI.h"
 #include "maze/LevelsManager.h"
+#include "maze/MazeStars.h"
 #include "ui/HudInput.h"
 #include "ui/RegionButton.h"
 #include "ui/ScreenLayout.h"
@@ -40,6 +44,7 @@ const HudInput::EventHandler<GroundGameUI> kEvents[] = {
     {EVENT_VELLOX_RECORD_END, &GroundGameUI::onGroundRecordEnd},
     {EVENT_VELLOX_SHOW_ADA, &GroundGameUI::onShowAda},
     {EVENT_MAZE_CHANAGE_LEVEL, &GroundGameUI::onChangeMazeLevel},
+    {EVENT_MAZE_STONES_CHANGE, &GroundGameUI::onStonesChange},
 };
 
 int storedInt(const char* key) { return hop::parseLeadingInt(hop::KeyValueStore::getInstance().getString(key)); }
@@ -99,7 +104,7 @@ bool GroundGameUI::init() {
     hop::Sprite* caption = picture(UtilityHelper::getLocalString("UI_GROUND_LEVEL_IMG"));
     if (caption) caption->setAnchorPoint(hop::Vec2(0.0f, 0.5f));
     place(caption, 0.38f * W, 0.93f * H);
-    m_levelLabel = numberLabel(storedInt(KEY_USER_MAZE_LEVEL) + 1);
+    m_levelLabel = numberLabel(controller->getBoardLevel() + 1);
     const float captionWidth = caption ? caption->getContentSize().width : 0.0f;
     place(m_levelLabel, 0.4f * W + captionWidth * s + 10.0f * s, 0.93f * H);
 
@@ -110,6 +115,8 @@ bool GroundGameUI::init() {
     for (hop::Node* node : {static_cast<hop::Node*>(caption), static_cast<hop::Node*>(m_levelLabel)}) {
         if (node && fromRun) node->setVisible(false);
     }
+
+    addPlayButtons(W, H, s, fromRun);
 
     m_rulesOverlay = hop::LayerColor::create(hop::Color4B(0, 0, 0, 150), W, H);
     if (!m_rulesOverlay) return false;
@@ -135,6 +142,51 @@ bool GroundGameUI::init() {
         this, [this](hop::KeyCode code, hop::Event* event) { onKeyReleased(code, event); },
         [this](hop::KeyCode code, hop::Event* event) { onKeyPressed(code, event); });
     return true;
+}
+
+hop::ImageButton* GroundGameUI::addFrameButton(const std::string& normal, const std::string& pressed, float x,
+                                               float y, float s, std::function<void()> handler) {
+    hop::ImageButton* button = hop::ImageButton::create(normal, pressed, std::string(), hop::TextureSource::SpriteFrame);
+    if (!button) {
+        hop::log("GroundGameUI: no button [%s]", normal.c_str());
+        return nullptr;
+    }
+    button->setScale(s);
+    button->setPosition(hop::Vec2(x, y));
+    button->addClickEventListener([handler = std::move(handler)](hop::Widget*) { handler(); });
+    addChild(button);
+    return button;
+}
+
+void GroundGameUI::addPlayButtons(float W, float H, float s, bool fromRun) {
+    // Restart beside the give-up button; the stones left and the hint under the top row; the
+    // levels in the bottom-left corner (the run's maze has one level and no list).
+    m_restartButton = addFrameButton("btn_maze_restart_normal.png", "btn_maze_restart_pressed.png", 0.9f * W - 96.0f * s, 0.93f * H, s, [this] { onRestart(); });
+    if (hop::Sprite* caption = picture(UtilityHelper::getLocalString("UI_GROUND_STONES_LEFT"))) {
+        caption->setAnchorPoint(hop::Vec2(1.0f, 0.5f));
+        caption->setScale(s);
+        caption->setPosition(hop::Vec2(0.5f * W + 20.0f * s, 0.87f * H));
+        addChild(caption);
+    }
+    m_stonesLabel = hop::BitmapLabel::create(UtilityHelper::getLocalString("FONT_NUMBER"), "0", hop::TextAlignment::Left);
+    if (m_stonesLabel) {
+        m_stonesLabel->setAnchorPoint(hop::Vec2(0.0f, 0.5f));
+        m_stonesLabel->setScale(s * 0.8f);
+        m_stonesLabel->setPosition(hop::Vec2(0.5f * W + 34.0f * s, 0.87f * H));
+        addChild(m_stonesLabel);
+    }
+    const std::string hint = UtilityHelper::getLocalString("UI_GROUND_BTN_HINT");
+    if (hop::ImageButton* button = hop::ImageButton::create(hint, std::string(), std::string(), hop::TextureSource::SpriteFrame)) {
+        button->setScale(s);
+        button->setPosition(hop::Vec2(0.5f * W, 0.81f * H));
+        button->addClickEventListener([this](hop::Widget*) { onHint(); });
+        addChild(button);
+        m_hintButton = button;
+    } else {
+        hop::log("GroundGameUI: no hint button [%s]", hint.c_str());
+    }
+    if (!fromRun) m_levelsButton = addFrameButton("btn_maze_levels_normal.png", "btn_maze_levels_pressed.png", 0.08f * W, 0.04f * H, s, [this] { onLevels(); });
+    onStonesChange();
 }
 
 void GroundGameUI::onEnter() {
@@ -174,6 +226,50 @@ void GroundGameUI::onHelp() {
     m_rulesOverlay->setVisible(true);
 }
 
+void GroundGameUI::onRestart() {
+    UIManager* ui = UIManager::getInstance();
+    ui->playBtnSound();
+    if (!ui->getPopUpStack().empty()) return;  // a popup decides where play goes
+    GameController::getInstance()->restartLevel();
+}
+
+void GroundGameUI::onHint() {
+    UIManager* ui = UIManager::getInstance();
+    ui->playBtnSound();
+    GroundLayer* board = GameController::getInstance()->getGroundLayer();
+    if (!board || board->getPlaying() || !board->isAtRest() || !ui->getPopUpStack().empty()) return;
+    hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
+    const int gold = storedInt(KEY_USER_GOLD_NUM);
+    if (gold < kHintPrice) {
+        ShopPopUpUI::addPopUpWithDisplay(ShopPopUpUI::SHOP_NO_GOLD);
+        ui->showPopUp(false, BasePopUpUI::SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
+        return;
+    }
+    const BoardSolver::Result result = BoardSolver::solve(BoardSolver::snapshotOf(*board));
+    hop::log("hint: %d resting states, %s", result.states, result.solvable ? "a win is left" : "no win is left");
+    if (!result.solvable || result.steps.empty()) {
+        NativeBridge::getInstance()->showToast(UtilityHelper::getLocalString("TEXT_NO_WIN_LEFT").c_str());
+        if (m_restartButton) {
+            const float scale = m_restartButton->getScale();
+            m_restartButton->runAction(hop::Repeat::create(
+                hop::Sequence::create({hop::ScaleTo::create(0.25f, scale * 1.25f), hop::ScaleTo::create(0.25f, scale)}), 3));
+        }
+        return;
+    }
+    const BoardSolver::Step& next = result.steps.front();
+    if (!board->showHint(next.position, next.code)) return;
+    store.setString(KEY_USER_GOLD_NUM, std::to_string(gold - kHintPrice));
+    hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_GOLD_CHANGE);
+}
+
+void GroundGameUI::onLevels() {
+    UIManager* ui = UIManager::getInstance();
+    ui->playBtnSound();
+    if (!ui->getPopUpStack().empty()) return;
+    ui->addPopUp(BasePopUpUI::POPUP_GROUND_LEVELS);
+    ui->showPopUp(true, BasePopUpUI::SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
+}
+
 // ---- Events ---------------------------------------------------------------------------------------
 
 void GroundGameUI::onVelloxWin() {
@@ -181,10 +277,20 @@ void GroundGameUI::onVelloxWin() {
     GameSound::play("vellox_sucess.wav");
     GameController* controller = GameController::getInstance();
     hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
+    const int level = controller->getBoardLevel();
+    const int stars = MazeStars::starsForWin(level);
+    controller->setLastStars(stars);
+    hop::log("stars:%d for level %d", stars, level);
     if (controller->getMazeMode() == GameController::MAZE_MODE_MENU) {
-        int progress = storedInt(KEY_USER_MAZE_LEVEL) + 1;
-        progress = std::min(progress, LevelsManager::getInstance()->getMaxLevels());
-        store.setString(KEY_USER_MAZE_LEVEL, std::to_string(progress));
+        // The progress and the best stars are written together or not at all.
+        hop::KeyValueStore::WriteGroup group(store);
+        // Only the level reached moves the progress; an earlier one from the level select does not.
+        if (controller->isPayingLevel(level)) {
+            int progress = storedInt(KEY_USER_MAZE_LEVEL) + 1;
+            progress = std::min(progress, LevelsManager::getInstance()->getMaxLevels());
+            store.setString(KEY_USER_MAZE_LEVEL, std::to_string(progress));
+        }
+        MazeStars::storeBest(level, stars);
     } else if (controller->getMazeMode() == GameController::MAZE_MODE_RUN) {
         const int gold = controller->getCurrentGoldReward();
         const int hearts = controller->getCurrentHeartReward();
@@ -218,12 +324,20 @@ void GroundGameUI::onGroundRecordEnd() {
     hop::log("onGroundRecordEnd");
     GameSound::play("vellox_sucess.wav");
     UIManager* ui = UIManager::getInstance();
+    // A give-up popup opened during the replay would come back over the next board, under this one.
+    if (BasePopUpUI* giveUp = ui->getPopUpUI(BasePopUpUI::POPUP_GROUND_GIVEUP)) ui->removePopUp(false, giveUp);
     ui->addPopUp(BasePopUpUI::POPUP_GROUND_RECORD);
     ui->showPopUp(true, BasePopUpUI::SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
 }
 
 void GroundGameUI::onChangeMazeLevel() {
-    if (m_levelLabel) m_levelLabel->setString(std::to_string(storedInt(KEY_USER_MAZE_LEVEL) + 1));
+    // The level about to be played, which after the last one is not the stored progress + 1.
+    if (m_levelLabel) m_levelLabel->setString(std::to_string(GameController::getInstance()->getBoardLevel() + 1));
+}
+
+void GroundGameUI::onStonesChange() {
+    GroundLayer* board = GameController::getInstance()->getGroundLayer();
+    if (m_stonesLabel) m_stonesLabel->setString(std::to_string(board ? board->countFloor() : 0));
 }
 
 void GroundGameUI::onShowAda() {
@@ -233,6 +347,7 @@ void GroundGameUI::onShowAda() {
 void GroundGameUI::onKeyReleased(hop::KeyCode code, hop::Event*) {
     if (code != hop::KeyCode::Back) return;
     hop::log("GroundGameUI onKeyPressed");
+    // The popup on top (the shop, the give-up popup, the level select) closes as its own close does.
     if (UIManager::getInstance()->backOnTopPopUp()) return;
     openGiveUp();
 }
@@ -263,5 +378,6 @@ void GroundGameUI::registerClasses() {
     ui->registerPopUpClass<GroundLosePopUpUI>(BasePopUpUI::POPUP_GROUND_LOSE);
     ui->registerPopUpClass<GroundRecordPopUpUI>(BasePopUpUI::POPUP_GROUND_RECORD);
     ui->registerPopUpClass<GroundGiveUpPopUpUI>(BasePopUpUI::POPUP_GROUND_GIVEUP);
+    ui->registerPopUpClass<GroundLevelsPopUpUI>(BasePopUpUI::POPUP_GROUND_LEVELS);
     ui->registerSharedShop();
 }

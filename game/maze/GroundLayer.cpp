@@ -269,6 +269,7 @@ void GroundLayer::carryCell(int column, int row) {
     GroundCell* cell = m_currentCell;
     if (!cell || !cell->isWalkCell()) return;
     cell->setType(GroundCell::CELL_FLIPPED);
+    announceStones();
     cell->runAction(hop::Sequence::create({hop::RotateTo::create(0.5f, hop::Vec3(180.0f, 0.0f, 0.0f)),
                                            hop::CallFunction::create([this, cell] { decoratorOpe(cell, cell); })}));
 }
@@ -279,10 +280,12 @@ void GroundLayer::setCurrentCellTypeOK() {
     if (cell->getType() == GroundCell::CELL_DOUBLE) {
         cell->setType(GroundCell::CELL_FLOOR);
         if (GroundCell* revive = cell->getReviveCell()) revive->setVisible(true);
+        liftDecorator(cell);  // its pick-up is about to fly away: it must not hide with the cell
         cell->setVisible(false);
     } else {
         cell->setType(GroundCell::CELL_FLIPPED);
     }
+    announceStones();
     if (m_player) return;
     Player* player = Player::create(RoleManager::getInstance()->getDefaultRoleModel(), this);
     if (!player) {
@@ -297,8 +300,9 @@ void GroundLayer::setCurrentCellTypeOK() {
     player->setPosition3D(hop::Vec3(place.x, 4.8f, place.z));
     player->setRotation3D(hop::Vec3(0.0f, 180.0f, 0.0f));
     player->setScale(0.375f);
-    player->setPlayerState(Player::Idle);
+    // On the board before it rests: a move kept from the start's flip starts as it comes to rest.
     addChild(player);
+    player->setPlayerState(Player::Idle);
 }
 
 void GroundLayer::checkWinOrLose() {
@@ -323,6 +327,32 @@ void GroundLayer::checkWinOrLose() {
             GameScene::gameLose();
         }
     }));
+}
+
+int GroundLayer::countFloor() const {
+    return static_cast<int>(std::count_if(m_cells.begin(), m_cells.end(), [](const hop::RefPtr<GroundCell>& c) {
+        return c && c->getType() == GroundCell::CELL_FLOOR;
+    }));
+}
+
+bool GroundLayer::isAtRest() const {
+    if (!m_ready) return false;
+    if (!m_currentCell) return true;
+    return m_player && m_player->getPlayerState() == Player::Idle && !m_player->getNumberOfRunningActions();
+}
+
+void GroundLayer::announceStones() {
+    if (getParent()) hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_MAZE_STONES_CHANGE);
+}
+
+void GroundLayer::onPlayerFell() {
+    if (!getParent()) return;
+    if (m_playing) {
+        // A replay never reports an outcome of its own: whatever its record does, it only ends.
+        setRecordState(RECORD_END);
+        return;
+    }
+    runAction(hop::CallFunction::create([] { GameScene::gameLose(); }));
 }
 
 // ---- Arrows and input -----------------------------------------------------------------------------
@@ -361,6 +391,7 @@ bool GroundLayer::checkSildeHandle(bool isTouchDown, bool isToucLeft, bool isTou
     const bool up = isToucUp && m_pArrowUp->isVisible() && m_pArrowUp->getType() == Arrow::ARROW_UP;
     if (!(down || left || right || up)) return false;
     for (Arrow* arrow : {m_pArrowUp, m_pArrowDown, m_pArrowLeft, m_pArrowRight}) arrow->setVisible(false);
+    hideHint();
     if (!m_player || !m_currentCell) return false;
     const int p = indexOf(m_currentCell);
     StepManager* steps = StepManager::getInstance();
@@ -396,6 +427,7 @@ bool GroundLayer::seleckStartRolePlace(int index) {
     }
     m_startHighlight = -1;
     m_currentCell = cell;
+    hideHint();
     GameSound::play("stoneflip.wav");
     cell->runAction(hop::Sequence::create({hop::RotateTo::create(0.5f, hop::Vec3(180.0f, 0.0f, 0.0f)),
                                            hop::CallFunction::create([this] { setCurrentCellTypeOK(); }),
@@ -418,12 +450,15 @@ void GroundLayer::onTouchesBegan(const std::vector<hop::Touch*>& touches, hop::E
             }
         }
     }
-    const bool down = ray.intersects(m_pArrowDown->getWorldBoundingBox()) && m_pArrowDown->getType() == Arrow::ARROW_DOWN;
-    const bool left = ray.intersects(m_pArrowLeft->getWorldBoundingBox()) && m_pArrowLeft->getType() == Arrow::ARROW_LEFT;
-    const bool right =
-        ray.intersects(m_pArrowRight->getWorldBoundingBox()) && m_pArrowRight->getType() == Arrow::ARROW_RIGHT;
-    const bool up = ray.intersects(m_pArrowUp->getWorldBoundingBox()) && m_pArrowUp->getType() == Arrow::ARROW_UP;
-    checkSildeHandle(down, left, right, up);
+    // An arrow acts on a tap only: which one the finger came down on is kept for the touch's end,
+    // where a touch that moved past the swipe threshold is a swipe in its own direction instead.
+    m_touchArrow = -1;
+    for (Arrow* arrow : {m_pArrowUp, m_pArrowDown, m_pArrowLeft, m_pArrowRight}) {
+        if (arrow->isVisible() && ray.intersects(arrow->getWorldBoundingBox())) {
+            m_touchArrow = arrow->getType();
+            break;
+        }
+    }
 }
 
 void GroundLayer::moveStartHighlight(int step) {
@@ -477,29 +512,52 @@ void GroundLayer::onTouchesMoved(const std::vector<hop::Touch*>&, hop::Event*) {
 
 void GroundLayer::onTouchesEnded(const std::vector<hop::Touch*>& touches, hop::Event*) {
     if (touches.empty() || m_playing) return;
+    const int tappedArrow = m_touchArrow;
+    m_touchArrow = -1;
     const hop::Vec2 end = convertToNodeSpace(touches.front()->getLocation());
     const float dx = std::abs(end.x - m_touchStart.x);
     const float dy = std::abs(end.y - m_touchStart.y);
     // The board lies turned a quarter on the screen, so a screen direction is another board
     // direction, on purpose: left is down the board, right is up, down is right, up is left.
+    int code = -1;
     if (dx > 10.0f && dx >= dy) {
         if (end.x < m_touchStart.x) {
             hop::log("向左移动");
-            checkSildeHandle(true, false, false, false);
+            code = StepManager::STEP_DOWN;
         } else {
             hop::log("向右移动");
-            checkSildeHandle(false, false, false, true);
+            code = StepManager::STEP_UP;
         }
-    }
-    if (dy > 10.0f && dx <= dy) {
+    } else if (dy > 10.0f && dx <= dy) {
         if (end.y < m_touchStart.y) {
             hop::log("向下移动");
-            checkSildeHandle(false, false, true, false);
+            code = StepManager::STEP_RIGHT;
         } else {
             hop::log("向上移动");
-            checkSildeHandle(false, true, false, false);
+            code = StepManager::STEP_LEFT;
         }
+    } else if (tappedArrow >= 0) {
+        code = tappedArrow;  // arrow types and step codes share their numbers
     }
+    if (code < 0) return;
+    // While the player slides or lands the swipe is kept for when it comes to rest.
+    if (m_currentCell && !(m_player && m_player->getPlayerState() == Player::Idle)) {
+        m_queuedMove = code;
+        return;
+    }
+    moveToward(code);
+}
+
+bool GroundLayer::moveToward(int code) {
+    return checkSildeHandle(code == StepManager::STEP_DOWN, code == StepManager::STEP_LEFT,
+                            code == StepManager::STEP_RIGHT, code == StepManager::STEP_UP);
+}
+
+bool GroundLayer::playQueuedMove() {
+    const int code = m_queuedMove;
+    m_queuedMove = -1;
+    if (code < 0 || m_playing) return false;
+    return moveToward(code);
 }
 
 // ---- Replay ---------------------------------------------------------------------------------------
@@ -509,6 +567,7 @@ void GroundLayer::setRecordState(RecordState state) {
     switch (state) {
     case RECORD_START:
         m_recordEnded = false;
+        m_replayFirstStep = true;
         m_replaySteps = StepManager::getInstance()->getLevelPromptSteps(m_level);
         playRecord();
         break;
@@ -547,12 +606,68 @@ void GroundLayer::playRecord() {
             hop::logWarning("GroundLayer: a step with the direction %d is skipped", direction);
             continue;
         }
+        if (m_replayFirstStep) {
+            m_replayFirstStep = false;
+            if (started) {
+                GameController::getInstance()->onReplayStarted();
+            } else {
+                GameController::getInstance()->onReplayUnavailable();
+            }
+        }
         // A step that cannot be carried out leaves the player still: the replay ends here.
         if (!started) endRecord();
         return;
     }
+    if (m_replayFirstStep) {
+        m_replayFirstStep = false;
+        GameController::getInstance()->onReplayUnavailable();  // an empty record shows nothing
+    }
     endRecord();  // nothing left to play while the player rests: the replay is over
 }
+
+// ---- Hint -----------------------------------------------------------------------------------------
+
+bool GroundLayer::showHint(int position, int code) {
+    GroundCell* target = nullptr;
+    float turn = 0.0f;
+    if (code == StepManager::STEP_START) {
+        target = getCellAt(position);
+    } else if (m_currentCell && code >= StepManager::STEP_UP && code <= StepManager::STEP_RIGHT) {
+        static const int columnStep[4] = {0, 0, -1, 1};
+        static const int rowStep[4] = {1, -1, 0, 0};
+        static const float turns[4] = {0.0f, 180.0f, 90.0f, -90.0f};  // as the four arrows lie
+        const int column = m_currentCell->getIndexX() + columnStep[code];
+        const int row = m_currentCell->getIndexY() + rowStep[code];
+        if (isInside(column, row)) target = getNextCell(column, row);
+        turn = turns[code];
+    }
+    if (!target) return false;
+    if (!m_hintArrow) {
+        m_hintArrow = Arrow::create(Arrow::ARROW_UP);
+        if (!m_hintArrow) return false;
+        m_hintArrow->setCameraMask(getCameraMask(), true);
+        m_hintArrow->setColor(hop::Color3B(120, 255, 140));  // green: the move arrows stay as they are
+        addChild(m_hintArrow);
+    }
+    m_hintArrow->stopAllActions();
+    m_hintArrow->setVisible(true);
+    m_hintArrow->setRotation3D(hop::Vec3(0.0f, turn, 0.0f));
+    // Above the arrows of the moves, so that it reads as the one to take.
+    m_hintArrow->setPosition3D(target->getPosition3D() + hop::Vec3(0.0f, 3.0f, 0.0f));
+    m_hintArrow->setScale(1.0f);
+    m_hintArrow->runAction(hop::RepeatForever::create(hop::Sequence::create(
+        {hop::EaseSineInOut::create(hop::ScaleTo::create(0.4f, 1.3f)),
+         hop::EaseSineInOut::create(hop::ScaleTo::create(0.4f, 0.9f))})));
+    return true;
+}
+
+void GroundLayer::hideHint() {
+    if (!m_hintArrow) return;
+    m_hintArrow->stopAllActions();
+    m_hintArrow->setVisible(false);
+}
+
+Arrow* GroundLayer::getHintArrow() const { return m_hintArrow && m_hintArrow->isVisible() ? m_hintArrow : nullptr; }
 
 // ---- Pick-ups -------------------------------------------------------------------------------------
 
@@ -567,6 +682,7 @@ std::vector<float> GroundLayer::getDecoratorWeights(int difficulty) {
 
 void GroundLayer::generateDecorator(GroundCell* cell) {
     if (!cell) return;
+    if (!GameController::getInstance()->isPayingLevel(m_level)) return;  // a level played again
     const int level = std::min(std::max(GameController::getInstance()->getDifficultLevel(), 1), 90);
     std::vector<float> weights = getDecoratorWeights(level);
     hop::RefPtr<AlisaMethod> sampler(AlisaMethod::createWithPercentArray(weights));
@@ -607,9 +723,11 @@ void GroundLayer::decoratorOpe(hop::Node*, GroundCell* cell) {
     // keeps the pick-up alive until it has flown away.
     hop::RefPtr<Decorator> decorator = it->second;
     m_decorators.erase(it);
+    // Under a turned cell the cell's down is the world's up; lifted onto the board it is not.
+    const float rise = decorator->getParent() == this ? 12.0f : -12.0f;
     decorator->runAction(hop::Sequence::create(
         {hop::Spawn::create({hop::EaseBackInOut::create(
-                                 hop::MoveTo::create(0.7f, decorator->getPosition3D() - hop::Vec3(0.0f, 12.0f, 0.0f))),
+                                 hop::MoveTo::create(0.7f, decorator->getPosition3D() + hop::Vec3(0.0f, rise, 0.0f))),
                              hop::EaseBackInOut::create(hop::ScaleTo::create(0.7f, 0.5f))}),
          hop::CallFunction::create([decorator] { decorator->removeFromParent(); })}));
     hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
@@ -631,6 +749,17 @@ void GroundLayer::decoratorOpe(hop::Node*, GroundCell* cell) {
         break;
     default: break;
     }
+}
+
+void GroundLayer::liftDecorator(GroundCell* cell) {
+    Decorator* decorator = getDecorator(indexOf(cell));
+    if (!decorator || decorator->getParent() != cell) return;
+    const hop::Vec4 at = cell->getNodeToParentTransform() * hop::Vec4(decorator->getPosition3D(), 1.0f);
+    hop::RefPtr<Decorator> keep(decorator);
+    decorator->removeFromParent(false);  // keeps its spin
+    decorator->setPosition3D(hop::Vec3(at));
+    decorator->setRotation3D(hop::Vec3(0.0f));
+    addChild(decorator);
 }
 
 void GroundLayer::eraseDecorator(int index) {

@@ -77,6 +77,12 @@ public:
     void setCurrentCellTypeOK();
     /// Judges the level when the player is at rest with nowhere to go.
     void checkWinOrLose();
+    /// The player jumped off the board: a loss, whatever is left to flip; a replay just ends.
+    void onPlayerFell();
+    /// Floor cells still to flip (what the judgement counts).
+    int countFloor() const;
+    /// Whether the player stands still with its arrows shown (or the start is still to be chosen).
+    bool isAtRest() const;
 
     // ---- Input, arrows and replay ---------------------------------------------------------------
     /// Shows the arrows of the walkable neighbours of the current cell.
@@ -96,6 +102,21 @@ public:
     bool seleckStartRolePlace(int index);
     void setRecordState(RecordState state);
     void playRecord();
+    /// A move asked for while the player slides or lands (step code, or -1): it is tried when the
+    /// player comes to rest; a later one replaces it.
+    int getQueuedMove() const { return m_queuedMove; }
+    /// The player came to rest: a queued move is carried out (true), else nothing happens.
+    bool playQueuedMove();
+    /// Starts the move of a step code toward its visible arrow; true when it started.
+    bool moveToward(int code);
+
+    // ---- Hint -----------------------------------------------------------------------------------
+    /// Points a pulsing arrow at the next step of a win: the neighbour to move to, or the start
+    /// cell; it goes with the next move or touch. False when the step cannot be shown.
+    bool showHint(int position, int code);
+    void hideHint();
+    /// The hint's arrow while it shows, else null.
+    Arrow* getHintArrow() const;
 
     // ---- Pick-ups -------------------------------------------------------------------------------
     /// The pick-up weights of a difficulty (0 counts as 1, above 90 as 90): gold, heart, then
@@ -108,6 +129,8 @@ public:
     Decorator* putDecorator(GroundCell* cell, Decorator::DecoratorType type);
     /// Collects the pick-up of a cell that has just flipped: it flies away and the wallet is paid.
     void decoratorOpe(hop::Node* node, GroundCell* cell);
+    /// Moves a cell's pick-up onto the board where it shows, so that it stays seen when the cell hides.
+    void liftDecorator(GroundCell* cell);
     /// Drops the pick-up of a place from the table and from its cell.
     void eraseDecorator(int index);
     /// The pick-up lying under a place, or null.
@@ -135,6 +158,7 @@ private:
     void showArrowAt(Arrow* arrow, GroundCell* cell);
     bool isInside(int column, int row) const;
     int indexOf(const GroundCell* cell) const;
+    void announceStones();
     /// Ends a replay once: the record-end event follows, later calls do nothing.
     void endRecord();
 
@@ -151,10 +175,14 @@ private:
     hop::Vec3 m_offset{0.0f};
     hop::Camera* m_camera = nullptr;       // the controller's camera, a child of the scene layer
     hop::Vec2 m_touchStart{0.0f};
+    int m_touchArrow = -1;                 // the arrow type the current touch came down on, or -1
+    int m_queuedMove = -1;
+    Arrow* m_hintArrow = nullptr;          // a child of the board, made on the first hint
     int m_level = -1;
     bool m_playing = false;
     bool m_ready = false;
     bool m_recordEnded = false;
+    bool m_replayFirstStep = false;        // the replay's first step is yet to be tried
     hop::ValueVector m_replaySteps;
     std::map<int, hop::RefPtr<Decorator>> m_decorators;
 };

@@ -6,8 +6,6 @@
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 
-#include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/Value.h"
 #include "engine/ui/ImageButton.h"
@@ -42,16 +40,15 @@ void GroundLosePopUpUI::onBackHideEnd() {
 void GroundLosePopUpUI::onHelpRecover() {
     UIManager* ui = UIManager::getInstance();
     ui->playBtnSound();
-    hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
-    const int gold = hop::parseLeadingInt(store.getString(KEY_USER_GOLD_NUM));
+    const int gold = hop::parseLeadingInt(hop::KeyValueStore::getInstance().getString(KEY_USER_GOLD_NUM));
     if (gold < kHelpPrice) {
         ShopPopUpUI::addPopUpWithDisplay(ShopPopUpUI::SHOP_NO_GOLD);
         ui->showPopUp(false, SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
         return;
     }
-    store.setString(KEY_USER_GOLD_NUM, std::to_string(gold - kHelpPrice));
-    hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_GOLD_CHANGE);
-    const int level = isFromRun() ? GameController::getInstance()->getCurrentLevel() : getRebuildLevel();
+    const int level = isFromRun() ? GameController::getInstance()->getCurrentLevel()
+                                  : GameController::getInstance()->getBoardLevel();
     ui->hidePopUp(false, nullptr);  // this popup is destroyed here: nothing of it is used after
-    GameController::getInstance()->changeToMap(true, level);
+    // The gold is taken when the replay's first step plays, so a record that plays nothing is free.
+    GameController::getInstance()->startPaidReplay(level, kHelpPrice);
 }

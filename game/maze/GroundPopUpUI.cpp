@@ -33,7 +33,8 @@ void GroundPopUpUI::retryLevelOrReturn() {
     if (isFromRun()) {
         GameController::getInstance()->switchToRainbowRun();
     } else {
-        GameController::getInstance()->changeToMap(false, getRebuildLevel());
+        // The level just played: the one reached, or an earlier one from the level select.
+        GameController::getInstance()->changeToMap(false, GameController::getInstance()->getBoardLevel());
     }
 }
 

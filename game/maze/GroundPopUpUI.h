@@ -23,7 +23,7 @@ public:
     static bool isFromRun();
     /// Leaves the maze: back to the run, or to the menu.
     static void leaveMaze();
-    /// Back to the run, or (menu) the stored level again, for real.
+    /// Back to the run, or (menu) the level just played again, for real.
     static void retryLevelOrReturn();
 
 protected:

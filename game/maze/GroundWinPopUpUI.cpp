@@ -14,6 +14,8 @@
 #include "engine/scene2d/Sprite.h"
 #include "engine/ui/ImageButton.h"
 
+#include <algorithm>
+
 GroundWinPopUpUI* GroundWinPopUpUI::create() {
     return hop::createAutoreleased(new GroundWinPopUpUI(), [](GroundWinPopUpUI* p) { return p->init(); });
 }
@@ -23,12 +25,16 @@ GroundWinPopUpUI::~GroundWinPopUpUI() = default;
 void GroundWinPopUpUI::buildContent() {
     GameController* controller = GameController::getInstance();
     addPanel("UI_GROUND_SUC_PANEL");
-    hop::Node* reward[] = {addPicture("ui_gold.png", 0.3f, 0.56f), addPicture("ui_heart.png", 0.3f, 0.48f),
-                           addNumber(controller->getCurrentGoldReward(), 0.7f, 0.56f),
-                           addNumber(controller->getCurrentHeartReward(), 0.7f, 0.48f)};
-    m_nextButton = addButton("UI_GROUND_SUC_NEXT_BTN", 0.5f, 0.55f, [this] { onNext(); });
+    // The stars against the level's shortest record sit under the title in both modes; what
+    // follows moves down to make room for them.
+    m_shownStars = controller->getLastStars();
+    for (int i = 0; i < 3; ++i) addPicture(i < m_shownStars ? "star_gold.png" : "star_empty.png", 0.38f + 0.12f * i, 0.575f);
+    hop::Node* reward[] = {addPicture("ui_gold.png", 0.3f, 0.51f), addPicture("ui_heart.png", 0.3f, 0.45f),
+                           addNumber(controller->getCurrentGoldReward(), 0.7f, 0.51f),
+                           addNumber(controller->getCurrentHeartReward(), 0.7f, 0.45f)};
+    m_nextButton = addButton("UI_GROUND_SUC_NEXT_BTN", 0.5f, 0.49f, [this] { onNext(); });
     setMainButton(m_nextButton, [this] { onNext(); });
-    m_backButton = addButton("UI_GROUND_BTN_SUC_BACK", 0.5f, 0.38f, [this] { onBack(); });
+    m_backButton = addButton("UI_GROUND_BTN_SUC_BACK", 0.5f, 0.395f, [this] { onBack(); });
     if (isFromRun()) {
         if (m_nextButton) m_nextButton->setVisible(false);
         return;
@@ -36,11 +42,11 @@ void GroundWinPopUpUI::buildContent() {
     for (hop::Node* node : reward) {
         if (node) node->setVisible(false);
     }
-    if (m_backButton) placeAt(m_backButton, 0.5f, 0.45f);
+    if (m_backButton) placeAt(m_backButton, 0.5f, 0.395f);
     const int stored = hop::parseLeadingInt(hop::KeyValueStore::getInstance().getString(KEY_USER_MAZE_LEVEL));
     if (stored >= LevelsManager::getInstance()->getMaxLevels()) {
         if (m_nextButton) m_nextButton->setVisible(false);
-        if (m_backButton) placeAt(m_backButton, 0.5f, 0.5f);
+        if (m_backButton) placeAt(m_backButton, 0.5f, 0.49f);
     }
 }
 
@@ -50,8 +56,11 @@ void GroundWinPopUpUI::onNext() {
 }
 
 void GroundWinPopUpUI::onHideNextPopUpEnd() {
+    // The board level is set first, so that the HUD names the level that is about to be built.
+    // The level after the one won, but never past the level reached.
+    GameController* controller = GameController::getInstance();
+    controller->changeToMap(false, std::min(controller->getBoardLevel() + 1, getRebuildLevel()));
     hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_MAZE_CHANAGE_LEVEL);
-    GameController::getInstance()->changeToMap(false, getRebuildLevel());
 }
 
 void GroundWinPopUpUI::onBack() {

@@ -21,6 +21,8 @@ public:
 
     hop::ImageButton* getNextButton() const { return m_nextButton; }
     hop::ImageButton* getBackButton() const { return m_backButton; }
+    /// The stars the win earned, as shown (gold ones first).
+    int getShownStars() const { return m_shownStars; }
 
 protected:
     GroundWinPopUpUI() = default;
@@ -29,4 +31,5 @@ protected:
 private:
     hop::ImageButton* m_nextButton = nullptr;  // in the content root, rebuilt with it
     hop::ImageButton* m_backButton = nullptr;
+    int m_shownStars = 0;
 };

@@ -2,7 +2,6 @@
 #include "maze/Player.h"
 
 #include "core/GameSound.h"
-#include "maze/GameScene.h"
 #include "maze/GroundCell.h"
 #include "maze/GroundLayer.h"
 
@@ -60,6 +59,8 @@ bool Player::isInside(int column, int row) const {
 void Player::onEnterIdle() {
     if (!m_board) return;
     m_board->showArrow();
+    // A swipe made during the slide is carried out now; the level is judged only when none starts.
+    if (m_board->getQueuedMove() >= 0 && m_board->playQueuedMove()) return;
     m_board->checkWinOrLose();
     if (m_board->getPlaying()) m_board->setRecordState(GroundLayer::RECORD_NEXT);
 }
@@ -200,7 +201,7 @@ void Player::jump(GroundCell* pad) {
     const hop::Vec3 at = getPosition3D();
     const hop::Vec3 first(at.x, at.y + rho, at.z - rho);
     if (!landing || landing->getType() == GroundCell::CELL_EMPTY) {
-        // Into the void: the fall counts as a win.
+        // Into the void: the player falls off the board, which the board judges.
         const hop::Vec3 ground = landing ? landing->getPosition3D()
                                          : hop::Vec3(2.0f * landY * rho, 0.0f, 2.0f * landX * rho);
         runAction(hop::Sequence::create(
@@ -210,7 +211,7 @@ void Player::jump(GroundCell* pad) {
                                  moveEased(1.0f, ground + hop::Vec3(0.0f, rho - 50.0f, 0.0f), true),
                                  hop::EaseSineOut::create(hop::FadeOut::create(1.0f))}),
              hop::CallFunction::create([this] {
-                 if (m_board && m_board->getParent()) GameScene::gameWin();
+                 if (m_board) m_board->onPlayerFell();
              })}));
         return;
     }

@@ -30,6 +30,7 @@ public:
         POPUP_ROLE = 7,
         POPUP_GROUND_GIVEUP = 8,
         POPUP_NONE = 9,  ///< given to a popup when it leaves the stack
+        POPUP_GROUND_LEVELS = 10,  ///< the maze's level select (after NONE, so the old ids keep their numbers)
     };
 
     /// Where the content comes from and goes back to.

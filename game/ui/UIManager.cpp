@@ -28,10 +28,13 @@ const char* popUpName(BasePopUpUI::PopUp_UI id) {
     static const char* names[] = {"StarPopUpUI",       "ShopPopUpUI",         "DeathPopUpUI",
                                   "GroundWinPopUpUI",  "GroundLosePopUpUI",   "GroundRecordPopUpUI",
                                   "PausePopUpUI",      "RolePopUpUI",         "GroundGiveUpPopUpUI"};
+    if (id == BasePopUpUI::POPUP_GROUND_LEVELS) return "GroundLevelsPopUpUI";
     return id >= 0 && id < 9 ? names[id] : "none";
 }
 
-bool isPopUpId(int id) { return id >= BasePopUpUI::POPUP_START && id <= BasePopUpUI::POPUP_GROUND_GIVEUP; }
+bool isPopUpId(int id) {
+    return (id >= BasePopUpUI::POPUP_START && id <= BasePopUpUI::POPUP_GROUND_GIVEUP) || id == BasePopUpUI::POPUP_GROUND_LEVELS;
+}
 
 void removeNode(hop::RefPtr<hop::Node>& node) {
     if (node && node->getParent()) node->removeFromParent(true);

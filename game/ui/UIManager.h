@@ -34,7 +34,7 @@ public:
     // ---- Factories of the modes' classes ----------------------------------------------------
     /// The class of a screen (MainUI, GameUI, GroundGameUI): returns an autoreleased node or null.
     void registerScreen(Game_UI ui, ScreenFactory factory);
-    /// The class of a popup id 0 ... 8: returns an autoreleased popup or null.
+    /// The class of a popup id 0 ... 8 or 10: returns an autoreleased popup or null.
     void registerPopUp(BasePopUpUI::PopUp_UI id, PopUpFactory factory);
     /// Whether a popup id has a class.
     bool hasPopUpClass(BasePopUpUI::PopUp_UI id) const;
@@ -73,7 +73,7 @@ public:
 
     // ---- Popups -----------------------------------------------------------------------------
     /// Makes the popup of an id in the popup layer (not shown, not on the stack); null for an id
-    /// outside 0 ... 8 or without a class.
+    /// outside 0 ... 8 and 10, or without a class.
     BasePopUpUI* createPopUp(BasePopUpUI::PopUp_UI id);
     /// Pushes a new popup of the id, unless one with the id is on the stack already.
     void addPopUp(BasePopUpUI::PopUp_UI id);
@@ -114,5 +114,5 @@ private:
     hop::RefPtr<hop::Node> m_menuUI;
     Game_UI m_gameUi = GAME_UI_NONE;
     std::array<ScreenFactory, 3> m_screenFactories;
-    std::array<PopUpFactory, 9> m_popUpFactories;
+    std::array<PopUpFactory, 11> m_popUpFactories;  // by id; 9 (none) stays empty
 };

@@ -30,6 +30,11 @@ bool MazeScenario::bootMaze(int level, const std::vector<std::string>& extra) {
 }
 
 std::string MazeScenario::makeResources(const std::vector<std::vector<std::string>>& levels) {
+    return makeResources(levels, {});
+}
+
+std::string MazeScenario::makeResources(const std::vector<std::vector<std::string>>& levels,
+                                        const std::vector<Record>& records) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const fs::path root = fs::path(HOP_BINARY_DIR) / "test-output" / "scenario-data" / (std::string("res_") + info->name());
     fs::remove_all(root);
@@ -56,6 +61,17 @@ std::string MazeScenario::makeResources(const std::vector<std::vector<std::strin
     }
     catalogue << "</array></plist>\n";
     std::ofstream(root / "maps" / "levels.plist") << catalogue.str();
+    std::ostringstream prompt;
+    prompt << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>";
+    for (size_t n = 0; n < records.size(); ++n) {
+        prompt << "<key>" << n << "</key><array><array><integer>1</integer><array>";
+        for (const auto& [position, code] : records[n]) {
+            prompt << "<array><integer>" << position << "</integer><integer>" << code << "</integer></array>";
+        }
+        prompt << "</array></array></array>";
+    }
+    prompt << "</dict></plist>\n";
+    std::ofstream(root / "maps" / "levelpromp") << prompt.str();
     return root.string();
 }
 
@@ -190,6 +206,15 @@ void MazeScenario::playUntilStuck(int start) {
         waitForRest();
     }
     m_harness->stepFrames(5);
+}
+
+GroundGameUI* MazeScenario::hud() const {
+    hop::Node* layer = GameController::getInstance()->getSceneLayer();
+    if (!layer) return nullptr;
+    for (hop::Node* child : layer->getChildren()) {
+        if (auto* found = dynamic_cast<GroundGameUI*>(child)) return found;
+    }
+    return nullptr;
 }
 
 BasePopUpUI* MazeScenario::popUp(BasePopUpUI::PopUp_UI id) const { return UIManager::getInstance()->getPopUpUI(id); }

@@ -5,6 +5,7 @@
 #include "ScenarioHarness.h"
 
 #include "app/GameApplication.h"
+#include "maze/GroundGameUI.h"
 #include "maze/GroundLayer.h"
 #include "ui/BasePopUpUI.h"
 
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class MazeScenario : public ::testing::Test {
@@ -23,6 +25,10 @@ protected:
     /// A resource folder that shares the built one but has its own level catalogue, maps and
     /// records: each level is rows of type digits (row 0 first).
     std::string makeResources(const std::vector<std::vector<std::string>>& levels);
+    /// The same with shipped records: level n gets records[n] as its winning record ([position,
+    /// code] steps; an empty list is an empty record); levels past the list have none.
+    using Record = std::vector<std::pair<int, int>>;
+    std::string makeResources(const std::vector<std::vector<std::string>>& levels, const std::vector<Record>& records);
 
     GroundLayer* board() const;
     /// Where a world point shows on the screen, in design coordinates.
@@ -49,6 +55,8 @@ protected:
     /// Plays by touch from a start, always taking the first arrow shown, until an outcome.
     void playUntilStuck(int start);
 
+    /// The maze HUD of the visit, or null.
+    GroundGameUI* hud() const;
     BasePopUpUI* popUp(BasePopUpUI::PopUp_UI id) const;
     /// Taps the n-th button (0 first) of the top popup's content, in the order they were added.
     void tapPopUpButton(BasePopUpUI::PopUp_UI id, int n);

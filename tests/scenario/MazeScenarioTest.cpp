@@ -108,8 +108,6 @@ TEST_F(MazeScenarioTest, HelpWithEnoughGoldReplaysTheRecordAndShowsTheRecordPopu
     m_harness->clearEvents();
     hop::RefPtr<GroundLayer> lost(board());
     tapPopUpButton(BasePopUpUI::POPUP_GROUND_LOSE, 1);  // Help
-    EXPECT_EQ(storedInt(KEY_USER_GOLD_NUM), 0);
-    EXPECT_EQ(m_harness->countEvent(EVENT_GOLD_CHANGE), 1);
     EXPECT_EQ(popUp(BasePopUpUI::POPUP_GROUND_LOSE), nullptr);
     ASSERT_TRUE(waitForBoard(lost.get()));
     hop::RefPtr<GroundLayer> replay(board());
@@ -118,6 +116,8 @@ TEST_F(MazeScenarioTest, HelpWithEnoughGoldReplaysTheRecordAndShowsTheRecordPopu
     // Touches are ignored while the record plays by itself.
     m_harness->tap(cellPoint(firstFloor()));
     ASSERT_TRUE(m_harness->stepUntilLogged("onGroundRecordEnd", 60.0f));
+    // Paid once, when the record's first step played.
+    EXPECT_EQ(m_harness->countEvent(EVENT_GOLD_CHANGE), 1);
     EXPECT_EQ(m_harness->countEvent(EVENT_VELLOX_RECORD_END), 1);
     EXPECT_EQ(m_harness->countEvent(EVENT_VELLOX_WIN), 0);
     EXPECT_EQ(storedInt(KEY_USER_GOLD_NUM), 0);  // a replay carries no pick-ups
@@ -329,7 +329,8 @@ TEST_F(MazeScenarioTest, WinningTheLastLevelLeavesOnlyBack) {
     auto* win = dynamic_cast<GroundWinPopUpUI*>(popUp(BasePopUpUI::POPUP_GROUND_WIN));
     ASSERT_NE(win, nullptr);
     EXPECT_FALSE(win->getNextButton()->isVisible());
-    EXPECT_EQ(win->getBackButton()->getPosition(), hop::Vec2(480.0f, 960.0f));
+    // Back takes the place of Next, under the stars.
+    EXPECT_EQ(win->getBackButton()->getPosition(), win->getNextButton()->getPosition());
     EXPECT_TRUE(findHud()->getLevelLabel()->isVisible());
 }
 
@@ -381,11 +382,11 @@ TEST_F(MazeScenarioTest, AfterAHelpReplayInARunsMazeBackReturnsToTheRun) {
     setStored(KEY_USER_GOLD_NUM, 400);
     hop::RefPtr<GroundLayer> lost(board());
     tapPopUpButton(BasePopUpUI::POPUP_GROUND_LOSE, 1);  // Help
-    EXPECT_EQ(storedInt(KEY_USER_GOLD_NUM), 80);
     ASSERT_TRUE(waitForBoard(lost.get()));
     EXPECT_TRUE(board()->getPlaying());
     EXPECT_EQ(board()->getLevel(), level);  // the run's level, not the stored progress
     ASSERT_TRUE(m_harness->stepUntilLogged("onGroundRecordEnd", 60.0f));
+    EXPECT_EQ(storedInt(KEY_USER_GOLD_NUM), 80);
     m_harness->stepSeconds(0.7f);
     tapPopUpButton(BasePopUpUI::POPUP_GROUND_RECORD, 0);  // Back: to the run, without another try
     m_harness->stepSeconds(2.0f);

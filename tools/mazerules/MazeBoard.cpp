@@ -78,7 +78,7 @@ int MazeBoard::countFloor() const {
 }
 
 bool MazeBoard::isReportedWin() const {
-    return m_status == BoardStatus::kWon || m_status == BoardStatus::kFell;
+    return m_status == BoardStatus::kWon;
 }
 
 bool MazeBoard::isInside(int column, int row) const {

@@ -14,7 +14,7 @@ enum class BoardStatus {
     kResting,   ///< the player is at rest and can move toward at least one walkable neighbour
     kWon,       ///< stuck with no floor cell left
     kLost,      ///< stuck with floor cells left
-    kFell,      ///< a jump landed on an empty place: the player fell and the game reports a win
+    kFell,      ///< a jump landed on an empty place: the player fell off the board: a loss
     kUndefined, ///< a move ended in a case the game leaves without an outcome (see UndefinedCase)
 };
 const char* getBoardStatusName(BoardStatus status);
@@ -60,7 +60,7 @@ public:
     int getCurrentIndex() const { return m_current; }
     BoardStatus getStatus() const { return m_status; }
     UndefinedCase getUndefinedCase() const { return m_undefined; }
-    /// True when the status is kWon or kFell: the game reports both as a win.
+    /// True when the status is kWon: a fall (kFell) is reported as a loss, like kLost.
     bool isReportedWin() const;
 
     // Playing

@@ -179,12 +179,13 @@ TEST_F(PlayerTest, AJumpPadAtTheEdgeComesToRestOnThePad) {
     EXPECT_EQ(countEvent(EVENT_VELLOX_WIN), 1);
 }
 
-TEST_F(PlayerTest, AJumpIntoAnEmptyPlaceFallsAndCountsAsAWin) {
+TEST_F(PlayerTest, AJumpIntoAnEmptyPlaceFallsAndLoses) {
     useLevel({"117101"});
     ASSERT_TRUE(startOn(0, 0));
     ASSERT_TRUE(move(Arrow::ARROW_RIGHT));
     stepSeconds(1.0f + 1.2f);
-    EXPECT_EQ(countEvent(EVENT_VELLOX_WIN), 1);
+    EXPECT_EQ(countEvent(EVENT_VELLOX_WIN), 0);
+    EXPECT_EQ(countEvent(EVENT_VELLOX_LOSE), 1);
     EXPECT_EQ(typeAt(3, 0), GroundCell::CELL_FLOOR);
     EXPECT_EQ(typeAt(2, 0), GroundCell::CELL_JUMP);  // the pad is not flipped
     EXPECT_NEAR(player()->getScaleX(), 0.0f, 1e-4);

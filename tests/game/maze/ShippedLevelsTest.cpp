@@ -8,7 +8,9 @@
 #include "maze/StepManager.h"
 
 #include "engine/core/Random.h"
+#include "maze/BoardSolver.h"
 #include "tools/mazerules/MazeBoard.h"
+#include "tools/mazesolve/MazeSolver.h"
 
 #include <random>
 
@@ -139,7 +141,74 @@ TEST_F(ShippedLevelsTest, RandomPlayAgreesWithTheRuleModel) {
             }
             stepSeconds(0.1f);
             EXPECT_EQ(countEvent(EVENT_VELLOX_WIN), rules.isReportedWin() ? 1 : 0) << trail;
-            EXPECT_EQ(countEvent(EVENT_VELLOX_LOSE), rules.getStatus() == maze::BoardStatus::kLost ? 1 : 0) << trail;
+            const bool lost = rules.getStatus() == maze::BoardStatus::kLost || rules.getStatus() == maze::BoardStatus::kFell;
+            EXPECT_EQ(countEvent(EVENT_VELLOX_LOSE), lost ? 1 : 0) << trail;
+        }
+    }
+}
+
+TEST_F(ShippedLevelsTest, TheGamesSolverAgreesWithTheToolsSolverFromEveryStartAndAlongTheRecord) {
+    const int levels = LevelsManager::getInstance()->getMaxLevels();
+    for (int level = 0; level < levels; ++level) {
+        ASSERT_NE(buildLevel(level), nullptr) << level;
+        const maze::SolveResult tools = maze::solveMap(ruleMap());
+        ASSERT_TRUE(tools.solvable) << level;
+        const BoardSolver::Result game = BoardSolver::solve(BoardSolver::snapshotOf(*m_board));
+        ASSERT_TRUE(game.solvable) << level;
+        EXPECT_TRUE(game.complete) << level;
+        EXPECT_EQ(game.getMoves(), tools.solutionMoves) << level;
+        ASSERT_FALSE(game.steps.empty());
+        EXPECT_EQ(game.steps.front().code, StepManager::STEP_START) << level;
+        // Along the shipped (shortest) record, what is left is always exactly the rest of it.
+        const hop::ValueVector record = StepManager::getInstance()->getLevelPromptSteps(level);
+        ASSERT_EQ(static_cast<int>(record.size()) - 1, tools.solutionMoves) << level;
+        for (size_t i = 0; i < record.size(); ++i) {
+            const hop::ValueVector& step = record[i].asValueVector();
+            ASSERT_TRUE(playStep(step[0].asInt(), step[1].asInt())) << level << " step " << i;
+            waitForRest();
+            if (i + 1 == record.size()) break;
+            const BoardSolver::Result rest = BoardSolver::solve(BoardSolver::snapshotOf(*m_board));
+            ASSERT_TRUE(rest.solvable) << level << " after step " << i;
+            EXPECT_EQ(rest.getMoves(), static_cast<int>(record.size() - 1 - i)) << level << " after step " << i;
+            EXPECT_NE(rest.steps.front().code, StepManager::STEP_START);
+        }
+    }
+}
+
+TEST(BoardSolverTest, HandMadeBoards) {
+    struct Case {
+        std::vector<std::string> rows;
+        int current;
+        bool solvable;
+        int moves;
+    } cases[] = {
+        {{"1111"}, -1, true, 1},        // start at an end, one swipe
+        {{"010", "111", "010"}, -1, false, -1},  // a cross: an arm is always left
+        {{"111", "111", "111"}, -1, true, 5},
+        {{"17001"}, -1, false, -1},     // the only way on is the pad into the hole, and a fall is no win
+        {{"1170"}, -1, true, 1},        // off the board beyond the hole, the pad throws the player back onto itself
+        {{"161"}, -1, true, 2},         // the double takes two visits
+        {{"1601"}, -1, false, -1},      // a double visited once is a floor still to flip
+        {{"1111"}, 1, false, -1},       // started next to the end: stuck with two left
+    };
+    for (const Case& c : cases) {
+        BoardSolver::Snapshot snapshot;
+        snapshot.height = static_cast<int>(c.rows.size());
+        snapshot.width = static_cast<int>(c.rows[0].size());
+        for (const std::string& row : c.rows) {
+            for (char type : row) {
+                snapshot.types.push_back(type - '0');
+                snapshot.carryProps.push_back(0);
+            }
+        }
+        if (c.current >= 0) {
+            snapshot.types[c.current] = GroundCell::CELL_FLIPPED;
+            snapshot.current = c.current;
+        }
+        const BoardSolver::Result result = BoardSolver::solve(snapshot);
+        EXPECT_EQ(result.solvable, c.solvable) << c.rows[0];
+        if (c.solvable) {
+            EXPECT_EQ(result.getMoves(), c.moves) << c.rows[0];
         }
     }
 }

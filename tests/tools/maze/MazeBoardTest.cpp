@@ -92,7 +92,7 @@ TEST_P(RuleCaseTest, StepsEndAsTheRulesSay) {
     for (const auto& [place, type] : c.types) {
         EXPECT_EQ(board.getType(place), type) << "place " << place;
     }
-    EXPECT_EQ(board.isReportedWin(), c.status == BoardStatus::kWon || c.status == BoardStatus::kFell);
+    EXPECT_EQ(board.isReportedWin(), c.status == BoardStatus::kWon);
 }
 
 INSTANTIATE_TEST_SUITE_P(BoardRules, RuleCaseTest, ::testing::ValuesIn(kRuleCases),

@@ -302,7 +302,7 @@ bool drawGlyph(cairo_t* cr, const std::string& name, double cx, double cy, doubl
 }
 
 bool isColorIcon(const std::string& name) {
-    return name == "coin" || name == "heart" || name == "question";
+    return name == "coin" || name == "heart" || name == "question" || name == "star_gold" || name == "star_empty";
 }
 
 // The drop shadow under a colour icon; `outline` adds the icon's outer path.
@@ -379,6 +379,9 @@ bool drawColorIcon(cairo_t* cr, const std::string& name, double cx, double cy, d
     if (name == "coin") drawCoin(cr, cx, cy, size);
     else if (name == "heart") drawHeartIcon(cr, cx, cy, size);
     else if (name == "question") drawQuestionBadge(cr, cx, cy, size);
+    // The maze's stars: earned in gold, the missing ones in a quiet grey.
+    else if (name == "star_gold") drawGlyph(cr, "star", cx, cy, size, parseColor("#FFD23F"), parseColor("#B3530E"), size * 0.07);
+    else if (name == "star_empty") drawGlyph(cr, "star", cx, cy, size, parseColor("#B8C2CC"), parseColor("#5A6573"), size * 0.07);
     else return false;
     return true;
 }
