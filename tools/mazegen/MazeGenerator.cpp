@@ -3,8 +3,12 @@
 #include "tools/mazegen/MazeGenerator.h"
 
 #include "tools/mazerules/MazeBoard.h"
+#include "tools/mazerules/MazeRecordShape.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
 
 namespace maze {
 
@@ -32,23 +36,100 @@ bool isEverySpecialUsed(const MazeMap& map, const std::vector<MazeStep>& solutio
     return true;
 }
 
+bool LookAlikes::isTaken(const MazeMap& map, const std::vector<MazeStep>& record) const {
+    const MazeMap canonical = getCanonicalMap(map);
+    if (std::find(maps.begin(), maps.end(), canonical) != maps.end()) {
+        return true;
+    }
+    const std::string shape = getCanonicalMoveString(record);
+    return std::find(moveShapes.begin(), moveShapes.end(), shape) != moveShapes.end();
+}
+
+void LookAlikes::add(const MazeMap& map, const std::vector<MazeStep>& record) {
+    maps.push_back(getCanonicalMap(map));
+    moveShapes.push_back(getCanonicalMoveString(record));
+}
+
+bool isFrameValid(const LevelPlan& plan) {
+    if (plan.frame.empty()) {
+        return true;
+    }
+    if (static_cast<int>(plan.frame.size()) != plan.height) {
+        return false;
+    }
+    int free = 0;
+    for (const std::string& row : plan.frame) {
+        if (static_cast<int>(row.size()) != plan.width) {
+            return false;
+        }
+        for (char ch : row) {
+            if (ch == '.') {
+                ++free;
+            } else if (ch != '0' && ch != '3' && ch != '8') {
+                return false;
+            }
+        }
+    }
+    return free >= plan.width * plan.height / 3;
+}
+
 namespace {
 
 constexpr int kUnknown = -1;
 
-int pickBlocker(PlanRandom& random) { return random.chance(65) ? kEmpty : kSolid; }
+// What one attempt works with: the plan, which places the set piece fixes, its own numbers.
+struct Attempt {
+    const LevelPlan& plan;
+    const std::vector<int>& fixed; // per place: the kept blocker type, or kUnknown when free
+    PlanRandom random;
+
+    bool isFixed(int index) const { return fixed[static_cast<size_t>(index)] != kUnknown; }
+
+    int pickBlocker() {
+        if (random.chance(65)) {
+            return kEmpty;
+        }
+        return plan.altSolids && random.chance(50) ? kSolidAlt : kSolid;
+    }
+};
+
+std::vector<int> getFixedPlaces(const LevelPlan& plan) {
+    std::vector<int> fixed(static_cast<size_t>(plan.width * plan.height), kUnknown);
+    if (plan.frame.empty()) {
+        return fixed;
+    }
+    for (int row = 0; row < plan.height; ++row) {
+        for (int column = 0; column < plan.width; ++column) {
+            const char ch = plan.frame[static_cast<size_t>(row)][static_cast<size_t>(column)];
+            if (ch != '.') {
+                fixed[static_cast<size_t>(row * plan.width + column)] = ch - '0';
+            }
+        }
+    }
+    return fixed;
+}
 
 // A random sequence of slides over unknown places; every slide stops at the edge, at a visited
 // place or in front of a place made a blocker for it, so the walk is a winning record of the map.
-MazeMap walkOnce(int width, int height, PlanRandom& random) {
+// The blockers of a set piece stand from the start and stop slides like any other.
+MazeMap walkOnce(Attempt& attempt) {
+    const int width = attempt.plan.width;
+    const int height = attempt.plan.height;
     MazeMap map;
     map.width = width;
     map.height = height;
-    std::vector<int> grid(static_cast<size_t>(width * height), kUnknown);
-    int column = random.below(width);
-    int row = random.below(height);
-    grid[static_cast<size_t>(map.getIndex(column, row))] = kFloor;
-    const int wanted = width * height * (55 + random.below(25)) / 100;
+    std::vector<int> grid = attempt.fixed;
+    std::vector<int> freePlaces;
+    for (size_t i = 0; i < grid.size(); ++i) {
+        if (grid[i] == kUnknown) {
+            freePlaces.push_back(static_cast<int>(i));
+        }
+    }
+    const int first = freePlaces[static_cast<size_t>(attempt.random.below(static_cast<int>(freePlaces.size())))];
+    int column = first % width;
+    int row = first / width;
+    grid[static_cast<size_t>(first)] = kFloor;
+    const int wanted = static_cast<int>(freePlaces.size()) * (55 + attempt.random.below(25)) / 100;
     int floors = 1;
     struct Slide { Direction d; int length; };
     while (floors < wanted) {
@@ -68,7 +149,7 @@ MazeMap walkOnce(int width, int height, PlanRandom& random) {
         if (slides.empty()) {
             break;
         }
-        const Slide slide = slides[static_cast<size_t>(random.below(static_cast<int>(slides.size())))];
+        const Slide slide = slides[static_cast<size_t>(attempt.random.below(static_cast<int>(slides.size())))];
         for (int step = 1; step <= slide.length; ++step) {
             column += getColumnStep(slide.d);
             row += getRowStep(slide.d);
@@ -78,22 +159,22 @@ MazeMap walkOnce(int width, int height, PlanRandom& random) {
         const int nc = column + getColumnStep(slide.d);
         const int nr = row + getRowStep(slide.d);
         if (map.isInside(nc, nr) && grid[static_cast<size_t>(map.getIndex(nc, nr))] == kUnknown) {
-            grid[static_cast<size_t>(map.getIndex(nc, nr))] = pickBlocker(random);
+            grid[static_cast<size_t>(map.getIndex(nc, nr))] = attempt.pickBlocker();
         }
     }
     map.cells.resize(grid.size());
     for (size_t i = 0; i < grid.size(); ++i) {
-        map.cells[i].type = grid[i] == kUnknown ? pickBlocker(random) : grid[i];
+        map.cells[i].type = grid[i] == kUnknown ? attempt.pickBlocker() : grid[i];
     }
     return map;
 }
 
 // Most walks get stuck early; the longest of several makes a fuller board to climb from.
-MazeMap walkMap(int width, int height, PlanRandom& random) {
+MazeMap walkMap(Attempt& attempt) {
     constexpr int kWalks = 12;
     MazeMap best;
     for (int walk = 0; walk < kWalks; ++walk) {
-        MazeMap map = walkOnce(width, height, random);
+        MazeMap map = walkOnce(attempt);
         if (walk == 0 || map.countType(kFloor) > best.countType(kFloor)) {
             best = map;
         }
@@ -110,13 +191,12 @@ Evaluation evaluate(const MazeMap& map, const LevelPlan& plan, size_t maxStates)
     Evaluation e;
     SolveOptions options;
     options.maxStates = maxStates;
+    options.measureVariety = false; // measured once, on the map that is kept
     e.solve = solveMap(map, options);
     e.fits = e.solve.isSound() && e.solve.difficulty <= plan.maxDifficulty &&
              isEverySpecialUsed(map, e.solve.solution);
     return e;
 }
-
-int countSpecial(const MazeMap& map, int type) { return map.countType(type); }
 
 int nextCarryProp(const MazeMap& map) {
     int prop = 0;
@@ -128,22 +208,25 @@ int nextCarryProp(const MazeMap& map) {
     return prop;
 }
 
-int randomPlaceOf(const MazeMap& map, PlanRandom& random, bool (*accept)(int type)) {
+bool isPlain(int type) { return type == kFloor || type == kEmpty || type == kSolid || type == kSolidAlt; }
+bool isBlocker(int type) { return type == kEmpty || type == kSolid || type == kSolidAlt; }
+bool isSpecialCell(int type) { return type == kTeleport || type == kDouble || type == kJumpPad; }
+
+// A random free place (not fixed by the set piece) whose type `accept` takes; -1 when none.
+int randomPlaceOf(const MazeMap& map, Attempt& attempt, bool (*accept)(int type)) {
     std::vector<int> places;
     for (size_t i = 0; i < map.cells.size(); ++i) {
-        if (accept(map.cells[i].type)) {
+        if (!attempt.isFixed(static_cast<int>(i)) && accept(map.cells[i].type)) {
             places.push_back(static_cast<int>(i));
         }
     }
-    return places.empty() ? -1 : places[static_cast<size_t>(random.below(static_cast<int>(places.size())))];
+    return places.empty() ? -1
+                          : places[static_cast<size_t>(attempt.random.below(static_cast<int>(places.size())))];
 }
 
-bool isPlain(int type) { return type == kFloor || type == kEmpty || type == kSolid; }
-bool isBlocker(int type) { return type == kEmpty || type == kSolid; }
-bool isSpecialCell(int type) { return type == kTeleport || type == kDouble || type == kJumpPad; }
-
 // One random change that keeps the plan's count of special cells once it is reached.
-MazeMap mutate(const MazeMap& map, const LevelPlan& plan, PlanRandom& random) {
+MazeMap mutate(const MazeMap& map, Attempt& attempt) {
+    const LevelPlan& plan = attempt.plan;
     MazeMap out = map;
     auto set = [&out](int index, int type, int prop = -1) {
         if (index >= 0) {
@@ -151,53 +234,54 @@ MazeMap mutate(const MazeMap& map, const LevelPlan& plan, PlanRandom& random) {
             out.cells[static_cast<size_t>(index)].carryProp = prop;
         }
     };
-    const int doublesMissing = plan.doubles - countSpecial(map, kDouble);
-    const int padsMissing = plan.jumpPads - countSpecial(map, kJumpPad);
-    const int pairsMissing = plan.teleportPairs - countSpecial(map, kTeleport) / 2;
+    const int doublesMissing = plan.doubles - map.countType(kDouble);
+    const int padsMissing = plan.jumpPads - map.countType(kJumpPad);
+    const int pairsMissing = plan.teleportPairs - map.countType(kTeleport) / 2;
     if (doublesMissing > 0) {
-        set(randomPlaceOf(out, random, [](int t) { return t == kFloor; }), kDouble);
+        set(randomPlaceOf(out, attempt, [](int t) { return t == kFloor; }), kDouble);
         return out;
     }
     if (padsMissing > 0) {
-        set(randomPlaceOf(out, random, isPlain), kJumpPad);
+        set(randomPlaceOf(out, attempt, isPlain), kJumpPad);
         return out;
     }
     if (pairsMissing > 0) {
         const int prop = nextCarryProp(out);
-        set(randomPlaceOf(out, random, isPlain), kTeleport, prop);
-        set(randomPlaceOf(out, random, isPlain), kTeleport, prop);
+        set(randomPlaceOf(out, attempt, isPlain), kTeleport, prop);
+        set(randomPlaceOf(out, attempt, isPlain), kTeleport, prop);
         return out;
     }
-    switch (random.below(6)) {
+    switch (attempt.random.below(6)) {
     case 0: // a floor becomes a blocker
-        set(randomPlaceOf(out, random, [](int t) { return t == kFloor; }), pickBlocker(random));
+        set(randomPlaceOf(out, attempt, [](int t) { return t == kFloor; }), attempt.pickBlocker());
         break;
     case 1: // a blocker becomes a floor
-        set(randomPlaceOf(out, random, isBlocker), kFloor);
+        set(randomPlaceOf(out, attempt, isBlocker), kFloor);
         break;
     case 2: { // an empty place becomes solid or back: it changes where jumps can land
-        const int index = randomPlaceOf(out, random, isBlocker);
+        const int index = randomPlaceOf(out, attempt, isBlocker);
         if (index >= 0) {
-            set(index, out.cells[static_cast<size_t>(index)].type == kEmpty ? kSolid : kEmpty);
+            const int solid = plan.altSolids && attempt.random.chance(50) ? kSolidAlt : kSolid;
+            set(index, out.cells[static_cast<size_t>(index)].type == kEmpty ? solid : kEmpty);
         }
         break;
     }
     case 3: { // a special cell moves to a plain place (a teleport keeps its carry prop)
-        const int from = randomPlaceOf(out, random, isSpecialCell);
-        const int to = randomPlaceOf(out, random, isPlain);
+        const int from = randomPlaceOf(out, attempt, isSpecialCell);
+        const int to = randomPlaceOf(out, attempt, isPlain);
         if (from >= 0 && to >= 0) {
             const MazeCell moved = out.cells[static_cast<size_t>(from)];
-            set(from, random.chance(50) ? kFloor : pickBlocker(random));
+            set(from, attempt.random.chance(50) ? kFloor : attempt.pickBlocker());
             set(to, moved.type, moved.carryProp);
         }
         break;
     }
     default: { // two neighbouring plain places swap
-        const int a = randomPlaceOf(out, random, isPlain);
+        const int a = randomPlaceOf(out, attempt, isPlain);
         if (a >= 0) {
-            const int column = a % out.width + (random.chance(50) ? 1 : 0);
+            const int column = a % out.width + (attempt.random.chance(50) ? 1 : 0);
             const int row = a / out.width + (column == a % out.width ? 1 : 0);
-            if (out.isInside(column, row)) {
+            if (out.isInside(column, row) && !attempt.isFixed(out.getIndex(column, row))) {
                 std::swap(out.cells[static_cast<size_t>(a)], out.cells[static_cast<size_t>(out.getIndex(column, row))]);
             }
         }
@@ -208,63 +292,174 @@ MazeMap mutate(const MazeMap& map, const LevelPlan& plan, PlanRandom& random) {
 }
 
 bool hasPlannedCells(const MazeMap& map, const LevelPlan& plan) {
-    return countSpecial(map, kDouble) == plan.doubles && countSpecial(map, kJumpPad) == plan.jumpPads &&
-           countSpecial(map, kTeleport) == 2 * plan.teleportPairs;
+    return map.countType(kDouble) == plan.doubles && map.countType(kJumpPad) == plan.jumpPads &&
+           map.countType(kTeleport) == 2 * plan.teleportPairs;
 }
 
-bool isTaken(const MazeMap& map, const std::vector<MazeMap>& taken) {
-    const MazeMap canonical = getCanonicalMap(map);
-    return std::find(taken.begin(), taken.end(), canonical) != taken.end();
+double getTarget(const LevelPlan& plan) {
+    return (plan.minDifficulty + std::min(plan.maxDifficulty, plan.minDifficulty + 50.0)) / 2;
+}
+
+// One walk and its climb; `found` when it ends with the planned cells, in the band, unlike
+// every taken level.
+struct AttemptResult {
+    bool found = false;
+    MazeMap map;
+    SolveResult solve;
+};
+
+AttemptResult climb(const LevelPlan& plan, const std::vector<int>& fixed, uint64_t seed, const LookAlikes& taken,
+                    const GenerateOptions& options) {
+    Attempt attempt{plan, fixed, PlanRandom(seed)};
+    AttemptResult result;
+    const double target = getTarget(plan);
+    MazeMap current = walkMap(attempt);
+    Evaluation here = evaluate(current, plan, options.maxStates);
+    if (!here.fits) {
+        return result; // the walk itself always wins; a too hard walk is dropped
+    }
+    for (int step = 0; step < options.climbSteps; ++step) {
+        MazeMap candidate = mutate(current, attempt);
+        const bool planned = hasPlannedCells(candidate, plan);
+        Evaluation there = evaluate(candidate, plan, options.maxStates);
+        if (!there.fits) {
+            continue;
+        }
+        // Special cells are placed first; after that the climb goes toward harder maps.
+        const bool wasPlanned = hasPlannedCells(current, plan);
+        if ((planned && !wasPlanned) ||
+            (planned == wasPlanned && there.solve.difficulty >= here.solve.difficulty)) {
+            current = candidate;
+            here = there;
+        }
+        if (planned && here.solve.difficulty >= target) {
+            break;
+        }
+    }
+    if (!hasPlannedCells(current, plan) || here.solve.difficulty < plan.minDifficulty ||
+        taken.isTaken(current, here.solve.solution)) {
+        return result;
+    }
+    result.found = true;
+    result.map = current;
+    result.solve = here.solve;
+    return result;
+}
+
+// Climbs attempts [first, last) on `threads` workers; each result lands at its own index.
+void climbBatch(const LevelPlan& plan, const std::vector<int>& fixed, const std::vector<uint64_t>& seeds,
+                size_t first, size_t last, const LookAlikes& taken, const GenerateOptions& options,
+                std::vector<AttemptResult>& results) {
+    std::atomic<size_t> next{first};
+    auto work = [&]() {
+        for (size_t i = next++; i < last; i = next++) {
+            results[i] = climb(plan, fixed, seeds[i], taken, options);
+        }
+    };
+    const int workers = std::max(1, std::min(options.threads, static_cast<int>(last - first)));
+    std::vector<std::thread> pool;
+    for (int w = 1; w < workers; ++w) {
+        pool.emplace_back(work);
+    }
+    work();
+    for (std::thread& thread : pool) {
+        thread.join();
+    }
 }
 
 } // namespace
 
 bool generateLevel(const LevelPlan& plan, const std::vector<MazeMap>& taken, PlanRandom& random,
                    const GenerateOptions& options, GeneratedLevel& out) {
+    LookAlikes lookAlikes;
+    lookAlikes.maps = taken;
+    return generateUnlikeLevel(plan, lookAlikes, random, options, out);
+}
+
+bool generateUnlikeLevel(const LevelPlan& plan, const LookAlikes& taken, PlanRandom& random,
+                   const GenerateOptions& options, GeneratedLevel& out) {
+    if (plan.width < 1 || plan.height < 1 || !isFrameValid(plan) || options.attempts < 1) {
+        return false;
+    }
+    const std::vector<int> fixed = getFixedPlaces(plan);
+    // Each attempt has its own numbers, drawn up front, and batches are judged in attempt order:
+    // the level comes out the same whatever the number of threads.
+    std::vector<uint64_t> seeds;
+    for (int attempt = 0; attempt < options.attempts; ++attempt) {
+        seeds.push_back((static_cast<uint64_t>(random.next()) << 32) | random.next());
+    }
+    constexpr size_t kBatch = 8;
+    const double target = getTarget(plan);
+    std::vector<AttemptResult> results(seeds.size());
     bool found = false;
     double bestDistance = 1e18;
-    const double target = (plan.minDifficulty + std::min(plan.maxDifficulty, plan.minDifficulty + 50.0)) / 2;
-    for (int attempt = 0; attempt < options.attempts; ++attempt) {
-        MazeMap current = walkMap(plan.width, plan.height, random);
-        Evaluation here = evaluate(current, plan, options.maxStates);
-        if (!here.fits) {
-            continue; // the walk itself always wins; a too hard walk is dropped
-        }
-        for (int step = 0; step < options.climbSteps; ++step) {
-            MazeMap candidate = mutate(current, plan, random);
-            const bool planned = hasPlannedCells(candidate, plan);
-            Evaluation there = evaluate(candidate, plan, options.maxStates);
-            if (!there.fits) {
+    for (size_t first = 0; first < seeds.size(); first += kBatch) {
+        const size_t last = std::min(seeds.size(), first + kBatch);
+        climbBatch(plan, fixed, seeds, first, last, taken, options, results);
+        for (size_t i = first; i < last; ++i) {
+            if (!results[i].found) {
                 continue;
             }
-            // Special cells are placed first; after that the climb goes toward harder maps.
-            const bool wasPlanned = hasPlannedCells(current, plan);
-            if ((planned && !wasPlanned) || (planned == wasPlanned &&
-                                             there.solve.difficulty >= here.solve.difficulty)) {
-                current = candidate;
-                here = there;
-            }
-            if (planned && here.solve.difficulty >= target) {
-                break;
+            const double distance = std::abs(results[i].solve.difficulty - target);
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                out.map = results[i].map;
+                out.solve = results[i].solve;
+                found = true;
             }
         }
-        if (!hasPlannedCells(current, plan) || here.solve.difficulty < plan.minDifficulty ||
-            isTaken(current, taken)) {
-            continue;
+        if (found && bestDistance < options.closeEnough) {
+            break;
         }
-        const double distance = std::abs(here.solve.difficulty - target);
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            out.map = current;
-            out.solve = here.solve;
-            found = true;
-            if (distance < 0.25) {
-                break;
-            }
-        }
+    }
+    if (found) {
+        out.solve = solveMap(out.map); // the kept map, measured in full
     }
     return found;
 }
+
+double getCurveTarget(int level) {
+    // 16.4 bits at level 33, then a climb of 0.18 bits a level that halves every 17 levels:
+    // about 20.8 bits at level 119. Harder boards of 10 x 10 take the search past what the build
+    // can prove in its budget, so the curve levels out below that.
+    constexpr double kStart = 16.4;
+    constexpr double kRise = 4.5;
+    constexpr double kScale = 25.0;
+    return kStart + kRise * (1.0 - std::exp(-(level - 33) / kScale));
+}
+
+namespace {
+
+// Hand-drawn set pieces: the blockers they keep ('0' empty, '3' or '8' solid) and '.' for the
+// places the generator fills. They break up the run of free boards with a shape to play around.
+struct SetPiece {
+    const char* name;
+    std::vector<std::string> rows;
+};
+
+const SetPiece& getSetPiece(int n) {
+    static const SetPiece pieces[] = {
+        {"ring", {"..........", "..........", "..333333..", "..3....3..", "..3.00.3..", "..3.00.3..",
+                  "..3....3..", "..33..33..", "..........", ".........."}},
+        {"cross", {".........", ".........", "....0....", "....0....", "..00000..", "....0....",
+                   "....0....", ".........", "........."}},
+        {"four rooms", {"....3.....", "....3.....", "..........", "....3.....", "33.333.333", "....3.....",
+                        "..........", "....3.....", "....3.....", "....3....."}},
+        {"spiral", {".........", ".3333333.", ".3.....3.", ".3.333.3.", ".3.3...3.", ".3.3.333.",
+                    ".3.3.....", ".3.33333.", "........."}},
+        {"heart", {"0000..0000", "000....000", "00......00", "0........0", "..........", "..........",
+                   "..........", "....00....", "0..0000..0", "0000000000"}},
+        {"diagonal", {"8.........", ".8........", "..8.......", "...8......", "..........", "..........",
+                      "......8...", ".......8..", "........8.", ".........8"}},
+        {"islands", {".........", ".00...00.", ".00...00.", ".........", "....3....", ".........",
+                     ".00...00.", ".00...00.", "........."}},
+        {"comb", {"..........", ".3.3.3.3.3", ".3.3.3.3.3", "..........", "..........", "..........",
+                  "..........", "3.3.3.3.3.", "3.3.3.3.3.", ".........."}},
+    };
+    return pieces[n];
+}
+
+} // namespace
 
 std::vector<LevelPlan> getShippedPlans() {
     // size, doubles, jump pads, teleport pairs, difficulty band (bits)
@@ -294,6 +489,39 @@ std::vector<LevelPlan> getShippedPlans() {
         plan.teleportPairs = row.t;
         plan.minDifficulty = row.lo;
         plan.maxDifficulty = row.hi;
+        plans.push_back(plan);
+    }
+    // From level 34: the mixes take turns (no two neighbours alike, a single-kind board now and
+    // then), most boards are 10 x 10 with a 9 x 9 one every fifth level, and every eleventh level
+    // is a set piece of its own size.
+    struct Mix { int d, j, t; };
+    static const Mix mixes[] = {
+        {2, 2, 2}, {4, 1, 1}, {1, 3, 2}, {5, 0, 0}, {3, 2, 1}, {2, 1, 3}, {3, 3, 2},
+        {4, 2, 1}, {0, 4, 0}, {1, 2, 3}, {3, 1, 2}, {2, 3, 1}, {0, 0, 3}, {4, 2, 2},
+    };
+    constexpr int kMixes = static_cast<int>(sizeof(mixes) / sizeof(mixes[0]));
+    constexpr int kLastLevel = 119;
+    int piece = 0;
+    for (int level = static_cast<int>(plans.size()); level <= kLastLevel; ++level) {
+        const int n = level - 34;
+        const Mix& mix = mixes[n % kMixes];
+        LevelPlan plan;
+        // The step up to 10 x 10 comes after a few 9 x 9 boards.
+        plan.width = plan.height = n < 4 || n % 5 == 2 ? 9 : 10;
+        plan.doubles = mix.d;
+        plan.jumpPads = mix.j;
+        plan.teleportPairs = mix.t;
+        plan.altSolids = n % 4 == 2;
+        if (n % 11 == 5 && piece < 8) {
+            const SetPiece& setPiece = getSetPiece(piece++);
+            plan.frame = setPiece.rows;
+            plan.pieceName = setPiece.name;
+            plan.width = static_cast<int>(setPiece.rows[0].size());
+            plan.height = static_cast<int>(setPiece.rows.size());
+        }
+        const double target = getCurveTarget(level);
+        plan.minDifficulty = target - 0.45;
+        plan.maxDifficulty = target + 0.45;
         plans.push_back(plan);
     }
     return plans;
