@@ -82,6 +82,9 @@ struct Attempt {
     const LevelPlan& plan;
     const std::vector<int>& fixed; // per place: the kept blocker type, or kUnknown when free
     PlanRandom random;
+    // Where the current map's record lands, each with the direction of its move: special cells
+    // put there are met by the record, so far more of them keep every special cell in use.
+    std::vector<std::pair<int, Direction>> recordLandings;
 
     bool isFixed(int index) const { return fixed[static_cast<size_t>(index)] != kUnknown; }
 
@@ -112,70 +115,246 @@ std::vector<int> getFixedPlaces(const LevelPlan& plan) {
 // A random sequence of slides over unknown places; every slide stops at the edge, at a visited
 // place or in front of a place made a blocker for it, so the walk is a winning record of the map.
 // The blockers of a set piece stand from the start and stop slides like any other.
-MazeMap walkOnce(Attempt& attempt) {
-    const int width = attempt.plan.width;
-    const int height = attempt.plan.height;
-    MazeMap map;
-    map.width = width;
-    map.height = height;
-    std::vector<int> grid = attempt.fixed;
-    std::vector<int> freePlaces;
-    for (size_t i = 0; i < grid.size(); ++i) {
-        if (grid[i] == kUnknown) {
-            freePlaces.push_back(static_cast<int>(i));
-        }
-    }
-    const int first = freePlaces[static_cast<size_t>(attempt.random.below(static_cast<int>(freePlaces.size())))];
-    int column = first % width;
-    int row = first / width;
-    grid[static_cast<size_t>(first)] = kFloor;
-    const int wanted = static_cast<int>(freePlaces.size()) * (55 + attempt.random.below(25)) / 100;
-    int floors = 1;
-    struct Slide { Direction d; int length; };
-    while (floors < wanted) {
-        std::vector<Slide> slides;
-        for (Direction d : {kUp, kDown, kLeft, kRight}) {
-            for (int length = 1;; ++length) {
-                const int c = column + getColumnStep(d) * length;
-                const int r = row + getRowStep(d) * length;
-                if (!map.isInside(c, r) || grid[static_cast<size_t>(map.getIndex(c, r))] != kUnknown) {
-                    break;
-                }
-                // Whatever lies beyond stops the slide: the edge, a visited (flipped) floor, a
-                // blocker, or an unknown place that becomes a blocker when this slide is taken.
-                slides.push_back({d, length});
+// The walk also plants the plan's special cells where its own moves meet them, so its record
+// uses every one: a double where a slide crosses a floor it turned before (when no slide has
+// stopped in front of that floor since), a jump pad inside the board with the landing two places
+// on, and a teleport pair that ends a slide and carries the walk to another unknown place.
+class Walk {
+public:
+    explicit Walk(Attempt& attempt)
+        : m_attempt(attempt), m_width(attempt.plan.width), m_height(attempt.plan.height),
+          m_grid(attempt.fixed), m_stopper(m_grid.size(), false), m_carried(m_grid.size(), false),
+          m_solidOnly(m_grid.size(), false),
+          m_carryProps(m_grid.size(), -1) {}
+
+    MazeMap run() {
+        std::vector<int> freePlaces;
+        for (size_t i = 0; i < m_grid.size(); ++i) {
+            if (m_grid[i] == kUnknown) {
+                freePlaces.push_back(static_cast<int>(i));
             }
         }
-        if (slides.empty()) {
-            break;
+        const int first = freePlaces[static_cast<size_t>(random().below(static_cast<int>(freePlaces.size())))];
+        m_current = first;
+        m_start = first;
+        m_grid[static_cast<size_t>(first)] = kFloor;
+        const int wanted = static_cast<int>(freePlaces.size()) * (55 + random().below(25)) / 100;
+        int floors = 1;
+        while (floors < wanted) {
+            std::vector<Option> options = getSlides();
+            std::vector<Option> specials = getSpecialMoves();
+            if (options.empty() && specials.empty()) {
+                break;
+            }
+            const bool special = !specials.empty() && (options.empty() || random().chance(35));
+            const std::vector<Option>& pool = special ? specials : options;
+            floors += take(pool[static_cast<size_t>(random().below(static_cast<int>(pool.size())))]);
         }
-        const Slide slide = slides[static_cast<size_t>(attempt.random.below(static_cast<int>(slides.size())))];
-        for (int step = 1; step <= slide.length; ++step) {
-            column += getColumnStep(slide.d);
-            row += getRowStep(slide.d);
-            grid[static_cast<size_t>(map.getIndex(column, row))] = kFloor;
-            ++floors;
+        MazeMap map;
+        map.width = m_width;
+        map.height = m_height;
+        map.cells.resize(m_grid.size());
+        for (size_t i = 0; i < m_grid.size(); ++i) {
+            const int type = m_grid[i];
+            map.cells[i].type = type == kUnknown ? blockerFor(static_cast<int>(i)) : type;
+            map.cells[i].carryProp = type == kTeleport ? m_carryProps[i] : -1;
         }
-        const int nc = column + getColumnStep(slide.d);
-        const int nr = row + getRowStep(slide.d);
-        if (map.isInside(nc, nr) && grid[static_cast<size_t>(map.getIndex(nc, nr))] == kUnknown) {
-            grid[static_cast<size_t>(map.getIndex(nc, nr))] = attempt.pickBlocker();
-        }
+        return map;
     }
-    map.cells.resize(grid.size());
-    for (size_t i = 0; i < grid.size(); ++i) {
-        map.cells[i].type = grid[i] == kUnknown ? attempt.pickBlocker() : grid[i];
+
+private:
+    enum class Kind { kSlide, kCross, kJump, kTeleport };
+    struct Option {
+        Kind kind = Kind::kSlide;
+        Direction d = kUp;
+        int length = 0;  // places hopped onto in direction d (the crossed floor included)
+        int target = -1; // the crossed floor, the pad or the first teleport
+        int partner = -1;
+    };
+
+    PlanRandom& random() { return m_attempt.random; }
+    int at(int column, int row) const { return m_grid[static_cast<size_t>(row * m_width + column)]; }
+    bool isInside(int column, int row) const { return column >= 0 && column < m_width && row >= 0 && row < m_height; }
+    bool isUnknown(int column, int row) const { return isInside(column, row) && at(column, row) == kUnknown; }
+    int index(int column, int row) const { return row * m_width + column; }
+    int column(int place) const { return place % m_width; }
+    int row(int place) const { return place / m_width; }
+
+    int blockerFor(int place) {
+        const int blocker = m_attempt.pickBlocker();
+        return blocker == kEmpty && m_solidOnly[static_cast<size_t>(place)] ? kSolid : blocker;
     }
-    return map;
+
+    // Ordinary slides over unknown places, and slides through one floor turned before that can
+    // become a double (its first visit left it walkable, so nothing may have stopped before it).
+    std::vector<Option> getSlides() const {
+        std::vector<Option> options;
+        const bool wantDouble = m_doubles < m_attempt.plan.doubles;
+        for (Direction d : {kUp, kDown, kLeft, kRight}) {
+            int c = column(m_current), r = row(m_current);
+            int length = 0;
+            while (isUnknown(c + getColumnStep(d), r + getRowStep(d))) {
+                c += getColumnStep(d);
+                r += getRowStep(d);
+                options.push_back({Kind::kSlide, d, ++length, -1, -1});
+            }
+            const int xc = c + getColumnStep(d), xr = r + getRowStep(d);
+            if (!wantDouble || !isInside(xc, xr)) {
+                continue;
+            }
+            const int x = index(xc, xr);
+            if (at(xc, xr) != kFloor || x == m_start || m_stopper[static_cast<size_t>(x)] ||
+                m_carried[static_cast<size_t>(x)] || x == m_current) {
+                continue;
+            }
+            options.push_back({Kind::kCross, d, length + 1, x, -1}); // and rest on the double
+            int bc = xc, br = xr, beyond = length + 1;
+            while (isUnknown(bc + getColumnStep(d), br + getRowStep(d))) {
+                bc += getColumnStep(d);
+                br += getRowStep(d);
+                options.push_back({Kind::kCross, d, ++beyond, x, -1});
+            }
+        }
+        return options;
+    }
+
+    // True when a pad at (c, r), taken from some side, would land on an empty place.
+    bool hasEmptyLanding(int c, int r) const {
+        for (Direction d : {kUp, kDown, kLeft, kRight}) {
+            const int lc = c + 2 * getColumnStep(d), lr = r + 2 * getRowStep(d);
+            if (isInside(lc, lr) && at(lc, lr) == kEmpty) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Slides that end on a jump pad (inside the board, landing two places on) or a teleport.
+    std::vector<Option> getSpecialMoves() const {
+        std::vector<Option> options;
+        const bool wantPad = m_pads < m_attempt.plan.jumpPads;
+        const bool wantPair = m_pairs < m_attempt.plan.teleportPairs;
+        if (!wantPad && !wantPair) {
+            return options;
+        }
+        std::vector<int> unknown;
+        for (size_t i = 0; i < m_grid.size(); ++i) {
+            if (m_grid[i] == kUnknown) {
+                unknown.push_back(static_cast<int>(i));
+            }
+        }
+        for (Direction d : {kUp, kDown, kLeft, kRight}) {
+            int c = column(m_current), r = row(m_current);
+            int length = 0;
+            while (isUnknown(c + getColumnStep(d), r + getRowStep(d))) {
+                c += getColumnStep(d);
+                r += getRowStep(d);
+                ++length;
+                const int place = index(c, r);
+                // A pad away from the edge, so that no way onto it has its next place off the board.
+                const bool inner = c > 0 && r > 0 && c < m_width - 1 && r < m_height - 1;
+                if (wantPad && inner && isUnknown(c + 2 * getColumnStep(d), r + 2 * getRowStep(d)) &&
+                    !hasEmptyLanding(c, r)) {
+                    options.push_back({Kind::kJump, d, length, place, index(c + 2 * getColumnStep(d), r + 2 * getRowStep(d))});
+                }
+                if (wantPair && unknown.size() > static_cast<size_t>(length) + 1) {
+                    options.push_back({Kind::kTeleport, d, length, place, -1});
+                }
+            }
+        }
+        return options;
+    }
+
+    // Carries out the move; returns how many floors (and specials) it turned.
+    int take(Option option) {
+        const Direction d = option.d;
+        int c = column(m_current), r = row(m_current);
+        int turned = 0;
+        for (int step = 1; step <= option.length; ++step) {
+            c += getColumnStep(d);
+            r += getRowStep(d);
+            const int place = index(c, r);
+            if (option.kind == Kind::kCross && place == option.target) {
+                m_grid[static_cast<size_t>(place)] = kDouble;
+                ++m_doubles;
+            } else if (option.kind == Kind::kJump && place == option.target) {
+                m_grid[static_cast<size_t>(place)] = kJumpPad;
+                ++m_pads;
+                // Whatever way the pad is taken, its landing must not be an empty place.
+                for (Direction other : {kUp, kDown, kLeft, kRight}) {
+                    const int lc = c + 2 * getColumnStep(other), lr = r + 2 * getRowStep(other);
+                    if (isInside(lc, lr)) {
+                        m_solidOnly[static_cast<size_t>(index(lc, lr))] = true;
+                    }
+                }
+                m_grid[static_cast<size_t>(option.partner)] = kFloor;
+                m_carried[static_cast<size_t>(option.partner)] = true;
+                m_current = option.partner;
+                return turned + 2;
+            } else if (option.kind == Kind::kTeleport && place == option.target) {
+                std::vector<int> unknown;
+                for (size_t i = 0; i < m_grid.size(); ++i) {
+                    if (m_grid[i] == kUnknown && static_cast<int>(i) != place) {
+                        unknown.push_back(static_cast<int>(i));
+                    }
+                }
+                const int partner = unknown[static_cast<size_t>(random().below(static_cast<int>(unknown.size())))];
+                m_grid[static_cast<size_t>(place)] = kTeleport;
+                m_grid[static_cast<size_t>(partner)] = kTeleport;
+                m_carryProps[static_cast<size_t>(place)] = m_pairs;
+                m_carryProps[static_cast<size_t>(partner)] = m_pairs;
+                m_carried[static_cast<size_t>(partner)] = true;
+                ++m_pairs;
+                m_current = partner;
+                return turned + 2;
+            } else {
+                m_grid[static_cast<size_t>(place)] = kFloor;
+                ++turned;
+            }
+        }
+        m_current = index(c, r);
+        // The place ahead stops the slide: an unknown one becomes a blocker, a turned one now
+        // stands as a stopper and may not become a double later.
+        const int nc = c + getColumnStep(d), nr = r + getRowStep(d);
+        if (isInside(nc, nr)) {
+            const int ahead = index(nc, nr);
+            if (m_grid[static_cast<size_t>(ahead)] == kUnknown) {
+                m_grid[static_cast<size_t>(ahead)] = blockerFor(ahead);
+            } else {
+                m_stopper[static_cast<size_t>(ahead)] = true;
+            }
+        }
+        return turned;
+    }
+
+    Attempt& m_attempt;
+    int m_width;
+    int m_height;
+    std::vector<int> m_grid;
+    std::vector<bool> m_stopper;   // turned floors that stopped a slide since: no double there
+    std::vector<bool> m_carried;   // reached by a jump or a teleport: turned at once, no double there
+    std::vector<bool> m_solidOnly; // landings of pads: a blocker there is solid, never empty
+    std::vector<int> m_carryProps;
+    int m_current = -1;
+    int m_start = -1;
+    int m_doubles = 0;
+    int m_pads = 0;
+    int m_pairs = 0;
+};
+
+int countSpecials(const MazeMap& map) {
+    return map.countType(kDouble) + map.countType(kJumpPad) + map.countType(kTeleport);
 }
 
-// Most walks get stuck early; the longest of several makes a fuller board to climb from.
+// Most walks get stuck early; the one with the most special cells planted, then the longest of
+// several, makes a fuller board to climb from.
 MazeMap walkMap(Attempt& attempt) {
     constexpr int kWalks = 12;
     MazeMap best;
     for (int walk = 0; walk < kWalks; ++walk) {
-        MazeMap map = walkOnce(attempt);
-        if (walk == 0 || map.countType(kFloor) > best.countType(kFloor)) {
+        MazeMap map = Walk(attempt).run();
+        const int score = 1000 * countSpecials(map) + map.countType(kFloor);
+        if (walk == 0 || score > 1000 * countSpecials(best) + best.countType(kFloor)) {
             best = map;
         }
     }
@@ -224,6 +403,56 @@ int randomPlaceOf(const MazeMap& map, Attempt& attempt, bool (*accept)(int type)
                           : places[static_cast<size_t>(attempt.random.below(static_cast<int>(places.size())))];
 }
 
+void noteRecordLandings(const MazeMap& map, const std::vector<MazeStep>& record, Attempt& attempt) {
+    attempt.recordLandings.clear();
+    MazeBoard board(map);
+    for (const MazeStep& step : record) {
+        if (!board.applyStep(step.position, step.code)) {
+            break;
+        }
+        if (step.code != kStartCode) {
+            for (int landing : board.getLastLandings()) {
+                attempt.recordLandings.push_back({landing, static_cast<Direction>(step.code)});
+            }
+        }
+    }
+}
+
+// A floor the record slides over where a jump pad would launch it onto a cell (not into an empty
+// place, not off the board); -1 when there is none or by chance, to leave room for the unexpected.
+int pickPadOnRecord(const MazeMap& map, Attempt& attempt) {
+    std::vector<int> places;
+    for (const auto& [index, d] : attempt.recordLandings) {
+        const int column = index % map.width;
+        const int row = index / map.width;
+        const int landColumn = column + 2 * getColumnStep(d);
+        const int landRow = row + 2 * getRowStep(d);
+        if (!attempt.isFixed(index) && map.cells[static_cast<size_t>(index)].type == kFloor &&
+            map.isInside(landColumn, landRow) &&
+            map.cells[static_cast<size_t>(map.getIndex(landColumn, landRow))].type != kEmpty) {
+            places.push_back(index);
+        }
+    }
+    if (places.empty() || attempt.random.chance(25)) {
+        return -1;
+    }
+    return places[static_cast<size_t>(attempt.random.below(static_cast<int>(places.size())))];
+}
+
+// A floor the record lands on, for one end of a teleport pair; -1 when there is none or by chance.
+int pickFloorOnRecord(const MazeMap& map, Attempt& attempt) {
+    std::vector<int> places;
+    for (const auto& landing : attempt.recordLandings) {
+        if (!attempt.isFixed(landing.first) && map.cells[static_cast<size_t>(landing.first)].type == kFloor) {
+            places.push_back(landing.first);
+        }
+    }
+    if (places.empty() || attempt.random.chance(25)) {
+        return -1;
+    }
+    return places[static_cast<size_t>(attempt.random.below(static_cast<int>(places.size())))];
+}
+
 // One random change that keeps the plan's count of special cells once it is reached.
 MazeMap mutate(const MazeMap& map, Attempt& attempt) {
     const LevelPlan& plan = attempt.plan;
@@ -242,12 +471,14 @@ MazeMap mutate(const MazeMap& map, Attempt& attempt) {
         return out;
     }
     if (padsMissing > 0) {
-        set(randomPlaceOf(out, attempt, isPlain), kJumpPad);
+        const int onRecord = pickPadOnRecord(out, attempt);
+        set(onRecord >= 0 ? onRecord : randomPlaceOf(out, attempt, isPlain), kJumpPad);
         return out;
     }
     if (pairsMissing > 0) {
         const int prop = nextCarryProp(out);
-        set(randomPlaceOf(out, attempt, isPlain), kTeleport, prop);
+        const int onRecord = pickFloorOnRecord(out, attempt);
+        set(onRecord >= 0 ? onRecord : randomPlaceOf(out, attempt, isPlain), kTeleport, prop);
         set(randomPlaceOf(out, attempt, isPlain), kTeleport, prop);
         return out;
     }
@@ -310,7 +541,7 @@ struct AttemptResult {
 
 AttemptResult climb(const LevelPlan& plan, const std::vector<int>& fixed, uint64_t seed, const LookAlikes& taken,
                     const GenerateOptions& options) {
-    Attempt attempt{plan, fixed, PlanRandom(seed)};
+    Attempt attempt{plan, fixed, PlanRandom(seed), {}};
     AttemptResult result;
     const double target = getTarget(plan);
     MazeMap current = walkMap(attempt);
@@ -318,6 +549,7 @@ AttemptResult climb(const LevelPlan& plan, const std::vector<int>& fixed, uint64
     if (!here.fits) {
         return result; // the walk itself always wins; a too hard walk is dropped
     }
+    noteRecordLandings(current, here.solve.solution, attempt);
     for (int step = 0; step < options.climbSteps; ++step) {
         MazeMap candidate = mutate(current, attempt);
         const bool planned = hasPlannedCells(candidate, plan);
@@ -331,6 +563,7 @@ AttemptResult climb(const LevelPlan& plan, const std::vector<int>& fixed, uint64
             (planned == wasPlanned && there.solve.difficulty >= here.solve.difficulty)) {
             current = candidate;
             here = there;
+            noteRecordLandings(current, here.solve.solution, attempt);
         }
         if (planned && here.solve.difficulty >= target) {
             break;
@@ -419,12 +652,13 @@ bool generateUnlikeLevel(const LevelPlan& plan, const LookAlikes& taken, PlanRan
 }
 
 double getCurveTarget(int level) {
-    // 16.4 bits at level 33, then a climb of 0.18 bits a level that halves every 17 levels:
-    // about 20.8 bits at level 119. Harder boards of 10 x 10 take the search past what the build
-    // can prove in its budget, so the curve levels out below that.
+    // 16.4 bits at level 33, then a climb of 0.07 bits a level that halves every 21 levels:
+    // about 18.3 bits at level 119. Harder boards than that take the search past what the build
+    // can prove in its budget (and the generator past what it finds in its), so the curve
+    // levels out; the boards keep changing instead.
     constexpr double kStart = 16.4;
-    constexpr double kRise = 4.5;
-    constexpr double kScale = 25.0;
+    constexpr double kRise = 2.0;
+    constexpr double kScale = 30.0;
     return kStart + kRise * (1.0 - std::exp(-(level - 33) / kScale));
 }
 
@@ -491,13 +725,12 @@ std::vector<LevelPlan> getShippedPlans() {
         plan.maxDifficulty = row.hi;
         plans.push_back(plan);
     }
-    // From level 34: the mixes take turns (no two neighbours alike, a single-kind board now and
-    // then), most boards are 10 x 10 with a 9 x 9 one every fifth level, and every eleventh level
-    // is a set piece of its own size.
+    // From level 34: the mixes take turns (no two neighbours alike), most boards are 9 x 9 with a
+    // 10 x 10 one every fourth level, and every eleventh level is a set piece of its own size.
     struct Mix { int d, j, t; };
     static const Mix mixes[] = {
-        {2, 2, 2}, {4, 1, 1}, {1, 3, 2}, {5, 0, 0}, {3, 2, 1}, {2, 1, 3}, {3, 3, 2},
-        {4, 2, 1}, {0, 4, 0}, {1, 2, 3}, {3, 1, 2}, {2, 3, 1}, {0, 0, 3}, {4, 2, 2},
+        {2, 2, 2}, {1, 3, 2}, {2, 3, 1}, {1, 2, 3}, {3, 2, 2}, {2, 3, 3}, {1, 4, 2},
+        {3, 3, 1}, {2, 2, 3}, {0, 4, 2}, {3, 1, 2}, {2, 4, 1}, {1, 3, 3}, {0, 3, 3},
     };
     constexpr int kMixes = static_cast<int>(sizeof(mixes) / sizeof(mixes[0]));
     constexpr int kLastLevel = 119;
@@ -506,8 +739,7 @@ std::vector<LevelPlan> getShippedPlans() {
         const int n = level - 34;
         const Mix& mix = mixes[n % kMixes];
         LevelPlan plan;
-        // The step up to 10 x 10 comes after a few 9 x 9 boards.
-        plan.width = plan.height = n < 4 || n % 5 == 2 ? 9 : 10;
+        plan.width = plan.height = n % 4 == 3 ? 10 : 9;
         plan.doubles = mix.d;
         plan.jumpPads = mix.j;
         plan.teleportPairs = mix.t;
@@ -520,8 +752,9 @@ std::vector<LevelPlan> getShippedPlans() {
             plan.height = static_cast<int>(setPiece.rows.size());
         }
         const double target = getCurveTarget(level);
+        // The floor of each band stays at or above the band before it, from level 33's on.
         plan.minDifficulty = target - 0.45;
-        plan.maxDifficulty = target + 0.45;
+        plan.maxDifficulty = target + 0.55;
         plans.push_back(plan);
     }
     return plans;

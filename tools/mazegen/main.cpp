@@ -47,20 +47,45 @@ uint64_t levelSeed(uint64_t seed, size_t level, int round) {
     return seed * 1000003ull + level * 7919ull + static_cast<uint64_t>(round) * 104729ull;
 }
 
-// A level that found no map gets more room in later rounds: from the second round a free 9 x 9
-// board grows to 10 x 10, from the third its special cells change to the next level's mix.
+// A level that found no map gets other chances in later rounds: from the second round a free
+// 10 x 10 board shrinks to 9 x 9 (its searches are smaller), from the third its special cells
+// change to the next level's mix, from the fourth the band's floor comes down half a bit (the
+// check in order still holds it to the curve), from the fifth a set piece gives way to a free board.
 maze::LevelPlan getRetryPlan(const std::vector<maze::LevelPlan>& plans, size_t level, int round) {
     maze::LevelPlan plan = plans[level];
     if (round >= 1 && plan.frame.empty()) {
-        plan.width = std::max(plan.width, 10);
-        plan.height = std::max(plan.height, 10);
+        plan.width = std::min(plan.width, 9);
+        plan.height = std::min(plan.height, 9);
     }
     if (round >= 2 && level + 1 < plans.size()) {
         plan.doubles = plans[level + 1].doubles;
         plan.jumpPads = plans[level + 1].jumpPads;
         plan.teleportPairs = plans[level + 1].teleportPairs;
     }
+    if (round >= 3) {
+        plan.minDifficulty -= 0.5;
+    }
+    if (round >= 4) {
+        plan.frame.clear();
+        plan.pieceName.clear();
+    }
     return plan;
+}
+
+// True when the map keeps every blocker its plan's set piece draws.
+bool isDrawnAsPlanned(const maze::LevelPlan& plan, const maze::MazeMap& map) {
+    if (map.width != plan.width || map.height != plan.height) {
+        return false;
+    }
+    for (int row = 0; row < plan.height; ++row) {
+        for (int column = 0; column < plan.width; ++column) {
+            const char drawn = plan.frame[static_cast<size_t>(row)][static_cast<size_t>(column)];
+            if (drawn != '.' && map.cells[static_cast<size_t>(map.getIndex(column, row))].type != drawn - '0') {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // Makes the levels marked missing, `threads` of them at once.
@@ -74,7 +99,7 @@ void makeMissing(const std::vector<maze::LevelPlan>& plans, const maze::LookAlik
             maze::PlanRandom random(levelSeed(seed, level, round));
             maze::GenerateOptions options;
             options.maxStates = 150000; // the build proves every level on two cores: keep searches small
-            options.attempts = 24;
+            options.attempts = 16;
             options.closeEnough = 0.45; // the bands are narrow: any map inside will do
             maze::GeneratedLevel generated;
             const auto begin = std::chrono::steady_clock::now();
@@ -200,7 +225,8 @@ int main(int argc, char** argv) {
         entries.push_back(maze::makeShippedEntry(static_cast<int>(level), name));
         std::string row = maze::formatLevelTableRow(static_cast<int>(level), name, levels[level]->map,
                                                     levels[level]->solve);
-        if (!plans[level].pieceName.empty()) {
+        if (!plans[level].pieceName.empty() && !levels[level]->map.cells.empty() &&
+            isDrawnAsPlanned(plans[level], levels[level]->map)) {
             row += " set piece: " + plans[level].pieceName;
         }
         std::printf("%s\n", row.c_str());

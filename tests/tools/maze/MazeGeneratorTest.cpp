@@ -112,6 +112,28 @@ TEST(MazeGeneratorTest, SetPiecesKeepTheirDrawnBlockers) {
     EXPECT_TRUE(solveMap(level.map).isSound());
 }
 
+TEST(MazeGeneratorTest, TheWalkAloneMeetsEveryPlannedSpecialCell) {
+    // No climb at all: the doubles, the pad and the teleports come from the walk's own moves, and
+    // its map must still be sound with every one of them on the winning record.
+    GenerateOptions walkOnly = quickOptions();
+    walkOnly.climbSteps = 0;
+    walkOnly.attempts = 30;
+    LevelPlan plan;
+    plan.width = plan.height = 7;
+    plan.doubles = 2;
+    plan.jumpPads = 1;
+    plan.teleportPairs = 1;
+    plan.maxDifficulty = 100.0;
+    PlanRandom random(17);
+    GeneratedLevel level;
+    ASSERT_TRUE(generateLevel(plan, {}, random, walkOnly, level));
+    EXPECT_EQ(level.map.countType(kDouble), 2);
+    EXPECT_EQ(level.map.countType(kJumpPad), 1);
+    EXPECT_EQ(level.map.countType(kTeleport), 2);
+    EXPECT_TRUE(level.solve.isSound());
+    EXPECT_TRUE(isEverySpecialUsed(level.map, level.solve.solution));
+}
+
 TEST(MazeGeneratorTest, FramesMustFitThePlan) {
     struct FrameCase {
         std::vector<std::string> rows;
