@@ -2,8 +2,8 @@
 #include "core/RoleManager.h"
 
 #include "core/GameConstants.h"
+#include "core/GameSound.h"
 
-#include "engine/audio/AudioPlayer.h"
 #include "engine/core/Log.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/KeyValueStore.h"
@@ -11,6 +11,8 @@
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +67,32 @@ bool readRole(const rapidjson::Value& element, std::string* id, hop::ValueMap* r
     (*record)["RoleImg"] = hop::Value(std::string(element["RoleImg"].GetString()));
     (*record)["RolePrice"] = hop::Value(element["RolePrice"].GetInt());
     return true;
+}
+
+// The roster's ids in the catalogue's order (the order its author gave the characters), then the
+// ids only the stored copy has, sorted, so the list never depends on a hash map's order.
+std::vector<std::string> orderOf(const std::string& catalogue, const RoleManager::RoleMap& roles,
+                                 size_t* catalogueCount) {
+    std::vector<std::string> order;
+    rapidjson::Document doc;
+    doc.Parse(catalogue.c_str(), catalogue.size());
+    if (!doc.HasParseError() && doc.IsObject() && doc.HasMember("roles") && doc["roles"].IsArray()) {
+        for (const rapidjson::Value& element : doc["roles"].GetArray()) {
+            if (!element.IsObject()) continue;
+            auto id = element.FindMember("RoleId");
+            if (id == element.MemberEnd() || !id->value.IsString()) continue;
+            const std::string name = id->value.GetString();
+            if (roles.count(name) && std::find(order.begin(), order.end(), name) == order.end()) order.push_back(name);
+        }
+    }
+    std::vector<std::string> storedOnly;
+    for (const auto& entry : roles) {
+        if (std::find(order.begin(), order.end(), entry.first) == order.end()) storedOnly.push_back(entry.first);
+    }
+    std::sort(storedOnly.begin(), storedOnly.end());
+    *catalogueCount = order.size();
+    order.insert(order.end(), storedOnly.begin(), storedOnly.end());
+    return order;
 }
 
 }  // namespace
@@ -152,7 +180,13 @@ bool RoleManager::init() {
         store.setString(KEY_USER_ROLE_DATA, merged);
     }
     m_roleMap = parseValueMap(store.getString(KEY_USER_ROLE_DATA));
+    m_roleOrder = orderOf(catalogue, m_roleMap, &m_catalogueCount);
     return !m_roleMap.empty();
+}
+
+bool RoleManager::isInCatalogue(const std::string& roleId) const {
+    const auto end = m_roleOrder.begin() + static_cast<std::ptrdiff_t>(m_catalogueCount);
+    return std::find(m_roleOrder.begin(), end, roleId) != end;
 }
 
 void RoleManager::updateRoleLock(const std::string& storedText, const RoleMap& roles) {
@@ -199,7 +233,7 @@ void RoleManager::updateRoleLock(const std::string& roleId, bool lock) {
     it->second["RoleLock"] = hop::Value(lock);
     hop::log(" replace isLock:%d", lock ? 1 : 0);
     updateRoleLock(hop::KeyValueStore::getInstance().getString(KEY_USER_ROLE_DATA), RoleMap(m_roleMap));
-    hop::AudioPlayer::getInstance().play("vellox_sucess.wav", false, 0.5f);
+    GameSound::play("vellox_sucess.wav");
 }
 
 const hop::ValueMap* RoleManager::findRole(const std::string& roleId, const char* lookup) {

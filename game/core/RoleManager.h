@@ -6,6 +6,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class RoleManager : public hop::RefCounted {
 public:
@@ -43,6 +44,11 @@ public:
     std::string getSelectRoleSound();
 
     RoleMap getRoleMap() const { return m_roleMap; }
+    /// The roster's ids in the catalogue's order, then the stored ones the catalogue no longer
+    /// has, by id.
+    const std::vector<std::string>& getRoleOrder() const { return m_roleOrder; }
+    /// Whether the shipped catalogue still has a role (a stored copy may hold ones it dropped).
+    bool isInCatalogue(const std::string& roleId) const;
 
 private:
     RoleManager() = default;
@@ -52,4 +58,6 @@ private:
     std::string roleInUse(const char* key);
 
     RoleMap m_roleMap;
+    std::vector<std::string> m_roleOrder;
+    size_t m_catalogueCount = 0;  // the first ids of m_roleOrder are the catalogue's
 };
