@@ -1,10 +1,14 @@
 // mazegen: generates the shipped maze levels (TMX maps and the level catalogue) along the level curve.
-//   mazegen --out ASSETS_DIR [--seed N] [--levels N] [--keep N] [--threads N]
+//   mazegen --out ASSETS_DIR [--seed N] [--levels N] [--keep N] [--threads N] [--reuse]
+//           [--first-round N] [--only L,L,...]
 // writes ASSETS_DIR/maps/mazeNN.tmx and ASSETS_DIR/levels.plist and prints the level table.
 // The first --keep levels (default 34) are read from the maps already there and left as they are:
 // stored progress and records point at them. The others are made on --threads workers at once,
 // each level from numbers of its own, so the same seed gives the same maps whatever the workers;
 // a level that comes out alike an earlier one or off the curve is made again with fresh numbers.
+// --reuse takes the later levels' maps already there as made (a run that ended with levels
+// missing is carried on by a second run with --reuse --first-round 6); --only makes just the
+// levels listed, writes each map as soon as it is made and leaves the catalogue alone.
 #include "engine/data/PropertyList.h"
 #include "tools/mazegen/MazeGenerator.h"
 #include "tools/mazegen/MazeMapWriter.h"
@@ -32,7 +36,8 @@ bool writeText(const std::string& path, const std::string& text) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: mazegen --out ASSETS_DIR [--seed N] [--levels N] [--keep N] [--threads N]\n");
+    std::fprintf(stderr, "usage: mazegen --out ASSETS_DIR [--seed N] [--levels N] [--keep N] [--threads N] [--reuse]"
+                         " [--first-round N] [--only L,L,...]\n");
     return 2;
 }
 
@@ -91,7 +96,7 @@ bool isDrawnAsPlanned(const maze::LevelPlan& plan, const maze::MazeMap& map) {
 // Makes the levels marked missing, `threads` of them at once.
 void makeMissing(const std::vector<maze::LevelPlan>& plans, const maze::LookAlikes& kept, uint64_t seed, int round,
                  int threads, std::vector<std::optional<maze::GeneratedLevel>>& levels,
-                 const std::vector<size_t>& missing) {
+                 const std::vector<size_t>& missing, const std::string& writeDir) {
     std::atomic<size_t> next{0};
     auto work = [&]() {
         for (size_t k = next++; k < missing.size(); k = next++) {
@@ -105,6 +110,10 @@ void makeMissing(const std::vector<maze::LevelPlan>& plans, const maze::LookAlik
             const auto begin = std::chrono::steady_clock::now();
             if (maze::generateUnlikeLevel(getRetryPlan(plans, level, round), kept, random, options, generated)) {
                 levels[level] = generated;
+                if (!writeDir.empty()) {
+                    writeText(writeDir + "/" + maze::getShippedMapName(static_cast<int>(level)),
+                              maze::writeMazeTmx(generated.map));
+                }
             }
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
             std::fprintf(stderr, "mazegen: level %zu round %d: %s (%.0f s)\n", level, round,
@@ -158,6 +167,9 @@ int main(int argc, char** argv) {
     int levelCount = -1;
     size_t keep = 34;
     int threads = 1;
+    bool reuse = false;
+    int firstRound = 0;
+    std::vector<size_t> only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             outDir = argv[++i];
@@ -169,6 +181,14 @@ int main(int argc, char** argv) {
             keep = static_cast<size_t>(std::max(0, std::atoi(argv[++i])));
         } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
             threads = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--reuse") == 0) {
+            reuse = true;
+        } else if (std::strcmp(argv[i], "--first-round") == 0 && i + 1 < argc) {
+            firstRound = std::max(0, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            for (char* item = std::strtok(argv[++i], ","); item; item = std::strtok(nullptr, ",")) {
+                only.push_back(static_cast<size_t>(std::atoi(item)));
+            }
         } else {
             return usage();
         }
@@ -197,16 +217,37 @@ int main(int argc, char** argv) {
         kept.add(old.map, old.solve.solution);
         levels[level] = old;
     }
+    for (size_t level = keep; reuse && level < plans.size(); ++level) {
+        maze::GeneratedLevel old;
+        if (maze::loadMazeMapFile(outDir + "/maps/" + maze::getShippedMapName(static_cast<int>(level)), old.map)) {
+            old.solve = maze::solveMap(old.map);
+            if (old.solve.isSound()) {
+                levels[level] = old;
+            }
+        }
+    }
     constexpr int kRounds = 6;
+    if (!only.empty()) {
+        for (int round = firstRound; round < firstRound + kRounds; ++round) {
+            std::vector<size_t> missing;
+            for (size_t level : only) {
+                if (level >= keep && level < levels.size() && !levels[level]) {
+                    missing.push_back(level);
+                }
+            }
+            makeMissing(plans, kept, seed, round, threads, levels, missing, outDir + "/maps");
+        }
+        return 0;
+    }
     bool complete = checkInOrder(keep, levels);
-    for (int round = 0; round < kRounds && !complete; ++round) {
+    for (int round = firstRound; round < firstRound + kRounds && !complete; ++round) {
         std::vector<size_t> missing;
         for (size_t level = keep; level < levels.size(); ++level) {
             if (!levels[level]) {
                 missing.push_back(level);
             }
         }
-        makeMissing(plans, kept, seed, round, threads, levels, missing);
+        makeMissing(plans, kept, seed, round, threads, levels, missing, std::string());
         complete = checkInOrder(keep, levels);
     }
     std::printf("%s\n", maze::formatLevelTableHeader().c_str());
