@@ -4,6 +4,7 @@
 #include "maze/GameController.h"
 #include "maze/Player.h"
 #include "maze/StepManager.h"
+#include "menu/MainUI.h"
 #include "ui/UIManager.h"
 
 #include "engine/core/Director.h"
@@ -27,6 +28,21 @@ bool MazeScenario::bootMaze(int level, const std::vector<std::string>& extra) {
     args.insert(args.end(), extra.begin(), extra.end());
     if (!m_harness->boot(args)) return false;
     return waitForBoard(nullptr);
+}
+
+bool MazeScenario::bootMazeFromMenu(const std::vector<std::string>& extra) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_harness = std::make_unique<hop::ScenarioHarness>(m_app, std::string("menu_maze_") + info->name());
+    if (!m_harness->boot(extra)) return false;
+    // The logo hands over to the menu, whose intro ends with the mode buttons taking touches.
+    auto mazeButton = []() -> hop::ImageButton* {
+        auto* menu = dynamic_cast<MainUI*>(UIManager::getInstance()->getMenuUI());
+        return menu && menu->getMazeButton()->isTouchEnabled() ? menu->getMazeButton() : nullptr;
+    };
+    for (int frame = 0; frame < 60 * 20 && !mazeButton(); ++frame) m_harness->stepFrames(1);
+    if (!mazeButton()) return false;
+    m_harness->tap(nodePoint(mazeButton()));
+    return waitForBoard(nullptr, 15.0f);
 }
 
 std::string MazeScenario::makeResources(const std::vector<std::vector<std::string>>& levels) {

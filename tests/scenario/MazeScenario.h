@@ -22,6 +22,10 @@ protected:
 
     /// Boots the game on the maze at a level (--scene maze --level N), with extra arguments.
     bool bootMaze(int level, const std::vector<std::string>& extra = {});
+    /// Boots the game as a player starts it (logo, menu), waits for the menu's mode buttons and
+    /// taps the maze button; true once the maze's board takes input. The level is the stored
+    /// progress, so pass it with --set.
+    bool bootMazeFromMenu(const std::vector<std::string>& extra = {});
     /// A resource folder that shares the built one but has its own level catalogue, maps and
     /// records: each level is rows of type digits (row 0 first).
     std::string makeResources(const std::vector<std::vector<std::string>>& levels);

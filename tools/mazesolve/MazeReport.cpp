@@ -1,4 +1,4 @@
-// The level table both maze tools print: size, cell kinds, solution length and difficulty.
+// The level table both maze tools print: size, cell kinds, solution length, difficulty and variety.
 #include "tools/mazesolve/MazeReport.h"
 
 #include <cstdio>
@@ -26,23 +26,25 @@ std::string describeCellKinds(const MazeMap& map) {
 }
 
 std::string formatLevelTableHeader() {
-    return "| level | map | size | cell kinds | moves | winning starts | losing first moves | depth | states | difficulty |\n"
-           "|---|---|---|---|---|---|---|---|---|---|";
+    return "| level | map | size | cell kinds | moves | winning starts | losing first moves | depth | states | difficulty"
+           " | turns per move | teleports/jumps used | dead ends |\n"
+           "|---|---|---|---|---|---|---|---|---|---|---|---|---|";
 }
 
 std::string formatLevelTableRow(int level, const std::string& name, const MazeMap& map,
                                 const SolveResult& result) {
     char line[512];
     if (!result.solvable) {
-        std::snprintf(line, sizeof(line), "| %d | %s | %dx%d | %s | %s | 0/%d | - | %d | %zu | - |", level,
+        std::snprintf(line, sizeof(line), "| %d | %s | %dx%d | %s | %s | 0/%d | - | %d | %zu | - | - | - | %d |", level,
                       name.c_str(), map.width, map.height, describeCellKinds(map).c_str(),
                       result.complete ? "unsolvable" : "search incomplete", result.startCount, result.depth,
-                      result.states);
+                      result.states, result.deadEnds);
     } else {
-        std::snprintf(line, sizeof(line), "| %d | %s | %dx%d | %s | %d | %d/%d | %.0f%% | %d | %zu | %.2f |", level,
+        std::snprintf(line, sizeof(line), "| %d | %s | %dx%d | %s | %d | %d/%d | %.0f%% | %d | %zu | %.2f | %.2f | %d/%d | %d |", level,
                       name.c_str(), map.width, map.height, describeCellKinds(map).c_str(), result.solutionMoves,
                       result.winningStarts, result.startCount, 100.0 * result.getLosingShare(), result.depth,
-                      result.states, result.difficulty);
+                      result.states, result.difficulty, result.turnsPerMove, result.teleportsUsed, result.jumpsUsed,
+                      result.deadEnds);
     }
     return line;
 }

@@ -1,4 +1,4 @@
-// The level table both maze tools print: size, cell kinds, solution length and difficulty.
+// The level table both maze tools print: size, cell kinds, solution length, difficulty and variety.
 #pragma once
 
 #include "tools/mazerules/MazeMap.h"

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace maze {
 
@@ -92,6 +93,24 @@ public:
         }
     }
 
+    // Gathers every lost board reachable from `board`. Called only below a move that cannot win,
+    // so every end down there is a dead end.
+    void collectDeadEnds(const MazeBoard& board) {
+        if (board.getStatus() == BoardStatus::kLost) {
+            m_deadEnds.insert(makeKey(board));
+            return;
+        }
+        if (board.getStatus() != BoardStatus::kResting || !m_deadVisited.insert(makeKey(board)).second) {
+            return;
+        }
+        for (Direction d : board.getPossibleMoves()) {
+            MazeBoard next = board;
+            next.move(d);
+            collectDeadEnds(next);
+        }
+    }
+    int getDeadEndCount() const { return static_cast<int>(m_deadEnds.size()); }
+
     const StateValue* find(const MazeBoard& board) const {
         auto it = m_values.find(makeKey(board));
         return it == m_values.end() ? nullptr : &it->second;
@@ -143,6 +162,8 @@ private:
     SolveResult& m_result;
     std::vector<int> m_changing; // places whose type can change, in index order
     std::unordered_map<StateKey, StateValue, StateKeyHash> m_values;
+    std::unordered_set<StateKey, StateKeyHash> m_deadVisited;
+    std::unordered_set<StateKey, StateKeyHash> m_deadEnds;
     bool m_aborted = false;
 
 public:
@@ -172,6 +193,33 @@ std::vector<MazeStep> buildSolution(Search& search, const MazeMap& map, int star
         }
     }
     return steps;
+}
+
+// Replays the record and measures how it plays: places turned per move, teleport trips, jumps.
+void measureRecord(const MazeMap& map, SolveResult& result) {
+    MazeBoard board(map);
+    int turned = 0;
+    int moves = 0;
+    for (const MazeStep& step : result.solution) {
+        const MazeBoard before = board;
+        if (!board.applyStep(step.position, step.code) || step.code == kStartCode) {
+            continue;
+        }
+        ++moves;
+        for (int i = 0; i < board.getPlaceCount(); ++i) {
+            turned += board.getType(i) != before.getType(i) ? 1 : 0;
+        }
+        // A move acts on the first special cell it lands on; what follows is where that sends it.
+        for (int landing : board.getLastLandings()) {
+            const int type = before.getType(landing);
+            if (isSpecialType(type)) {
+                result.teleportsUsed += type == kTeleport ? 1 : 0;
+                result.jumpsUsed += type == kJumpPad ? 1 : 0;
+                break;
+            }
+        }
+    }
+    result.turnsPerMove = moves > 0 ? static_cast<double>(turned) / moves : 0.0;
 }
 
 } // namespace
@@ -212,6 +260,9 @@ SolveResult solveMap(const MazeMap& map, const SolveOptions& options) {
         if (moves.empty()) {
             ++result.firstChoices;
             result.losingFirstChoices += value.movesToWin < kNoWin ? 0 : 1;
+            if (value.movesToWin >= kNoWin && options.measureVariety && !search.isAborted()) {
+                search.collectDeadEnds(board); // a start with no move at all is a dead end itself
+            }
         }
         for (Direction d : moves) {
             MazeBoard next = board;
@@ -220,8 +271,12 @@ SolveResult solveMap(const MazeMap& map, const SolveOptions& options) {
             const bool wins = next.getStatus() == BoardStatus::kWon || (there && there->movesToWin < kNoWin);
             ++result.firstChoices;
             result.losingFirstChoices += wins ? 0 : 1;
+            if (!wins && options.measureVariety && !search.isAborted()) {
+                search.collectDeadEnds(next);
+            }
         }
     }
+    result.deadEnds = search.getDeadEndCount();
     result.states = search.getStateCount();
     result.complete = !search.isAborted();
     if (!result.complete) {
@@ -235,6 +290,9 @@ SolveResult solveMap(const MazeMap& map, const SolveOptions& options) {
         result.solution = buildSolution(search, map, bestStart);
         result.solutionMoves = static_cast<int>(result.solution.size()) - 1;
         result.difficulty = -std::log2(result.randomWinChance);
+        if (options.measureVariety) {
+            measureRecord(map, result);
+        }
     }
     return result;
 }

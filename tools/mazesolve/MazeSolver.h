@@ -21,6 +21,9 @@ struct UndefinedReach {
 struct SolveOptions {
     /// The search gives up past this many distinct resting states (the result is then incomplete).
     size_t maxStates = 2000000;
+    /// Also measure the variety (dead ends, the record's turns, teleports and jumps); a generator
+    /// trying thousands of maps can leave it out and measure the one it keeps.
+    bool measureVariety = true;
 };
 
 struct SolveResult {
@@ -39,6 +42,14 @@ struct SolveResult {
     /// Difficulty in bits: -log2(randomWinChance); 0 when unsolvable.
     double difficulty = 0.0;
     std::vector<UndefinedReach> undefinedReaches; ///< each undefined kind reached, with one way there
+
+    // Variety: how the level plays, beyond how hard it is
+    double turnsPerMove = 0.0; ///< places the winning record turns over (or revives) per move, on average
+    int teleportsUsed = 0;     ///< teleport trips the winning record makes
+    int jumpsUsed = 0;         ///< jump pads the winning record springs from
+    /// Distinct stuck-and-lost boards reachable after a (start, first move) pair that cannot win:
+    /// how many dead ends a wrong first move leads into.
+    int deadEnds = 0;
 
     /// Share of (start, first move) pairs that lose whatever follows.
     double getLosingShare() const;

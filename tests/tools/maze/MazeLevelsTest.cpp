@@ -1,16 +1,21 @@
 // The shipped maze levels as the game finds them in the built resources: the catalogue, every
-// map, and the record file the solver made at build time.
+// map, and the record file the solver made at build time; the curve they climb, and that no two
+// look or play alike.
 #include "engine/data/PropertyList.h"
 #include "engine/data/TileMap.h"
 #include "tools/mazesolve/MazeMapFile.h"
 #include "tools/mazesolve/MazeRecords.h"
 #include "tools/mazesolve/MazeSolver.h"
+#include "tools/mazerules/MazeRecordShape.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace maze {
 namespace {
@@ -96,14 +101,48 @@ TEST(MazeLevelsTest, RecordFileHasOneWinningRecordPerLevel) {
     }
 }
 
-TEST(MazeLevelsTest, LevelsAreSoundDistinctAndDoNotGetMuchEasier) {
-    const std::vector<LevelEntry> entries = readShippedCatalogue();
+// Every shipped level's map and the shipped records, read once for the tests below.
+class MazeLevelSetTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::vector<LevelEntry> entries = readShippedCatalogue();
+        s_maps.assign(entries.size(), MazeMap());
+        for (size_t level = 0; level < entries.size(); ++level) {
+            if (!loadMazeMapFile(kMapsDir + entries[level].levelName, s_maps[level])) {
+                s_maps[level] = MazeMap();
+            }
+        }
+        s_records = hop::readPropertyListFile(kMapsDir + "levelpromp");
+    }
+    /// Every level solved afresh, on two workers (CTest runs each test in a process of its own,
+    /// so only the one test that needs the searches makes them).
+    static std::vector<SolveResult> solveAll() {
+        std::vector<SolveResult> results(s_maps.size());
+        std::atomic<size_t> next{0};
+        auto work = [&]() {
+            for (size_t i = next++; i < s_maps.size(); i = next++) {
+                results[i] = solveMap(s_maps[i]);
+            }
+        };
+        std::thread helper(work);
+        work();
+        helper.join();
+        return results;
+    }
+    static std::vector<MazeMap> s_maps;
+    static hop::Value s_records;
+};
+std::vector<MazeMap> MazeLevelSetTest::s_maps;
+hop::Value MazeLevelSetTest::s_records;
+
+TEST_F(MazeLevelSetTest, LevelsAreSoundDistinctAndClimbTheCurve) {
+    ASSERT_EQ(s_maps.size(), 120u);
+    const std::vector<SolveResult> results = solveAll();
     std::vector<MazeMap> canonical;
     double previous = 0.0;
-    for (size_t level = 0; level < entries.size(); ++level) {
-        MazeMap map;
-        ASSERT_TRUE(loadMazeMapFile(kMapsDir + entries[level].levelName, map));
-        const SolveResult result = solveMap(map);
+    for (size_t level = 0; level < s_maps.size(); ++level) {
+        const SolveResult& result = results[level];
+        ASSERT_GT(s_maps[level].width, 0) << "level " << level << " has no readable map";
         EXPECT_TRUE(result.isSound()) << "level " << level;
         for (const UndefinedReach& reach : result.undefinedReaches) {
             ADD_FAILURE() << "level " << level << " reaches " << reach.describe();
@@ -111,16 +150,83 @@ TEST(MazeLevelsTest, LevelsAreSoundDistinctAndDoNotGetMuchEasier) {
         // A drop of up to a tenth (or a quarter bit on the easiest levels) is allowed.
         EXPECT_GE(result.difficulty, std::min(previous * 0.9, previous - 0.25)) << "level " << level;
         previous = result.difficulty;
-        const MazeMap shape = getCanonicalMap(map);
+        const MazeMap shape = getCanonicalMap(s_maps[level]);
         EXPECT_EQ(std::count(canonical.begin(), canonical.end(), shape), 0) << "level " << level << " repeats";
         canonical.push_back(shape);
     }
-    // Small boards first, up to 8 x 8; doubles, jump pads and teleports arrive in that order.
-    MazeMap first, last;
-    ASSERT_TRUE(loadMazeMapFile(kMapsDir + entries.front().levelName, first));
-    ASSERT_TRUE(loadMazeMapFile(kMapsDir + entries.back().levelName, last));
-    EXPECT_LE(first.width * first.height, 16);
-    EXPECT_GE(last.width * last.height, 64);
+    // Small boards first, up to 10 x 10; doubles, jump pads and teleports arrive in that order.
+    EXPECT_LE(s_maps.front().width * s_maps.front().height, 16);
+    EXPECT_GE(s_maps.back().width * s_maps.back().height, 64);
+
+    // No jumps: a rise of at most 1.2 bits from one level to the next.
+    for (size_t level = 1; level < results.size(); ++level) {
+        EXPECT_LE(results[level].difficulty, results[level - 1].difficulty + 1.2) << "level " << level;
+    }
+    // By twenties of levels (the late levels lie within a bit of each other, so tens would
+    // measure their spread rather than the curve): every twenty harder on average than the twenty
+    // before, and from levels 40-59 on the rise never grows by more than a quarter bit: the curve
+    // flattens instead of jumping.
+    constexpr size_t kBlock = 20;
+    std::vector<double> means;
+    for (size_t first = 0; first + kBlock <= results.size(); first += kBlock) {
+        double sum = 0.0;
+        for (size_t level = first; level < first + kBlock; ++level) {
+            sum += results[level].difficulty;
+        }
+        means.push_back(sum / kBlock);
+    }
+    for (size_t block = 1; block < means.size(); ++block) {
+        EXPECT_GT(means[block], means[block - 1]) << "levels from " << kBlock * block;
+        if (block >= 2) {
+            EXPECT_LE(means[block] - means[block - 1], means[block - 1] - means[block - 2] + 0.25)
+                << "levels from " << kBlock * block;
+        }
+    }
+}
+
+TEST_F(MazeLevelSetTest, NoTwoShippedRecordsShareTheirShape) {
+    std::map<std::string, size_t> shapes;
+    for (size_t level = 0; level < s_maps.size(); ++level) {
+        const std::vector<MazeStep> steps = getWinningSteps(s_records, static_cast<int>(level));
+        ASSERT_FALSE(steps.empty()) << level;
+        const auto [it, fresh] = shapes.emplace(getCanonicalMoveString(steps), level);
+        EXPECT_TRUE(fresh) << "level " << level << " plays as level " << it->second << ": " << getMoveString(steps);
+    }
+}
+
+TEST_F(MazeLevelSetTest, NoFiveInARowShareTheirSizeAndCellKinds) {
+    auto kinds = [](const MazeMap& map) {
+        return std::vector<int>{map.width, map.height, map.countType(kDouble), map.countType(kJumpPad),
+                                map.countType(kTeleport)};
+    };
+    int run = 1;
+    for (size_t level = 1; level < s_maps.size(); ++level) {
+        run = kinds(s_maps[level]) == kinds(s_maps[level - 1]) ? run + 1 : 1;
+        EXPECT_LT(run, 5) << "levels " << level - run + 1 << "-" << level;
+    }
+}
+
+TEST_F(MazeLevelSetTest, EveryCellKindIsInPlayAndEverySpecialCellIsUsed) {
+    std::set<int> kinds;
+    for (size_t level = 0; level < s_maps.size(); ++level) {
+        const MazeMap& map = s_maps[level];
+        EXPECT_LE(map.width, 10) << level;
+        EXPECT_LE(map.height, 10) << level;
+        for (const MazeCell& cell : map.cells) {
+            kinds.insert(cell.type);
+        }
+        // The record turns every teleport, double and jump pad over: none is there for show.
+        const MazeBoard board = replaySteps(map, getWinningSteps(s_records, static_cast<int>(level)));
+        ASSERT_EQ(board.getStatus(), BoardStatus::kWon) << level;
+        for (int i = 0; i < board.getPlaceCount(); ++i) {
+            const int type = map.cells[static_cast<size_t>(i)].type;
+            if (type == kTeleport || type == kDouble || type == kJumpPad) {
+                EXPECT_EQ(board.getType(i), kFlipped) << "level " << level << " place " << i;
+            }
+        }
+    }
+    // Every kind a map may hold (a visited floor is what play makes, type 4 cannot be built).
+    EXPECT_EQ(kinds, (std::set<int>{kEmpty, kFloor, kSolid, kTeleport, kDouble, kJumpPad, kSolidAlt}));
 }
 
 } // namespace

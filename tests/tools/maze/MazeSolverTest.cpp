@@ -77,6 +77,44 @@ TEST(MazeSolverTest, DifficultyCountsRandomPlay) {
     EXPECT_EQ(pair.losingFirstChoices, 0);
 }
 
+TEST(MazeSolverTest, VarietyMeasuresTheRecordAndTheDeadEnds) {
+    struct Case {
+        std::vector<std::string> rows;
+        double turnsPerMove;
+        int teleports, jumps;
+        int deadEnds; // -1: not counted by hand
+    } cases[] = {
+        // One slide turns all three; from either middle cell both moves lose, four lost boards.
+        {{"1111"}, 3.0, 0, 0, 4},
+        // Start 0: right turns 1, the pad and 4 (the jump), left turns 3.
+        {{"11711"}, 2.0, 0, 1, -1},
+        // The one move lands on the teleport: it and its partner turn.
+        {{"1a0", "00a"}, 2.0, 1, 0, 0},
+        // A start with no move at all is a dead end by itself; the same lost board counts once.
+        {{"101"}, 0.0, 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows[0]);
+        const SolveResult result = solveMap(makeMap(c.rows));
+        EXPECT_DOUBLE_EQ(result.turnsPerMove, c.turnsPerMove);
+        EXPECT_EQ(result.teleportsUsed, c.teleports);
+        EXPECT_EQ(result.jumpsUsed, c.jumps);
+        if (c.deadEnds >= 0) {
+            EXPECT_EQ(result.deadEnds, c.deadEnds);
+        }
+    }
+    // A search that leaves variety out gives the same record and difficulty, and no measures.
+    SolveOptions quick;
+    quick.measureVariety = false;
+    const SolveResult full = solveMap(makeMap({"11711"}));
+    const SolveResult bare = solveMap(makeMap({"11711"}), quick);
+    EXPECT_EQ(bare.solution, full.solution);
+    EXPECT_DOUBLE_EQ(bare.difficulty, full.difficulty);
+    EXPECT_EQ(bare.jumpsUsed, 0);
+    EXPECT_EQ(bare.deadEnds, 0);
+    EXPECT_GT(full.deadEnds, 0);
+}
+
 TEST(MazeSolverTest, FlagsMovesThatReachUndefinedCases) {
     struct FlagCase {
         std::vector<std::string> rows;
