@@ -3,8 +3,8 @@
 // the terrain's ambient light tinted away), and the runner keeps its dark details under the band.
 #include "tests/gl/GLTestContext.h"
 
-#include "app/GameConstants.h"
-#include "menu/RoleManager.h"
+#include "core/GameConstants.h"
+#include "core/RoleManager.h"
 #include "runner/MainScene.h"
 #include "runner/PatternsManager.h"
 #include "runner/RunController.h"
@@ -12,9 +12,9 @@
 #include "runner/TerrainCell.h"
 #include "runner/TerrainLayer.h"
 #include "runner/TerrainPatternLayer.h"
-#include "maze/Decorator.h"
+#include "world/Decorator.h"
 
-#include "tests/game/app/GameTestSupport.h"
+#include "tests/game/core/GameTestSupport.h"
 
 #include "engine/core/Layer.h"
 #include "engine/core/Random.h"
