@@ -5,6 +5,7 @@
 #include "core/RoleManager.h"
 #include "core/UtilityHelper.h"
 #include "menu/RoleItem.h"
+#include "ui/ScreenLayout.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 
@@ -80,7 +81,7 @@ void RolePopUpUI::buildContent() {
     const hop::Size visible = hop::Director::getInstance()->getVisibleSize();
     const float W = visible.width;
     const float H = visible.height;
-    const float s = W / 640.0f;
+    const float s = ScreenLayout::visible().s;
 
     hop::Size panelSize(640.0f, 250.0f);
     m_panel = hop::Sprite::createWithSpriteFrameName("panel_characterlist.png");

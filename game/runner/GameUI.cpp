@@ -9,6 +9,7 @@
 #include "runner/StarPopUpUI.h"
 #include "ui/HudInput.h"
 #include "ui/RegionButton.h"
+#include "ui/ScreenLayout.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 
@@ -84,10 +85,8 @@ GameUI::~GameUI() {
 bool GameUI::init() {
     if (!hop::Layer::init()) return false;
     hop::Director* director = hop::Director::getInstance();
-    const hop::Size size = director->getVisibleSize();
-    const float W = size.width;
-    const float H = size.height;
-    const float s = W / 640.0f;
+    const ScreenLayout layout = ScreenLayout::visible();
+    const float W = layout.W, H = layout.H, s = layout.s;
     setPosition(director->getVisibleOrigin());
 
     auto place = [this, s](hop::Node* node, float x, float y) {
