@@ -49,14 +49,6 @@ hop::Sprite* picture(const std::string& frame) {
     return sprite;
 }
 
-/// A button of sprite frames (an image button or a region button) that runs a handler on click.
-template <typename Button>
-Button* frameButton(const std::string& normal, const std::string& pressed, std::function<void()> handler) {
-    Button* button = Button::create(normal, pressed, std::string(), hop::TextureSource::SpriteFrame);
-    if (button) button->addClickEventListener([handler = std::move(handler)](hop::Widget*) { handler(); });
-    return button;
-}
-
 hop::BitmapLabel* numberLabel(int value) {
     return hop::BitmapLabel::create(UtilityHelper::getLocalString("FONT_NUMBER"), std::to_string(value),
                                     hop::TextAlignment::Right);
@@ -86,15 +78,9 @@ bool GroundGameUI::init() {
         addChild(node);
     };
 
-    place(frameButton<RegionButton>("btn_plus_normal.png", "btn_plus_pressed.png", [this] { onShopBuyHeart(); }), 25.0f * s,
-          0.95f * H - 50.0f * s);
-    place(frameButton<hop::ImageButton>("btn_pause_normal.png", "btn_pause_pressed.png", [this] { onGiveUp(); }), 0.9f * W, 0.93f * H);
-    RegionButton* help = frameButton<RegionButton>("ui_question.png", std::string(), [this] { onHelp(); });
-    if (help) {
-        help->setTouchRegionSize(hop::Size(130.0f * s, (help->getContentSize().height + 15.0f) * s));
-    }
-    m_helpButton = help;
-    place(m_helpButton, 0.93f * W, 0.03f * H);
+    m_helpButton = HudInput::addCornerButtons(
+                       this, layout, [this] { onShopBuyHeart(); }, [this] { onGiveUp(); }, [this] { onHelp(); })
+                       .help;
 
     hop::Node* award = picture(UtilityHelper::getLocalString("UI_GROUND_AWARD_TV"));
     place(award, 0.5f * W, 0.23f * H);

@@ -237,15 +237,10 @@ void RunController::switchToMenuScene() {
 }
 
 void RunController::destroy() {
-    hop::AudioPlayer& audio = hop::AudioPlayer::getInstance();
-    audio.stop(m_bgMusicId);
-    m_bgMusicId = hop::AudioPlayer::kInvalidId;
-    UIManager::getInstance()->destory();
     // Whether or not a rainbow node is left: the next run starts with the rainbow off and no loop.
-    audio.stop(m_speedUpSoundId);
-    m_speedUpSoundId = hop::AudioPlayer::kInvalidId;
-    m_rainbowShown = false;
-    if (m_rainbow && m_rainbow->getTrail()) m_rainbow->getTrail()->removeNode(m_rainbow);
+    stopRunSounds();
+    UIManager::getInstance()->destory();
+    removeRainbowNode();
     // The terrain layer is emptied first: the runner and the birds remove their shadows from it
     // when they go, which must not happen while the layer itself is being destroyed.
     if (m_terrainLayer) m_terrainLayer->removeAllChildren();
@@ -255,15 +250,26 @@ void RunController::destroy() {
 
 void RunController::onHostGone(hop::Node* host) {
     if (!host || host != m_host) return;
+    stopRunSounds();
+    // The host's children are still whole: empty the terrain layer while it is (see destroy()).
+    if (m_terrainLayer) m_terrainLayer->removeAllChildren();
+    forgetRun();
+}
+
+void RunController::stopRunSounds() {
     hop::AudioPlayer& audio = hop::AudioPlayer::getInstance();
     audio.stop(m_bgMusicId);
     audio.stop(m_speedUpSoundId);
     m_bgMusicId = hop::AudioPlayer::kInvalidId;
     m_speedUpSoundId = hop::AudioPlayer::kInvalidId;
     m_rainbowShown = false;
-    // The host's children are still whole: empty the terrain layer while it is (see destroy()).
-    if (m_terrainLayer) m_terrainLayer->removeAllChildren();
-    forgetRun();
+}
+
+void RunController::removeRainbowNode() {
+    if (!m_rainbow) return;
+    if (m_rainbow->getTrail()) m_rainbow->getTrail()->removeNode(m_rainbow);
+    m_rainbow->removeFromParent();
+    m_rainbow = nullptr;
 }
 
 void RunController::forgetRun() {
@@ -399,9 +405,7 @@ void RunController::startRainbow() {
     if (m_rainbow) {
         // A revive while the last rainbow still shows or fades: that one goes without ending the
         // speed-up, and the tint starts again from the full light.
-        if (m_rainbow->getTrail()) m_rainbow->getTrail()->removeNode(m_rainbow);
-        m_rainbow->removeFromParent();
-        m_rainbow = nullptr;
+        removeRainbowNode();
         if (m_tintLight) {
             m_tintLight->stopAllActions();
             m_tintLight->setColor(hop::Color3B(150, 150, 150));
@@ -446,11 +450,7 @@ void RunController::checkRainbowIsShowOrHide() {
 }
 
 void RunController::hideRainbow() {
-    if (m_rainbow) {
-        if (m_rainbow->getTrail()) m_rainbow->getTrail()->removeNode(m_rainbow);
-        m_rainbow->removeFromParent();
-        m_rainbow = nullptr;
-    }
+    removeRainbowNode();
     if (m_runner) {
         m_runner->setSpeedUp(false);
         resumeBgMusic();
