@@ -49,10 +49,14 @@ protected:
     bool init() override;
 
 private:
+    /// Shrinks the level number to the room beside its caption.
+    void fitLevelLabel();
     void openGiveUp();
 
     bool m_tipsShowing = false;
     hop::LayerColor* m_rulesOverlay = nullptr;  // children of this layer
     hop::BitmapLabel* m_levelLabel = nullptr;
+    float m_levelScale = 1.0f;      // the level number's scale when it fits
+    float m_levelMaxWidth = 0.0f;   // the room between the caption and the pause button
     hop::ImageButton* m_helpButton = nullptr;
 };
