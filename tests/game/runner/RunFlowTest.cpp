@@ -86,7 +86,8 @@ TEST_F(RunFlowTest, ACheckpointPushesAMazeLevelAndThePopTakesTheSameRunUpAgain) 
     EXPECT_EQ(controller()->getGameState(), RunController::GAME_STATE_RUNNING);
     EXPECT_EQ(runner()->getPosition3D(), place);
     EXPECT_EQ(hop::KeyValueStore::getInstance().getString(KEY_LAST_REACH_DIFFICULT_LEVEL), "1");
-    EXPECT_TRUE(hasCheckpoint(pattern(11))) << "it shrinks away from 0.5 s to 2 s after the return";
+    // The wire cube fades at once on the return, so it never hides the runner as the run resumes.
+    EXPECT_FALSE(hasCheckpoint(pattern(11))) << "faded within a third of a second of the return";
     hopForward();
     hopForward();
     EXPECT_FALSE(hasCheckpoint(pattern(11)));
