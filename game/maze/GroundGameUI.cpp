@@ -2,6 +2,7 @@
 #include "maze/GroundGameUI.h"
 
 #include "core/GameConstants.h"
+#include "core/GameSound.h"
 #include "core/UtilityHelper.h"
 #include "maze/GameController.h"
 #include "maze/GroundGiveUpPopUpUI.h"
@@ -15,7 +16,6 @@
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 
-#include "engine/audio/AudioPlayer.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -175,7 +175,7 @@ void GroundGameUI::onHelp() {
 
 void GroundGameUI::onVelloxWin() {
     hop::log("onVelloxWin");
-    hop::AudioPlayer::getInstance().play("vellox_sucess.wav", false, 0.5f);
+    GameSound::play("vellox_sucess.wav");
     GameController* controller = GameController::getInstance();
     hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
     if (controller->getMazeMode() == GameController::MAZE_MODE_MENU) {
@@ -205,7 +205,7 @@ void GroundGameUI::onVelloxWin() {
 
 void GroundGameUI::onVelloxLose() {
     hop::log("onVelloxLose");
-    hop::AudioPlayer::getInstance().play("vellox_failed.wav", false, 0.6f);
+    GameSound::play("vellox_failed.wav");
     UIManager* ui = UIManager::getInstance();
     ui->addPopUp(BasePopUpUI::POPUP_GROUND_LOSE);
     ui->showPopUp(true, BasePopUpUI::SHOW_FROM_TOP, [this] { onLosePopupEnd(); }, hop::Vec2(0.0f, 0.0f));
@@ -213,7 +213,7 @@ void GroundGameUI::onVelloxLose() {
 
 void GroundGameUI::onGroundRecordEnd() {
     hop::log("onGroundRecordEnd");
-    hop::AudioPlayer::getInstance().play("vellox_sucess.wav", false, 0.5f);
+    GameSound::play("vellox_sucess.wav");
     UIManager* ui = UIManager::getInstance();
     ui->addPopUp(BasePopUpUI::POPUP_GROUND_RECORD);
     ui->showPopUp(true, BasePopUpUI::SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));

@@ -2,6 +2,7 @@
 #include "runner/RunController.h"
 
 #include "core/GameConstants.h"
+#include "core/GameSound.h"
 #include "core/RoleManager.h"
 #include "core/SceneRegistry.h"
 #include "core/UtilityHelper.h"
@@ -119,7 +120,7 @@ bool RunController::init(hop::Node* host) {
 
     setGameState(GAME_STATE_STOPPED);
     const char* music = hop::randomInt(0, 1) == 0 ? "mainbg.mp3" : "mainbg1.mp3";
-    m_bgMusicId = hop::AudioPlayer::getInstance().play(music, true, 0.5f);
+    m_bgMusicId = GameSound::play(music);
     return true;
 }
 
@@ -214,7 +215,7 @@ void RunController::reset() {
         UIManager::getInstance()->setGameUi(UIManager::GAME_UI_RUNNER);
     }
     hop::AudioPlayer::getInstance().resume(m_bgMusicId);
-    hop::AudioPlayer::getInstance().play("fadeout.wav", false, 1.0f);
+    GameSound::play("fadeout.wav");
 }
 
 void RunController::revive() {
@@ -432,7 +433,7 @@ void RunController::startRainbow() {
                  if (m_runner) m_runner->setSpeedUp(true);
                  pauseBgMusic();
              })}));
-        hop::AudioPlayer::getInstance().play("rainbowin.wav", false, 2.0f);
+        GameSound::play("rainbowin.wav");
     }
     m_rainbowShown = true;
 }
@@ -440,7 +441,7 @@ void RunController::startRainbow() {
 void RunController::checkRainbowIsShowOrHide() {
     if (!m_rainbowShown || !m_rainbow || !m_runner || !m_runner->isSpeedUp()) return;
     if (m_rainbow->getPositionZ() - m_runner->getPositionZ() < 3000.0f) return;
-    hop::AudioPlayer::getInstance().play("rainbowout.wav", false, 0.2f);
+    GameSound::play("rainbowout.wav");
     if (m_tintLight) {
         m_tintLight->runAction(
             hop::Sequence::create({hop::EaseSineOut::create(hop::TintBy::create(1.0f, 150, 150, 150)),
@@ -461,7 +462,7 @@ void RunController::pauseBgMusic() {
     hop::AudioPlayer& audio = hop::AudioPlayer::getInstance();
     audio.pause(m_bgMusicId);
     audio.stop(m_speedUpSoundId);  // never two loops, whose first could no longer be stopped
-    m_speedUpSoundId = audio.play("speedup.wav", true, 1.0f);
+    m_speedUpSoundId = GameSound::play("speedup.wav");
 }
 
 void RunController::resumeBgMusic() {
