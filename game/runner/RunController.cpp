@@ -27,6 +27,8 @@
 #include "engine/scene3d/ParticleSystem3D.h"
 #include "engine/scene3d/SkyBox.h"
 
+#include <cmath>
+
 namespace {
 
 /// The camera stands 40·√3 above and 40 behind the runner's place.
@@ -384,6 +386,32 @@ void RunController::addPlayerExplosion() {
 void RunController::addDecoratorExplosion(const hop::Vec3& position) {
     if (!m_host) return;
     addExplosion(position);
+}
+
+void RunController::addDropPuff(const hop::Vec3& position) {
+    if (!m_host) return;
+    // A ring of little white cubes bursts from the edge the runner slipped over and fades, so the
+    // cause of the death shows: the runner left the track here.
+    constexpr int kPieces = 8;
+    for (int i = 0; i < kPieces; ++i) {
+        hop::Model* piece = hop::Model::create("3x3x3.c3b");
+        if (!piece) {
+            hop::log("RunController: no puff piece [3x3x3.c3b]; the drop shows without it");
+            return;
+        }
+        const float angle = 6.2831853f * static_cast<float>(i) / kPieces;
+        const hop::Vec3 out(std::cos(angle) * 5.0f, 2.5f, std::sin(angle) * 5.0f);
+        piece->setCameraMask(hop::CAMERA_FLAG_USER1);
+        piece->setLightMask(1);
+        piece->setPosition3D(position);
+        piece->setScale(0.6f);
+        m_host->addChild(piece);
+        piece->runAction(hop::Sequence::create(
+            {hop::Spawn::create({hop::EaseSineOut::create(hop::MoveBy::create(kDropPuffSeconds, out)),
+                                 hop::EaseSineIn::create(hop::ScaleTo::create(kDropPuffSeconds, 0.1f)),
+                                 hop::EaseSineIn::create(hop::FadeOut::create(kDropPuffSeconds))}),
+             hop::CallFunction::create([piece] { piece->removeFromParent(); })}));
+    }
 }
 
 // ---- Rainbow mode ------------------------------------------------------------------------------

@@ -122,6 +122,9 @@ public:
     void addPlayerExplosion();
     /// An explosion at a world point (a smashed bird or plane).
     void addDecoratorExplosion(const hop::Vec3& position);
+    /// A puff of little cubes at the track's edge where the runner drops (gone after its burst).
+    void addDropPuff(const hop::Vec3& position);
+    static constexpr float kDropPuffSeconds = 0.45f;
     /// Pauses the music and loops the speed-up sound.
     void pauseBgMusic();
     /// Stops the speed-up sound and resumes the music.

@@ -14,6 +14,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/data/KeyValueStore.h"
+#include "engine/scene3d/Model.h"
 
 namespace {
 
@@ -139,7 +140,25 @@ TEST_F(RunFlowTest, AHopIntoTheVoidDropsTheRunner) {
     runner()->setPosition3D(hop::Vec3(24.0f, before.y, before.z));
     stepFrames(1);
     EXPECT_EQ(runner()->getState(), Runner::MoveDrop);
-    stepSeconds(1.1f);
+    // The fall reads as one: a puff bursts at the edge the runner went over, and the runner sinks
+    // slowly at first, still in sight above the dark under the track half a second later.
+    auto puffPieces = [this, before] {
+        int pieces = 0;
+        for (hop::Node* child : controller()->getHostLayer()->getChildren()) {
+            auto* model = dynamic_cast<hop::Model*>(child);
+            if (model && model->getModelPath() == "3x3x3.c3b" &&
+                glm::length(hop::Vec2(model->getPositionX() - 24.0f, model->getPositionZ() - before.z)) < 8.0f) {
+                ++pieces;
+            }
+        }
+        return pieces;
+    };
+    EXPECT_GE(puffPieces(), 6);
+    stepSeconds(0.5f);
+    EXPECT_GT(runner()->getPositionY(), -25.0f) << "a drop that leaves the track in a few frames is not seen";
+    EXPECT_GT(runner()->getDisplayedOpacity(), 128);
+    EXPECT_EQ(puffPieces(), 0) << "the puff is gone after its burst";
+    stepSeconds(0.6f);
     EXPECT_EQ(countEvent(EVENT_RUNNER_LOSE), 1);
 }
 
