@@ -400,11 +400,11 @@ void RunController::addDropPuff(const hop::Vec3& position) {
             return;
         }
         const float angle = 6.2831853f * static_cast<float>(i) / kPieces;
-        const hop::Vec3 out(std::cos(angle) * 5.0f, 2.5f, std::sin(angle) * 5.0f);
+        const hop::Vec3 out(std::cos(angle) * 7.0f, 3.5f, std::sin(angle) * 7.0f);
         piece->setCameraMask(hop::CAMERA_FLAG_USER1);
         piece->setLightMask(1);
         piece->setPosition3D(position);
-        piece->setScale(0.6f);
+        piece->setScale(1.0f);
         m_host->addChild(piece);
         piece->runAction(hop::Sequence::create(
             {hop::Spawn::create({hop::EaseSineOut::create(hop::MoveBy::create(kDropPuffSeconds, out)),
