@@ -35,7 +35,7 @@ for lang in "${langs[@]}"; do
   run "$lang" maze --set sdgdsgfdsg=true --set UserGoldNum=999999 --set UserHeartNum=99
   run "$lang" maze_give_up "${wide[@]}"
   for shot in logo menu shop shop_hearts characters characters_unlock start_panel runner_help runner_hud \
-      runner_hops runner_pause runner_count_down runner_rainbow runner_falling runner_death maze_rules \
+      runner_hops runner_pause runner_count_down runner_death maze_rules \
       maze_board maze_help_replay maze_win maze_lose maze_give_up; do
     sheet+=("$lang/$shot=$out/$lang/$shot.png")
   done
