@@ -65,6 +65,25 @@ TEST(GameLaunch, FreshInstallationEndsWithTheResetTableAndLogsTheDefaultsBeforeI
     EXPECT_EQ(gold, max + 3);
 }
 
+TEST(GameLaunch, SetValuesWinOverTheDefaultsAndTheFirstLaunchResetOnAFreshFolder) {
+    GameApplication app;
+    hop::ScenarioHarness harness(app, "launch-fresh-set");
+    ASSERT_TRUE(harness.boot({"--set", "UserGoldNum=500", "--set", "UserHeartNum=9", "--set",
+                              "MaxReachDifficultLevel=3", "--set", "UserDefaultRoleID=role_cat"}));
+    EXPECT_EQ(harness.readStore(KEY_USER_GOLD_NUM), "500");
+    EXPECT_EQ(harness.readStore(KEY_USER_HEART_NUM), "9");
+    EXPECT_EQ(harness.readStore(KEY_MAX_REACH_DIFFICULT_LEVEL), "3");
+    EXPECT_EQ(harness.readStore(KEY_USER_DEFAULT_ROLE_ID), "role_cat");
+    EXPECT_EQ(harness.readStore(KEY_LAST_REACH_DIFFICULT_LEVEL), "0") << "what is not set is reset as usual";
+    EXPECT_EQ(harness.readStore(GameApplication::kFirstLaunchKey), "true");
+    // The launch steps ran first: their table shows the defaults, the set values come after it.
+    const auto& lines = harness.getLogLines();
+    const int table = lineIndex(lines, "UserGoldNum : 250");
+    const int set = lineIndex(lines, "Application: --set UserGoldNum=500");
+    EXPECT_GE(table, 0);
+    EXPECT_GT(set, table);
+}
+
 TEST(GameLaunch, LaterLaunchRefillsAMissingKeyAndKeepsTheRest) {
     GameApplication app;
     hop::ScenarioHarness harness(app, "launch-second");
