@@ -248,7 +248,7 @@ void BillboardChain::render(RenderQueue& queue, const Mat4& transform, const Ble
                 colour = clampColour(el[i].colour.toVec4() + c.colourChange.toVec4() * el[i].age);
                 if (m_fadeAlongTrail) colour.a *= std::max(0.0f, 1.0f - along / m_trailLength);
             }
-            const float a = colour.a;
+            const float a = colour.a * m_opacity;
             edges[i] = {el[i].position + side * (width * 0.5f), el[i].position - side * (width * 0.5f),
                         glm::u8vec4(channelToByte(colour.r * a), channelToByte(colour.g * a),
                                     channelToByte(colour.b * a), channelToByte(a)),

@@ -5,6 +5,7 @@
 #include "engine/render/RenderCommands.h"
 #include "engine/render/RenderState.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ public:
     void setUseTextureCoords(bool use) { m_useTextureCoords = use; }
     /// Whether the band fades out towards the end of the trail length (true by default).
     void setFadeAlongTrail(bool fade) { m_fadeAlongTrail = fade; }
+    /// How much of the whole band shows (0 none .. 1 all, clamped), multiplied into every point's
+    /// colour: fading it out and removing it ends a band without a jump.
+    void setOpacity(float opacity) { m_opacity = std::clamp(opacity, 0.0f, 1.0f); }
+    float getOpacity() const { return m_opacity; }
     /// Colour of new points of a chain (0..1); out-of-range chains are logged and ignored.
     void setInitialColour(int chain, const Color4F& colour);
     Color4F getInitialColour(int chain) const;
@@ -117,6 +122,7 @@ private:
     bool m_useVertexColours = true;
     bool m_useTextureCoords = true;
     bool m_fadeAlongTrail = true;
+    float m_opacity = 1.0f;
     RenderState m_state;
     std::vector<Quad> m_quads;       // world space, for reading back
     std::vector<Quad> m_localQuads;  // in the space of the last render's transform

@@ -11,10 +11,13 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/data/DeviceLanguage.h"
 #include "engine/scene2d/LayerColor.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/scene3d/Model.h"
+
+#include <algorithm>
 
 const char* const LogoScene::kPreloadModels[12] = {
     "fakeshadow.c3b", "1x1.c3b",     "1x1x1.c3b",   "bird.c3b",  "plane.c3b",   "3x3x3.c3b",
@@ -35,7 +38,24 @@ LogoScene* LogoScene::create() {
 bool LogoScene::init() {
     if (!hop::Layer::init()) return false;
     hop::Size visible = hop::Director::getInstance()->getVisibleSize();
-    m_logo = hop::Sprite::create("logo.png");
+    // The menu's sky behind the logo, so the first frame already looks like the game (the bare
+    // clear colour showed a flat grey); without it the logo still shows.
+    if (hop::Sprite* sky = hop::Sprite::create("sky5.png")) {
+        const hop::Size size = sky->getContentSize();
+        sky->setAnchorPoint(hop::Vec2(0.5f, 0.5f));
+        sky->setPosition(hop::Vec2(visible.width * 0.5f, visible.height * 0.5f));
+        if (size.width > 0.0f && size.height > 0.0f) {
+            sky->setScale(std::max(visible.width / size.width, visible.height / size.height));
+        }
+        addChild(sky);
+    } else {
+        hop::log("LogoScene: no sky [sky5.png] behind the logo");
+    }
+    // The logo in the device's language: the Chinese game has its own name.
+    const bool chinese = hop::getDeviceLanguage() == hop::Language::Chinese;
+    m_logo = chinese ? hop::Sprite::create("logo_zh.png") : nullptr;
+    if (chinese && !m_logo) hop::log("LogoScene: no Chinese logo [logo_zh.png]; the English one shows");
+    if (!m_logo) m_logo = hop::Sprite::create("logo.png");
     if (m_logo) {
         m_logo->setAnchorPoint(hop::Vec2(0.5f, 0.5f));
         m_logo->setPosition(hop::Vec2(visible.width * 0.5f, visible.height * 0.5f));

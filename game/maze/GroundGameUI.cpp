@@ -106,7 +106,13 @@ bool GroundGameUI::init() {
     place(caption, 0.38f * W, 0.93f * H);
     m_levelLabel = numberLabel(controller->getBoardLevel() + 1);
     const float captionWidth = caption ? caption->getContentSize().width : 0.0f;
-    place(m_levelLabel, 0.4f * W + captionWidth * s + 10.0f * s, 0.93f * H);
+    // The number starts a gap after the caption and grows to the right by its measured width, so
+    // "Level 10" and "Level 100" never run into the caption; it shrinks before the pause button.
+    if (m_levelLabel) m_levelLabel->setAnchorPoint(hop::Vec2(0.0f, 0.5f));
+    place(m_levelLabel, 0.38f * W + captionWidth * s + 12.0f * s, 0.93f * H);
+    m_levelScale = s;
+    m_levelMaxWidth = 0.86f * W - 50.0f * s - (0.38f * W + captionWidth * s + 12.0f * s);
+    fitLevelLabel();
 
     for (hop::Node* node : {award, goldIcon, heartIcon, static_cast<hop::Node*>(goldReward),
                             static_cast<hop::Node*>(heartReward)}) {
@@ -333,6 +339,12 @@ void GroundGameUI::onGroundRecordEnd() {
 void GroundGameUI::onChangeMazeLevel() {
     // The level about to be played, which after the last one is not the stored progress + 1.
     if (m_levelLabel) m_levelLabel->setString(std::to_string(GameController::getInstance()->getBoardLevel() + 1));
+    fitLevelLabel();
+}
+
+void GroundGameUI::fitLevelLabel() {
+    if (!m_levelLabel) return;
+    m_levelLabel->setScale(ScreenLayout::fitScale(m_levelLabel->getContentSize(), m_levelScale, m_levelMaxWidth, 1e6f));
 }
 
 void GroundGameUI::onStonesChange() {

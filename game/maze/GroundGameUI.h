@@ -71,6 +71,8 @@ protected:
     bool init() override;
 
 private:
+    /// Shrinks the level number to the room beside its caption.
+    void fitLevelLabel();
     void openGiveUp();
     void addPlayButtons(float W, float H, float s, bool fromRun);
     /// A button of two sheet frames (normal, pressed) centred at (x, y), scaled by s; null when missing.
@@ -80,6 +82,8 @@ private:
     bool m_tipsShowing = false;
     hop::LayerColor* m_rulesOverlay = nullptr;  // children of this layer
     hop::BitmapLabel* m_levelLabel = nullptr;
+    float m_levelScale = 1.0f;      // the level number's scale when it fits
+    float m_levelMaxWidth = 0.0f;   // the room between the caption and the pause button
     hop::ImageButton* m_helpButton = nullptr;
     hop::ImageButton* m_restartButton = nullptr;
     hop::ImageButton* m_hintButton = nullptr;

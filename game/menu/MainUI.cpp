@@ -126,6 +126,14 @@ void MainUI::onEnter() {
         events->addCustomEventListener(EVENT_MAIN_SHOW_MODE_BTN, [this](hop::EventCustom*) { onShowModeBtn(); }));
     m_hideListener = hop::RefPtr<hop::EventListenerCustom>(
         events->addCustomEventListener(EVENT_MENU_HIDE_MODE_BTN, [this](hop::EventCustom*) { onHideModeBtn(); }));
+    // The title steps aside while a popup is open: the shop and the character list would cover
+    // its lower half, which reads as a mistake.
+    schedule([this](float) { keepTitleClear(); }, "keepTitleClear");
+    keepTitleClear();
+}
+
+void MainUI::keepTitleClear() {
+    if (m_title) m_title->setVisible(UIManager::getInstance()->getPopUpStack().empty());
 }
 
 void MainUI::onExit() {

@@ -71,6 +71,8 @@ protected:
     bool init() override;
 
 private:
+    /// Hides the title while a popup is open over the menu, shows it again after.
+    void keepTitleClear();
     /// The menu scene under this screen (the UI manager's parent layer), or null.
     MenuScene* getMenuScene() const;
 

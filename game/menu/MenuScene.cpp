@@ -22,6 +22,7 @@
 #include "engine/data/Value.h"
 #include "engine/scene2d/LayerColor.h"
 #include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene3d/BillboardChain.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/Light.h"
 #include "engine/scene3d/Model.h"
@@ -290,10 +291,28 @@ void MenuScene::update(float dt) {
         return;
     }
     m_introTime += dt;
+    fadeOutRibbon(dt);
     if (!m_modeButtonsRequested) {
         m_modeButtonsRequested = true;
         hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_MAIN_SHOW_MODE_BTN);
     }
+}
+
+void MenuScene::fadeOutRibbon(float dt) {
+    // Its flight over, the ribbon fades and goes: left standing it glowed over the islet for good,
+    // behind the shop and the character list too.
+    if (!m_ribbonTrail) return;
+    hop::BillboardChain* band = m_ribbonTrail->getTrail();
+    const float left = band ? band->getOpacity() - dt / kRibbonFade : 0.0f;
+    if (left > 0.0f) {
+        band->setOpacity(left);
+        m_ribbonTrail->update(dt);
+        return;
+    }
+    if (band) band->removeNode(m_ribbonTrail);
+    m_ribbonTrail->removeFromParent();
+    m_ribbonTrail = nullptr;
+    hop::log("MenuScene: the intro ribbon is gone");
 }
 
 // ---- The character ----------------------------------------------------------------------------------

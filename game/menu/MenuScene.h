@@ -27,6 +27,8 @@ public:
     /// Seconds before the rainbow starts, and of its flight.
     static constexpr float kIntroDelay = 1.5f;
     static constexpr float kIntroFlight = 2.0f;
+    /// Seconds the intro ribbon takes to fade out after its flight, before it is removed.
+    static constexpr float kRibbonFade = 0.8f;
     /// Where the character stands in the stand's space, and its scale there.
     static constexpr float kRunnerScale = 0.1875f;
 
@@ -91,6 +93,8 @@ protected:
     bool init() override;
 
 private:
+    /// After the flight: fades the ribbon a step, and removes it once it is gone.
+    void fadeOutRibbon(float dt);
     /// A character for the stand (placed, scaled, turned); null when the model cannot be loaded.
     Runner* createStandRunner(const std::string& model);
     void fadeToWhite(void (MenuScene::*then)());

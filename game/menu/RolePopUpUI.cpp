@@ -27,7 +27,7 @@
 namespace {
 
 // Share of the unlock button's width that the price label may take.
-constexpr float kPriceRoom = 0.9f;
+constexpr float kPriceRoom = 0.8f;  // the face inside the button's rim, where the slot is painted
 
 hop::KeyValueStore& store() { return hop::KeyValueStore::getInstance(); }
 

@@ -31,7 +31,7 @@ void DeathPopUpUI::buildContent() {
     setMainButton(m_buttons[2], [this] { onAgiain(); });
     const hop::Size size = hop::Director::getInstance()->getVisibleSize();
     m_reviveButton = addButton(UtilityHelper::getLocalString("UI_DEATH_BTN_REVICE"), std::string(),
-                               hop::Vec2(0.5f * size.width, 0.38f * size.height), [this] { onRevive(); });
+                               hop::Vec2(0.5f * size.width, 0.4f * size.height), [this] { onRevive(); });  // above the frame
 }
 
 void DeathPopUpUI::onHome() {

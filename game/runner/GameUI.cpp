@@ -172,8 +172,9 @@ bool GameUI::buildHelpLayer(const ScreenLayout& layout) {
             "Esc back",
             "按键：↑ 或 W 前跳 · ←/A、→/D 侧跳 · 空格 超级跳 · R 或 E 彩虹 · P 暂停 · Esc 返回", 28.0f * layout.s,
             0.62f * layout.W)) {
-        // Between the skill button (bottom left) and the help button (bottom right).
-        keys->setPosition(hop::Vec2(0.5f * layout.W, 0.055f * layout.H));
+        // Between the gesture card in the middle and the two tips at the bottom: lower down it
+        // ran into the rainbow tip and the skill button's ring.
+        keys->setPosition(hop::Vec2(0.5f * layout.W, 0.31f * layout.H));
         m_helpLayer->addChild(keys);
     }
     HudInput::dismissOnTouch(m_helpLayer, &m_isHelpShow);

@@ -29,11 +29,16 @@
 #include "engine/scene3d/SkyBox.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 /// The camera stands 40·√3 above and 40 behind the runner's place.
 const hop::Vec3 kCameraOffset(0.0f, 69.28203f, 40.0f);
+// The dark sheet under the track: below every cell's bottom (-5.5) and above the clouds (-80).
+constexpr float kTrackVoidY = -30.0f;
+// How strongly the run's rainbow band brightens what it covers (1 would double it).
+constexpr float kRainbowGlow = 1.0f;
 
 hop::FiniteTimeAction* flash(bool in) {
     hop::IntervalAction* fade = in ? static_cast<hop::IntervalAction*>(hop::FadeIn::create(1.0f))
@@ -76,6 +81,7 @@ bool RunController::init(hop::Node* host) {
     host->addChild(sky);
 
     if (!initCloud()) return false;
+    initTrackVoid();
 
     m_terrainLayer = TerrainLayer::create();
     if (!m_terrainLayer) {
@@ -202,6 +208,7 @@ void RunController::cameraTrackPlayer() {
 }
 
 void RunController::update(float dt) {
+    if (m_trackVoid && m_camera) m_trackVoid->setPositionZ(m_camera->getPositionZ());
     if (m_terrainLayer) m_terrainLayer->update(dt);
     if (m_rainbow && m_rainbowShown) m_rainbow->update(dt);
     if (m_runner) {
@@ -320,6 +327,7 @@ void RunController::forgetRun() {
     m_runner = nullptr;
     m_camera = nullptr;
     m_clouds = {};
+    m_trackVoid = nullptr;
     m_flashLayer = nullptr;
     m_rainbow = nullptr;
     m_tintLight = nullptr;
@@ -374,6 +382,20 @@ bool RunController::initCloud() {
     return true;
 }
 
+void RunController::initTrackVoid() {
+    // Without it the holes show the pale sky and read like the pale cells around them; the run is
+    // still playable, so a missing model is only logged.
+    m_trackVoid = hop::Model::create("trackvoid.c3b");
+    if (!m_trackVoid) {
+        hop::log("RunController: cannot load [trackvoid.c3b]; holes show the sky");
+        return;
+    }
+    m_trackVoid->setCameraMask(hop::CAMERA_FLAG_USER1);
+    m_trackVoid->setLightMask(0);  // unlit: the rainbow's darkening must not touch it
+    m_trackVoid->setPosition3D(hop::Vec3(0.0f, kTrackVoidY, m_camera ? m_camera->getPositionZ() : 0.0f));
+    m_host->addChild(m_trackVoid);
+}
+
 void RunController::updateCloud() {
     if (!m_runner || !m_clouds[0] || !m_clouds[1] || !m_clouds[2]) return;
     const float z = m_runner->getPositionZ();
@@ -415,6 +437,32 @@ void RunController::addDecoratorExplosion(const hop::Vec3& position) {
     addExplosion(position);
 }
 
+void RunController::addDropPuff(const hop::Vec3& position) {
+    if (!m_host) return;
+    // A ring of little white cubes bursts from the edge the runner slipped over and fades, so the
+    // cause of the death shows: the runner left the track here.
+    constexpr int kPieces = 8;
+    for (int i = 0; i < kPieces; ++i) {
+        hop::Model* piece = hop::Model::create("3x3x3.c3b");
+        if (!piece) {
+            hop::log("RunController: no puff piece [3x3x3.c3b]; the drop shows without it");
+            return;
+        }
+        const float angle = 6.2831853f * static_cast<float>(i) / kPieces;
+        const hop::Vec3 out(std::cos(angle) * 7.0f, 3.5f, std::sin(angle) * 7.0f);
+        piece->setCameraMask(hop::CAMERA_FLAG_USER1);
+        piece->setLightMask(1);
+        piece->setPosition3D(position);
+        piece->setScale(1.0f);
+        m_host->addChild(piece);
+        piece->runAction(hop::Sequence::create(
+            {hop::Spawn::create({hop::EaseSineOut::create(hop::MoveBy::create(kDropPuffSeconds, out)),
+                                 hop::EaseSineIn::create(hop::ScaleTo::create(kDropPuffSeconds, 0.1f)),
+                                 hop::EaseSineIn::create(hop::FadeOut::create(kDropPuffSeconds))}),
+             hop::CallFunction::create([piece] { piece->removeFromParent(); })}));
+    }
+}
+
 // ---- Rainbow mode ------------------------------------------------------------------------------
 
 void RunController::showRainbow() {
@@ -445,8 +493,12 @@ void RunController::startRainbow() {
     rainbow->setPosition3D(hop::Vec3(0.0f, 20.0f, m_runner->getPositionZ() - 500.0f));
     rainbow->setCameraMask(hop::CAMERA_FLAG_USER1);
     m_host->addChild(rainbow);
+    // The band brightens what lies under it (dst + dst x band) instead of adding its own light: an
+    // added band washed the runner into a faint ghost and lit the holes as brightly as the cells.
+    rainbow->setBlendFunc(hop::BlendFunc{hop::blend::DstColor, hop::blend::One});
     if (hop::BillboardChain* band = rainbow->getTrail()) {
         band->addNode(rainbow);
+        band->setInitialColour(0, hop::Color4F(kRainbowGlow, kRainbowGlow, kRainbowGlow, kRainbowGlow));
         // The band is additive and lies over the whole track: writing depth it would hide the
         // explosions of the birds and planes the sped-up runner smashes under it.
         band->setDepthWrite(false);

@@ -108,6 +108,9 @@ public:
     // ---- Scenery and rainbow mode ------------------------------------------------------------
     /// The three clouds, 200 apart below the track; false when one cannot be made.
     bool initCloud();
+    /// The dark sheet under the track that the holes show (only logged when its model is missing).
+    void initTrackVoid();
+    hop::Model* getTrackVoid() const { return m_trackVoid; }
     /// The cloud leapfrog after a forward hop.
     void updateCloud();
     /// Starts rainbow mode from the skill button: only with the rainbow off, and the runner idle
@@ -126,6 +129,9 @@ public:
     void addPlayerExplosion();
     /// An explosion at a world point (a smashed bird or plane).
     void addDecoratorExplosion(const hop::Vec3& position);
+    /// A puff of little cubes at the track's edge where the runner drops (gone after its burst).
+    void addDropPuff(const hop::Vec3& position);
+    static constexpr float kDropPuffSeconds = 0.45f;
     /// Pauses the music and loops the speed-up sound.
     void pauseBgMusic();
     /// Stops the speed-up sound and resumes the music.
@@ -163,6 +169,7 @@ private:
     hop::Camera* m_camera = nullptr;
     Runner* m_runner = nullptr;
     std::array<hop::Model*, 3> m_clouds{};
+    hop::Model* m_trackVoid = nullptr;  // owned by the host; kept under the camera by update()
     int m_initDifficultLevel = 0;
     int m_currentDifficultLevel = 0;
     int m_maxDifficultLevel = 0;

@@ -161,8 +161,11 @@ void Runner::onEnterMoveDrop() {
     GameSound::play("drop.wav");
     const hop::Vec3 p = getPosition3D();
     m_landingPlace = p;  // where it stood: a revive brings it back here
+    // A fall must read as one: the runner sinks slowly first and then faster (a sine-out drop left
+    // the track in a few frames), and a puff marks the edge it went over.
+    RunController::getInstance()->addDropPuff(hop::Vec3(p.x, p.y - 2.0f, p.z));
     runAction(hop::Sequence::create(
-        {hop::Spawn::create({hop::EaseSineOut::create(hop::MoveTo::create(1.0f, hop::Vec3(p.x, -50.0f, p.z))),
+        {hop::Spawn::create({hop::EaseSineIn::create(hop::MoveTo::create(1.0f, hop::Vec3(p.x, -50.0f, p.z))),
                              hop::EaseSineOut::create(hop::ScaleTo::create(0.3f, kScale)),
                              hop::Sequence::create({hop::Delay::create(0.5f),
                                                     hop::EaseSineOut::create(hop::FadeOut::create(0.5f))})}),

@@ -3,6 +3,7 @@
 
 #include "core/GameConstants.h"
 #include "core/UtilityHelper.h"
+#include "ui/ScreenLayout.h"
 #include "ui/UIManager.h"
 
 #include "engine/core/Director.h"
@@ -47,20 +48,31 @@ void StarPopUpUI::buildContent() {
     addPicture("ui_gold.png", middleLeft, 0.3f, 0.6f);
     addPicture("ui_heart.png", middleLeft, 0.3f, 0.54f);
     addPicture(UtilityHelper::getLocalString("UI_GAME_BEST_TV"), middleLeft, 0.3f, 0.48f);
-    m_goldLabel = addNumber(storedInt(KEY_USER_GOLD_NUM), 0.7f, 0.6f);
-    m_heartLabel = addNumber(storedInt(KEY_USER_HEART_NUM), 0.7f, 0.54f);
-    m_bestLabel = addNumber(storedInt(KEY_MAX_REACH_DIFFICULT_LEVEL), 0.7f, 0.48f);
-
+    // The numbers end a little inside the panel's frame, right-aligned, and shrink rather than
+    // reach it: six digits of gold ran past the panel when they started at a fixed left edge.
     const hop::Size size = hop::Director::getInstance()->getVisibleSize();
     const float s = getScale();
+    const float right = getPanelInnerRight() - 12.0f * ScreenLayout::visible().s;
+    m_numberWidth = right - 0.5f * size.width;
+    m_goldLabel = addNumberRightAligned(storedInt(KEY_USER_GOLD_NUM), right, 0.6f, m_numberWidth);
+    m_heartLabel = addNumberRightAligned(storedInt(KEY_USER_HEART_NUM), right, 0.54f, m_numberWidth);
+    m_bestLabel = addNumberRightAligned(storedInt(KEY_MAX_REACH_DIFFICULT_LEVEL), right, 0.48f, m_numberWidth);
+
     const float y = 0.38f * size.height;
     m_newGameButton = addButton(UtilityHelper::getLocalString("UI_START_BTN_NEW"), std::string(),
                                 hop::Vec2(0.38f * size.width, y), [this] { onPlayGame(); });
-    const float n = m_newGameButton ? m_newGameButton->getContentSize().width * s : 0.0f;
     m_continueButton = addButton(UtilityHelper::getLocalString("UI_START_BTN_CONTINUE"), std::string(),
-                                 hop::Vec2(0.38f * size.width + n + 40.0f * s, y), [this] { onResumeGame(); });
+                                 hop::Vec2(0.62f * size.width, y), [this] { onResumeGame(); });
+    // The two buttons side by side, centred in the panel with a gap between them.
+    const float scale = kButtonScale * s;
+    const float n = m_newGameButton ? m_newGameButton->getContentSize().width * scale : 0.0f;
+    const float c = m_continueButton ? m_continueButton->getContentSize().width * scale : 0.0f;
+    const float gap = 24.0f * ScreenLayout::visible().s;
+    const float left = 0.5f * size.width - (n + gap + c) * 0.5f;
+    if (m_newGameButton) m_newGameButton->setPosition(hop::Vec2(left + n * 0.5f, y));
+    if (m_continueButton) m_continueButton->setPosition(hop::Vec2(left + n + gap + c * 0.5f, y));
     for (hop::ImageButton* button : {m_newGameButton, m_continueButton}) {
-        if (button) button->setScale(kButtonScale * s);
+        if (button) button->setScale(scale);
     }
 }
 
@@ -114,10 +126,10 @@ void StarPopUpUI::onHidePop() {
 
 void StarPopUpUI::onGoldChange() {
     hop::log("StarPopUpUI::onGoldChange");
-    if (m_goldLabel) m_goldLabel->setString(std::to_string(storedInt(KEY_USER_GOLD_NUM)));
+    setNumber(m_goldLabel, storedInt(KEY_USER_GOLD_NUM), m_numberWidth);
 }
 
 void StarPopUpUI::onHeartChange() {
     hop::log("StarPopUpUI::onHeartChange");
-    if (m_heartLabel) m_heartLabel->setString(std::to_string(storedInt(KEY_USER_HEART_NUM)));
+    setNumber(m_heartLabel, storedInt(KEY_USER_HEART_NUM), m_numberWidth);
 }

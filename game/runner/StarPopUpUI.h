@@ -53,6 +53,7 @@ private:
     // In the content root, rebuilt each time the popup becomes active.
     hop::Sprite* m_panel = nullptr;
     hop::BitmapLabel* m_goldLabel = nullptr;
+    float m_numberWidth = 0.0f;  // the room of a number in the panel
     hop::BitmapLabel* m_heartLabel = nullptr;
     hop::BitmapLabel* m_bestLabel = nullptr;
     hop::ImageButton* m_newGameButton = nullptr;

@@ -25,6 +25,9 @@
 
 namespace {
 
+// Seconds the checkpoint takes to fade away when the run comes back from its maze level.
+constexpr float kCheckpointFade = 0.35f;
+
 /// The run's colour index of a rising cell, from its column's x.
 int colorIndexOf(float posX) {
     static const float kColumns[] = {-21.0f, -16.0f, -8.0f, 0.0f, 8.0f, 16.0f, 21.0f};
@@ -286,10 +289,12 @@ void TerrainPatternLayer::reset() {
     for (const hop::RefPtr<Decorator>& decorator : m_decorators) {
         if (!decorator || decorator->getType() != Decorator::DECORATOR_CHECKPOINT) continue;
         Decorator* checkpoint = decorator.get();
+        // The wire cube stands around the runner where it touched it: it fades at once, inner cube
+        // and all, or it hides the runner for the first two seconds of the resumed run.
+        checkpoint->setCascadeOpacityEnabled(true);
         checkpoint->runAction(hop::Sequence::create(
-            {hop::Delay::create(0.5f),
-             hop::Spawn::create({hop::EaseSineOut::create(hop::ScaleTo::create(1.5f, 0.0f)),
-                                 hop::EaseSineOut::create(hop::FadeOut::create(1.5f))}),
+            {hop::Spawn::create({hop::EaseSineOut::create(hop::ScaleTo::create(kCheckpointFade, 0.0f)),
+                                 hop::EaseSineOut::create(hop::FadeOut::create(kCheckpointFade))}),
              hop::CallFunction::create([this, checkpoint] { eraseDecorator(checkpoint); })}));
         return;
     }

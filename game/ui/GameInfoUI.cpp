@@ -66,6 +66,12 @@ bool GameInfoUI::init() {
     place(this, m_heartIcon, centre, hop::Vec2(70 * s, 0.95f * H - g - 5 * s), s);
     m_heartLabel = numberLabel(font, std::to_string(storedInt(KEY_USER_HEART_NUM)));
     place(this, m_heartLabel, middleLeft, hop::Vec2(0.15f * W, 0.95f * H - g - 3 * s), s);
+    // Six digits of gold must not reach the captions in the middle (the maze's "Level", the
+    // runner's "Best"), and the taller Chinese digits must not reach the row below.
+    m_numberBox = hop::Size(0.37f * W - 0.15f * W, g + 4 * s);
+    m_numberScale = s;
+    fitNumber(m_goldLabel);
+    fitNumber(m_heartLabel);
 
     // The two level layers: a caption and the stored level, labels anchored on their right.
     auto levelLayer = [&](const char* caption, hop::Vec2 captionAnchor, hop::Vec2 captionAt, const char* key,
@@ -104,6 +110,11 @@ void GameInfoUI::setCurrentLayerVisible(bool visible) {
     if (m_currentLayer) m_currentLayer->setVisible(visible);
 }
 
+void GameInfoUI::fitNumber(hop::Node* label) {
+    if (!label) return;
+    label->setScale(ScreenLayout::fitScale(label->getContentSize(), m_numberScale, m_numberBox.width, m_numberBox.height));
+}
+
 void GameInfoUI::hopIcon(hop::Sprite* icon) {
     if (!icon) return;
     const float s = ScreenLayout::visible().s;
@@ -112,11 +123,13 @@ void GameInfoUI::hopIcon(hop::Sprite* icon) {
 
 void GameInfoUI::onGoldChange() {
     if (m_goldLabel) m_goldLabel->setString(storedText(KEY_USER_GOLD_NUM));
+    fitNumber(m_goldLabel);
     hopIcon(m_goldIcon);
 }
 
 void GameInfoUI::onHeartChange() {
     if (m_heartLabel) m_heartLabel->setString(storedText(KEY_USER_HEART_NUM));
+    fitNumber(m_heartLabel);
     if (m_heartIcon) m_heartIcon->setVisible(true);
     hopIcon(m_heartIcon);
 }

@@ -47,12 +47,16 @@ protected:
 
 private:
     void hopIcon(hop::Sprite* icon);
+    /// Shrinks a wallet number to its box beside the icons (set up by init).
+    void fitNumber(hop::Node* label);
 
     // Children of this layer or of its two level layers; they live as long as the layer.
     hop::Sprite* m_goldIcon = nullptr;
     hop::Sprite* m_heartIcon = nullptr;
     hop::BitmapLabel* m_goldLabel = nullptr;
     hop::BitmapLabel* m_heartLabel = nullptr;
+    hop::Size m_numberBox;       // the most a wallet number may cover
+    float m_numberScale = 1.0f;  // its scale when it fits
     hop::Layer* m_bestLayer = nullptr;
     hop::Layer* m_currentLayer = nullptr;
     hop::BitmapLabel* m_bestLabel = nullptr;

@@ -64,3 +64,25 @@ hop::BitmapLabel* LayoutPopUpUI::addNumber(int value, const hop::Vec2& anchor, f
     getContentRoot()->addChild(label, 1);
     return label;
 }
+
+hop::BitmapLabel* LayoutPopUpUI::addNumberRightAligned(int value, float right, float fy, float maxWidth) {
+    hop::BitmapLabel* label = addNumber(value, hop::Vec2(1.0f, 0.5f), 0.0f, fy);
+    if (!label) return nullptr;
+    label->setPositionX(right);
+    setNumber(label, value, maxWidth);
+    return label;
+}
+
+void LayoutPopUpUI::setNumber(hop::BitmapLabel* label, int value, float maxWidth) {
+    if (!label) return;
+    label->setString(std::to_string(value));
+    label->setScale(ScreenLayout::fitScale(label->getContentSize(), ScreenLayout::visible().s, maxWidth, 1e6f));
+}
+
+float LayoutPopUpUI::getPanelInnerRight() const {
+    hop::Node* panel = getContentPanel();
+    if (!panel) return ScreenLayout::visible().W;
+    const hop::Rect box = panel->getBoundingBox();
+    return box.getMaxX() - kPanelFrame * panel->getScaleX();
+}
+

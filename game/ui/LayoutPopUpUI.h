@@ -35,8 +35,19 @@ protected:
                                 std::function<void()> handler);
     /// A number in the number font with an anchor at a fraction of the screen.
     hop::BitmapLabel* addNumber(int value, const hop::Vec2& anchor, float fx, float fy);
+    /// A number placed by its measured width: its right edge at `right` (screen units, the
+    /// panel's inner edge for numbers in a panel), shrunk when it is wider than `maxWidth`.
+    hop::BitmapLabel* addNumberRightAligned(int value, float right, float fy, float maxWidth);
+    /// Shows a new value in such a number, shrunk again to its room.
+    static void setNumber(hop::BitmapLabel* label, int value, float maxWidth);
+    /// The content panel's inner right edge on the screen: the panel pictures draw their frame
+    /// 32 of their pixels inside their sides. The screen's right edge without a panel.
+    float getPanelInnerRight() const;
     /// A point at a fraction of the visible screen.
     static hop::Vec2 screenPoint(float fx, float fy);
+
+    /// How far inside its sides a panel picture draws its frame, in the picture's pixels.
+    static constexpr float kPanelFrame = 32.0f;
 
 private:
     const char* m_name;

@@ -95,13 +95,27 @@ void ShopPopUpUI::buildContent() {
     if (hop::SpriteFrame* frame = hop::SpriteFrameCache::getInstance().findFrame("btn_buyHeart_normal.png")) {
         cell = frame->getOriginalSize();
     }
+    // Two columns of buttons at their shown scale with a gap between them, centred in the panel.
+    const float buttonScale = 1.2f * s;
+    const float pitch = cell.width * buttonScale + 24.0f * s;
     auto slot = [&](int column, int row) {
-        return hop::Vec2(0.4f * W + (column - 1) * (cell.width * s + 50.0f * s),
+        return hop::Vec2(0.5f * W + (column == 1 ? -0.5f : 0.5f) * pitch,
                          0.61f * H - (row - 1) * (cell.height * s + 30.0f * s));
+    };
+    // The caption under an icon of the main page, from the language tables.
+    auto caption = [&](const char* key, hop::Vec2 at) {
+        hop::Sprite* label = hop::Sprite::createWithSpriteFrameName(UtilityHelper::getLocalString(key));
+        if (!label) {
+            hop::log("ShopPopUpUI: no caption [%s]", key);
+            return;
+        }
+        label->setScale(s);
+        label->setPosition(at - hop::Vec2(0.0f, cell.height * buttonScale * 0.5f + 24.0f * s));
+        m_mainPage->addChild(label, 1);
     };
     auto put = [&](hop::ImageButton* button, hop::Node* parent, hop::Vec2 at, std::function<void()> handler) {
         if (!button) return button;
-        button->setScale(1.2f * s);
+        button->setScale(buttonScale);
         button->setPosition(at);
         button->addClickEventListener([guarded = guardButton(std::move(handler))](hop::Widget*) { guarded(); });
         parent->addChild(button);
@@ -113,8 +127,10 @@ void ShopPopUpUI::buildContent() {
         m_roleButton = put(frameButton("btn_character_normal.png", "btn_character_pressed.png"), m_mainPage, slot(1, 1),
                            [this] { onRole(); });
     }
+    if (m_roleButton) caption("UI_SHOP_CHARACTER_TV", slot(1, 1));
     m_heartButton = put(frameButton("btn_heart_normal.png", "btn_heart_pressed.png"), m_mainPage, slot(2, 1),
                         [this] { onBuyHeart(); });
+    if (m_heartButton) caption("UI_SHOP_HEART_TV", slot(2, 1));
 
     const int places[kOfferCount][2] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {1, 3}};
     const std::string font = UtilityHelper::getLocalString("FONT_NUMBER");

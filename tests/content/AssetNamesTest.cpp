@@ -103,6 +103,8 @@ TEST_F(AssetNames, LevelCatalogueNamesItsMapsSkiesAndStones) {
         expectFound(entry.at("LevelName").asString(), "levels.plist");
         expectFound(entry.at("SkyTex").asString() + ".png", "levels.plist");
         expectFound(entry.at("PlatformModel").asString() + ".c3b", "levels.plist");
+        // The solid cells of the level wear its style's wall.
+        expectFound(entry.at("PlatformModel").asString() + "_wall.c3b", "levels.plist");
     }
 }
 

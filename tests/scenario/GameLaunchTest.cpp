@@ -11,6 +11,7 @@
 #include "engine/core/Director.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/platform/HostBridge.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene2d/LayerColor.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/SpriteFrameCache.h"
@@ -150,6 +151,30 @@ TEST(GameLaunch, LogoFadesInPreloadsAndHandsOverWithTheSharedSheetLoaded) {
     EXPECT_EQ(runningLogo(), logo) << "one second of fading to white";
     harness.stepSeconds(1.1f);
     EXPECT_EQ(runningLogo(), nullptr) << "the next scene took over";
+}
+
+// The first frame looks like the game: the menu's sky behind the logo, and the game's name in the
+// device's language.
+TEST(GameLaunch, LogoStandsOnTheMenuSkyInTheDevicesLanguage) {
+    for (const char* lang : {"en", "zh"}) {
+        GameApplication app;
+        hop::ScenarioHarness harness(app, std::string("launch-logo-") + lang);
+        ASSERT_TRUE(harness.boot({"--lang", lang}));
+        LogoScene* logo = runningLogo();
+        ASSERT_NE(logo, nullptr);
+        const std::string picture = logo->getLogo()->getTexture()->getPath();
+        const std::string wanted = std::string(lang) == "zh" ? "logo_zh.png" : "logo.png";
+        EXPECT_EQ(picture.substr(picture.size() - wanted.size()), wanted) << lang;
+        auto* sky = dynamic_cast<hop::Sprite*>(logo->getChildren().front());
+        ASSERT_NE(sky, nullptr) << "the sky is the first thing drawn";
+        ASSERT_NE(sky->getTexture(), nullptr);
+        EXPECT_NE(sky->getTexture()->getPath().find("sky5.png"), std::string::npos);
+        const hop::Rect box = sky->getBoundingBox();
+        EXPECT_LE(box.getMinX(), 0.0f);
+        EXPECT_LE(box.getMinY(), 0.0f);
+        EXPECT_GE(box.getMaxX(), 960.0f);
+        EXPECT_GE(box.getMaxY(), 1920.0f) << "it covers the screen";
+    }
 }
 
 TEST(GameLaunch, SceneOptionStartsANamedSceneAndAnUnknownNameFallsBackToTheLogo) {

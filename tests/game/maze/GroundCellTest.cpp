@@ -4,6 +4,8 @@
 
 #include "maze/LevelsManager.h"
 
+#include <fstream>
+
 namespace {
 
 class GroundCellTest : public MazeFixture {
@@ -22,9 +24,9 @@ TEST_F(GroundCellTest, KindsChooseModelsAndWalkability) {
         bool special;
     } cases[] = {
         {GroundCell::CELL_EMPTY, "stone1.c3b", false, false},    {GroundCell::CELL_FLOOR, "stone1.c3b", true, false},
-        {GroundCell::CELL_FLIPPED, "stone1.c3b", false, false},  {GroundCell::CELL_SOLID, "stone1.c3b", false, false},
+        {GroundCell::CELL_FLIPPED, "stone1.c3b", false, false},  {GroundCell::CELL_SOLID, "stone1_wall.c3b", false, false},
         {GroundCell::CELL_TELEPORT, "platform5.c3b", true, true}, {GroundCell::CELL_DOUBLE, "platform4.c3b", true, false},
-        {GroundCell::CELL_JUMP, "platform2.c3b", true, true},     {GroundCell::CELL_SOLID_ALT, "stone1.c3b", false, false},
+        {GroundCell::CELL_JUMP, "platform2.c3b", true, true},     {GroundCell::CELL_SOLID_ALT, "stone1_wall.c3b", false, false},
     };
     for (const Case& c : cases) {
         GroundCell* cell = GroundCell::create(0, c.type);
@@ -41,6 +43,28 @@ TEST_F(GroundCellTest, KindsChooseModelsAndWalkability) {
     EXPECT_EQ(GroundCell::create(0, GroundCell::CELL_SPECIAL), nullptr);
     EXPECT_EQ(GroundCell::create(0, static_cast<GroundCell::CellType>(9)), nullptr);
     EXPECT_TRUE(logged("no cell of type 4"));
+}
+
+// Solid cells stand a storey high in their level's stone style; a style without a wall model
+// still gets its solid cells, in the floor model, and says so.
+TEST_F(GroundCellTest, SolidCellsWearTheirStylesWallOrTheFloorStoneWithoutOne) {
+    GroundCell* wall = GroundCell::create(0, GroundCell::CELL_SOLID);
+    GroundCell* floor = GroundCell::create(0, GroundCell::CELL_FLOOR);
+    ASSERT_NE(wall, nullptr);
+    ASSERT_NE(floor, nullptr);
+    EXPECT_EQ(wall->getModelPath(), "stone1_wall.c3b");
+    EXPECT_GT(wall->getBoundingBox().size.height, floor->getBoundingBox().size.height + 3.0f);
+    EXPECT_FLOAT_EQ(wall->getRadius(), floor->getRadius());
+
+    std::ofstream(m_dir / "levels.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array><dict>"
+           "<key>LevelName</key><string>level_test.tmx</string><key>SkyTex</key><string>sky1</string>"
+           "<key>PlatformModel</key><string>platform4</string></dict></array></plist>\n";
+    ASSERT_TRUE(LevelsManager::getInstance()->init("levels.plist"));
+    GroundCell* plain = GroundCell::create(0, GroundCell::CELL_SOLID_ALT);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getModelFile(), "platform4.c3b");
+    EXPECT_TRUE(logged("no wall model [platform4_wall.c3b]"));
 }
 
 TEST_F(GroundCellTest, AChangedKindKeepsItsModel) {

@@ -8,6 +8,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/scene2d/LayerColor.h"
+#include "engine/scene3d/BillboardChain.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/Model.h"
 
@@ -54,9 +55,18 @@ TEST_F(MenuSceneTest, TheIntroAsksForTheModeButtonsOnceWhenTheRibbonHasFlown) {
     EXPECT_LT(glm::length(scene->getRibbonTrail()->getPosition3D() - end), 15.0f)
         << "the ribbon ends just below the camera";
     const hop::Vec3 rest = scene->getRibbonTrail()->getPosition3D();
+    // Its flight over, the ribbon fades where it stopped and is then removed, so it does not glow
+    // over the islet behind the menu for good.
+    stepSeconds(0.4f);
+    RibbonTrail* fading = scene->getRibbonTrail();
+    ASSERT_NE(fading, nullptr) << "still fading";
+    EXPECT_EQ(fading->getPosition3D(), rest) << "the ribbon flies once";
+    EXPECT_GT(fading->getTrail()->getOpacity(), 0.0f);
+    EXPECT_LT(fading->getTrail()->getOpacity(), 0.8f);
     stepSeconds(3.0f);
     EXPECT_EQ(events(EVENT_MAIN_SHOW_MODE_BTN), 1) << "once only";
-    EXPECT_EQ(scene->getRibbonTrail()->getPosition3D(), rest) << "the ribbon flies once";
+    EXPECT_EQ(scene->getRibbonTrail(), nullptr) << "removed after its fade";
+    for (hop::Node* child : scene->getChildren()) EXPECT_EQ(dynamic_cast<RibbonTrail*>(child), nullptr);
 }
 
 TEST_F(MenuSceneTest, ATouchStartsTheSuperJumpWhichAsksForTheButtonsAtItsEnd) {

@@ -24,6 +24,7 @@
 #include "engine/data/KeyValueStore.h"
 #include "engine/ui/ImageButton.h"
 #include "ui/UIManager.h"
+#include "engine/scene3d/Model.h"
 
 namespace {
 
@@ -132,7 +133,8 @@ TEST_F(RunFlowTest, ACheckpointPushesAMazeLevelAndThePopTakesTheSameRunUpAgain) 
     EXPECT_EQ(controller()->getGameState(), RunController::GAME_STATE_RUNNING);
     EXPECT_EQ(runner()->getPosition3D(), place);
     EXPECT_EQ(hop::KeyValueStore::getInstance().getString(KEY_LAST_REACH_DIFFICULT_LEVEL), "1");
-    EXPECT_TRUE(hasCheckpoint(pattern(11))) << "it shrinks away from 0.5 s to 2 s after the return";
+    // The wire cube fades at once on the return, so it never hides the runner as the run resumes.
+    EXPECT_FALSE(hasCheckpoint(pattern(11))) << "faded within a third of a second of the return";
     hopForward();
     hopForward();
     EXPECT_FALSE(hasCheckpoint(pattern(11)));
@@ -184,7 +186,25 @@ TEST_F(RunFlowTest, AHopIntoTheVoidDropsTheRunner) {
     runner()->setPosition3D(hop::Vec3(24.0f, before.y, before.z));
     stepFrames(1);
     EXPECT_EQ(runner()->getState(), Runner::MoveDrop);
-    stepSeconds(1.1f);
+    // The fall reads as one: a puff bursts at the edge the runner went over, and the runner sinks
+    // slowly at first, still in sight above the dark under the track half a second later.
+    auto puffPieces = [this, before] {
+        int pieces = 0;
+        for (hop::Node* child : controller()->getHostLayer()->getChildren()) {
+            auto* model = dynamic_cast<hop::Model*>(child);
+            if (model && model->getModelPath() == "3x3x3.c3b" &&
+                glm::length(hop::Vec2(model->getPositionX() - 24.0f, model->getPositionZ() - before.z)) < 8.0f) {
+                ++pieces;
+            }
+        }
+        return pieces;
+    };
+    EXPECT_GE(puffPieces(), 6);
+    stepSeconds(0.5f);
+    EXPECT_GT(runner()->getPositionY(), -25.0f) << "a drop that leaves the track in a few frames is not seen";
+    EXPECT_GT(runner()->getDisplayedOpacity(), 128);
+    EXPECT_EQ(puffPieces(), 0) << "the puff is gone after its burst";
+    stepSeconds(0.6f);
     EXPECT_EQ(countEvent(EVENT_RUNNER_LOSE), 1);
 }
 

@@ -67,18 +67,32 @@ TEST_F(RunnerPopUpsTest, StartPanelShowsTheWalletAndTheBestLevel) {
         float fy;
     } rows[] = {{start->getGoldLabel(), "250", 0.6f}, {start->getHeartLabel(), "3", 0.54f},
                 {start->getBestLabel(), "7", 0.48f}};
+    // The numbers end at one right edge a little inside the panel's frame, whatever their width.
+    const float right = start->getPanel()->getBoundingBox().getMaxX() - 32.0f * s - 12.0f * s;
     for (const Row& row : rows) {
         ASSERT_NE(row.label, nullptr);
         EXPECT_EQ(row.label->getString(), row.text);
-        EXPECT_EQ(row.label->getAnchorPoint(), hop::Vec2(0, 0.5f));
-        EXPECT_EQ(row.label->getPosition(), hop::Vec2(0.7f * W, row.fy * H));
+        EXPECT_EQ(row.label->getAnchorPoint(), hop::Vec2(1.0f, 0.5f));
+        EXPECT_NEAR(row.label->getPositionX(), right, 1e-3f);
+        EXPECT_FLOAT_EQ(row.label->getPositionY(), row.fy * H);
+        EXPECT_FLOAT_EQ(row.label->getScale(), s) << "a short number keeps its size";
     }
+    // Six digits of gold shrink to the room between the middle and that edge.
+    store().setString(KEY_USER_GOLD_NUM, "999999");
+    dispatcher()->dispatchCustomEvent(EVENT_START_GOLD_CHANGE);
+    hop::BitmapLabel* gold = start->getGoldLabel();
+    EXPECT_EQ(gold->getString(), "999999");
+    EXPECT_LE(gold->getContentSize().width * gold->getScale(), right - 0.5f * W + 1e-3f);
+    // The two buttons side by side, centred in the panel.
     hop::ImageButton* fresh = start->getNewGameButton();
     hop::ImageButton* again = start->getContinueButton();
     ASSERT_TRUE(fresh && again);
     EXPECT_FLOAT_EQ(fresh->getScale(), 1.2f * s);
-    EXPECT_EQ(fresh->getPosition(), hop::Vec2(0.38f * W, 0.38f * H));
-    EXPECT_NEAR(again->getPositionX(), 0.38f * W + fresh->getContentSize().width * s + 40 * s, 1e-3f);
+    EXPECT_FLOAT_EQ(fresh->getPositionY(), 0.38f * H);
+    const float left = fresh->getPositionX() - fresh->getContentSize().width * 0.6f * s;
+    const float end = again->getPositionX() + again->getContentSize().width * 0.6f * s;
+    EXPECT_NEAR((left + end) * 0.5f, 0.5f * W, 1e-3f);
+    EXPECT_GT(again->getPositionX() - fresh->getPositionX(), fresh->getContentSize().width * 0.6f * s);
 }
 
 TEST_F(RunnerPopUpsTest, NewGameSpendsNothingAndStartsAtLevelZero) {
@@ -200,7 +214,7 @@ TEST_F(RunnerPopUpsTest, DeathPopupLayout) {
     EXPECT_NEAR(shopButton->getPositionX(), 0.33f * W + home->getContentSize().width * s + 35 * s, 1e-3f);
     EXPECT_NEAR(death->getAgainButton()->getPositionX(),
                 0.33f * W + 2 * shopButton->getContentSize().width * s + 70 * s, 1e-3f);
-    EXPECT_EQ(death->getReviveButton()->getPosition(), hop::Vec2(0.5f * W, 0.38f * H));
+    EXPECT_EQ(death->getReviveButton()->getPosition(), hop::Vec2(0.5f * W, 0.4f * H));  // above the frame
     EXPECT_EQ(death->getContentPanel(), death->getPanel());
 }
 

@@ -372,3 +372,82 @@ TEST(ModelContentTest, TheToolStopsWithAClearMessageOnBrokenInput) {
   }
   fs::remove_all(dir);
 }
+
+namespace {
+
+// One vertex of a built model as the shader sees it: its normal and its vertex colour.
+struct LitVertex {
+  std::array<float, 3> normal;
+  std::array<float, 4> color;
+};
+
+std::vector<LitVertex> litVertices(const std::string& name) {
+  tinygltf::TinyGLTF loader;
+  tinygltf::Model gltf;
+  std::string err, warn;
+  std::vector<LitVertex> out;
+  if (!loader.LoadBinaryFromFile(&gltf, &err, &warn, (kResources / "models" / (name + ".glb")).string())) {
+    ADD_FAILURE() << name << ": " << err;
+    return out;
+  }
+  const tinygltf::Primitive& prim = gltf.meshes.at(0).primitives.at(0);
+  auto floats = [&](const char* attr) {
+    const tinygltf::Accessor& a = gltf.accessors[prim.attributes.at(attr)];
+    const tinygltf::BufferView& v = gltf.bufferViews[a.bufferView];
+    return reinterpret_cast<const float*>(gltf.buffers[v.buffer].data.data() + v.byteOffset + a.byteOffset);
+  };
+  const float* n = floats("NORMAL");
+  const float* c = floats("COLOR_0");
+  size_t count = gltf.accessors[prim.attributes.at("NORMAL")].count;
+  for (size_t i = 0; i < count; ++i) {
+    out.push_back({{{n[i * 3], n[i * 3 + 1], n[i * 3 + 2]}}, {{c[i * 4], c[i * 4 + 1], c[i * 4 + 2], c[i * 4 + 3]}}});
+  }
+  return out;
+}
+
+// The runner's lights on a face: ambient 150 and the sun (158) shining along (-2, -4, -3).
+float runnerLight(const std::array<float, 3>& normal) {
+  const float len = std::sqrt(29.0f);
+  float facing = (2.0f * normal[0] + 4.0f * normal[1] + 3.0f * normal[2]) / len;
+  return 150.0f / 255.0f + 158.0f / 255.0f * std::max(0.0f, facing);
+}
+
+}  // namespace
+
+// The run tints every cell with its colour and the shader multiplies it by vertex colour and light:
+// a top brighter than white once lit clips the colour (a pastel yellow became (255, 255, 155)).
+TEST(ModelContentTest, RunnerTopsShowTheRunColourUnderTheRunnersLights) {
+  for (const char* name : {"terrain1", "terrain2", "terrain3", "terrain4", "1x1", "1x1x1", "startpoint", "sidebar"}) {
+    float brightestTop = 0.0f, brightestSide = 0.0f;
+    for (const LitVertex& v : litVertices(name)) {
+      float lit = runnerLight(v.normal);
+      float brightest = std::max({v.color[0], v.color[1], v.color[2]}) * lit;
+      if (v.normal[1] > 0.5f) {
+        brightestTop = std::max(brightestTop, brightest);
+      } else if (std::fabs(v.normal[1]) < 0.5f && (v.normal[0] > 0.5f || v.normal[2] > 0.5f)) {
+        brightestSide = std::max(brightestSide, brightest);  // the sides the runner's camera sees
+      }
+    }
+    EXPECT_LE(brightestTop, 1.0f) << name << ": a lit top clips the run colour";
+    EXPECT_GE(brightestTop, 0.95f) << name << ": the brightest top is more than 5 % under the run colour";
+    EXPECT_LT(brightestSide, 0.95f * brightestTop) << name << ": a side is not clearly darker than the top";
+  }
+}
+
+// Solid maze cells wear a wall of their level's stone style: a swipe that stops in front of one must
+// show why, so a wall stands a storey above the walkable stones on the same footprint.
+TEST(ModelContentTest, EveryStoneStyleHasAWallThatStandsAboveItsFloorStone) {
+  for (const std::string style : {"stone1", "stone2", "stone3", "stone4"}) {
+    const std::string wall = style + "_wall";
+    ASSERT_TRUE(fs::exists(kResources / "models" / (wall + ".glb"))) << wall;
+    Box floor = modelBox(style);
+    Box solid = modelBox(wall);
+    for (int axis : {0, 2}) {
+      EXPECT_FLOAT_EQ(solid.min[axis], floor.min[axis]) << wall << ": footprint";
+      EXPECT_FLOAT_EQ(solid.max[axis], floor.max[axis]) << wall << ": footprint";
+    }
+    EXPECT_FLOAT_EQ(solid.min[1], floor.min[1]) << wall << ": stands on the board like its stone";
+    EXPECT_GE(solid.max[1] - floor.max[1], 3.0f) << wall << ": not clearly higher than the floor stone";
+    EXPECT_NE(readFile(kResources / "models" / (wall + ".glb")), readFile(kResources / "models" / (style + ".glb")));
+  }
+}

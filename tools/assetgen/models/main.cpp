@@ -107,7 +107,7 @@ const Mesh* findMesh(const std::vector<BuiltModel>& models, const std::string& n
 bool buildScenePreview(const std::vector<BuiltModel>& models, const std::string& character, Image* out) {
   const char* needed[] = {"terrain1", "terrain2", "terrain3", "terrain4", "sidebar", "goldbig", "heart",
                           "bird", "fakeshadow", "stone1", "stone2", "arrow", "platform2", "platform4",
-                          "platform5", "platform_stand", "8x8x8", "3x3x3", "cloud", "sea", "sea1", "sea2",
+                          "platform5", "stone1_wall", "stone2_wall", "platform_stand", "8x8x8", "3x3x3", "cloud", "sea", "sea1", "sea2",
                           "sea3", "startpoint", "plane"};
   for (const char* n : needed) {
     if (!findMesh(models, n)) {
@@ -127,10 +127,12 @@ bool buildScenePreview(const std::vector<BuiltModel>& models, const std::string&
   // Runner: the start rows and two patterns ahead, the runner at (0, 4.8, 0) with scale 0.375, pick-ups at
   // y 5 on cells, a bird at 2R, clouds at y -80 with scale 2.5, rails at PosX +-21.
   Mesh runner;
-  // Typical run colours: red, orange, yellow, green, cyan, blue, purple.
-  const std::array<float, 3> runColors[7] = {{{0.95f, 0.45f, 0.45f}}, {{1.0f, 0.68f, 0.35f}}, {{1.0f, 0.88f, 0.4f}},
-                                             {{0.55f, 0.88f, 0.45f}}, {{0.4f, 0.85f, 0.92f}}, {{0.5f, 0.65f, 1.0f}},
-                                             {{0.75f, 0.55f, 0.95f}}};
+  // The run's colours as the game draws them (the middle of each colour helper's range): red, orange, yellow,
+  // green, cyan, blue, purple. The game shows the same tops, so the preview is what a player sees.
+  auto rgb = [](int r, int g, int b) { return std::array<float, 3>{{r / 255.0f, g / 255.0f, b / 255.0f}}; };
+  const std::array<float, 3> runColors[7] = {rgb(254, 166, 166), rgb(254, 219, 174), rgb(254, 254, 153),
+                                             rgb(217, 245, 172), rgb(199, 244, 254), rgb(163, 208, 254),
+                                             rgb(225, 180, 254)};
   const char* rows[] = {"SSSSS", "SSSSS", "SSSSS", "11211", "2.1.2", "13.31", ".444.", "1.2.1", "22122", "1...1",
                         "3.1.3", "12121", "..4..", "21112"};
   for (int r = 0; r < 14; ++r) {
@@ -160,14 +162,15 @@ bool buildScenePreview(const std::vector<BuiltModel>& models, const std::string&
   appendPlaced(runner, m("cloud"), {{-40, -80, -20}}, {{0, 180, 0}}, {{2.5f, 2.5f, 2.5f}});
 
   // Maze: a 5 x 5 board of stones 2 rho apart at scale 0.9, a flipped stone showing its underside and its
-  // coin, special cells, the player at y 4.8 turned 180 and two arrows 2 above their cells.
+  // coin, special cells, two walls (solid cells), the player at y 4.8 turned 180 and two arrows 2 above their cells.
   Mesh maze;
-  const char* board[] = {"11511", "1f121", "14p21", "12111", "11171"};
+  const char* board[] = {"1151w", "1f121", "14p21", "12W11", "11171"};
   for (int r = 0; r < 5; ++r) {
     for (int c = 0; c < 5; ++c) {
       std::array<float, 3> at = {{10.0f * r, 0, 10.0f * c}};
       char k = board[r][c];
-      const char* name = k == '5' ? "platform5" : k == '4' ? "platform4" : k == '7' ? "platform2" : k == '2' ? "stone2" : "stone1";
+      const char* name = k == '5' ? "platform5" : k == '4' ? "platform4" : k == '7' ? "platform2" : k == '2' ? "stone2"
+                         : k == 'w' ? "stone1_wall" : k == 'W' ? "stone2_wall" : "stone1";
       if (k == 'f' || k == 'p') {
         appendPlaced(maze, m("stone1"), at, {{180, 0, 0}}, {{0.9f, 0.9f, 0.9f}});
         if (k == 'f') {
