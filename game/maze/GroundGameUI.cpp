@@ -168,6 +168,12 @@ void GroundGameUI::addPlayButtons(float W, float H, float s, bool fromRun) {
     // Restart beside the give-up button; the stones left and the hint under the top row; the
     // levels in the bottom-left corner (the run's maze has one level and no list).
     m_restartButton = addFrameButton("btn_maze_restart_normal.png", "btn_maze_restart_pressed.png", 0.9f * W - 96.0f * s, 0.93f * H, s, [this] { onRestart(); });
+    if (m_restartButton && m_levelLabel) {
+        // The level number ends before the restart button, however wide its caption leaves it.
+        const float restartLeft = m_restartButton->getPositionX() - 0.5f * m_restartButton->getContentSize().width * s;
+        m_levelMaxWidth = std::min(m_levelMaxWidth, restartLeft - 8.0f * s - m_levelLabel->getPositionX());
+        fitLevelLabel();
+    }
     if (hop::Sprite* caption = picture(UtilityHelper::getLocalString("UI_GROUND_STONES_LEFT"))) {
         caption->setAnchorPoint(hop::Vec2(1.0f, 0.5f));
         caption->setScale(s);

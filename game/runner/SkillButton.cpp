@@ -25,6 +25,9 @@ constexpr float kGrowSeconds = 0.5f;
 constexpr float kStartScale = 0.3f;
 constexpr uint8_t kRingOpacity = 200;
 constexpr float kRingDegreesPerSecond = 180.0f;
+// The ring and the charge around the face are a tenth wider than the face, all three centred on
+// the button's place, so that at the ready scale the whole ring shows on the screen.
+constexpr float kRingOverFace = 1.1f;
 
 // The charge moves in steps of a ten-thousandth: 0.2 is not exact in binary, and 125 plain float
 // steps of it from 100 stop just above 75, one forward hop short of ready.
@@ -72,13 +75,16 @@ bool SkillButton::init(const std::string& faceFrame, const std::string& coverFra
     m_progressTimer->setPercentage(m_value);
 
     addChild(m_container);
-    m_face->setAnchorPoint(hop::Vec2(0.0f, 0.0f));
+    m_face->setAnchorPoint(hop::Vec2(0.5f, 0.5f));
+    const float ringScale = kRingOverFace * m_face->getContentSize().width / m_ring->getContentSize().width;
+    m_ring->setScale(ringScale);
+    m_progressTimer->setScale(ringScale);
     m_container->addChild(m_face);
     m_ring->setOpacity(kRingOpacity);
     m_ring->runAction(hop::RepeatForever::create(hop::RotateBy::create(1.0f, kRingDegreesPerSecond)));
     m_container->addChild(m_ring);
     m_container->addChild(m_progressTimer);
-    m_cover->setAnchorPoint(hop::Vec2(0.0f, 0.0f));
+    m_cover->setAnchorPoint(hop::Vec2(0.5f, 0.5f));
     m_container->addChild(m_cover);
 
     m_container->setScale(kStartScale);

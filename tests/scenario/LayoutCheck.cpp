@@ -50,8 +50,19 @@ std::string describe(const hop::Node* node) {
     return out;
 }
 
+float worldScaleOf(const hop::Node* node) {
+    return glm::length(hop::Vec3(node->getNodeToWorldTransform()[0]));
+}
+
 hop::Rect worldBox(const hop::Node* node) {
     const hop::Size size = node->getContentSize();
+    // A picture spinning about its centre (the skill button's ring) is round: what shows of it is
+    // its box unturned, not the box of its turned corners.
+    if (node->getRotation() != 0.0f && node->getAnchorPoint() == hop::Vec2(0.5f, 0.5f)) {
+        const hop::Vec4 c = node->getNodeToWorldTransform() * hop::Vec4(0.5f * size.width, 0.5f * size.height, 0, 1);
+        const float k = worldScaleOf(node);
+        return hop::Rect(c.x - 0.5f * size.width * k, c.y - 0.5f * size.height * k, size.width * k, size.height * k);
+    }
     const hop::Mat4 m = node->getNodeToWorldTransform();
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (int k = 0; k < 4; ++k) {

@@ -123,11 +123,11 @@ TEST_F(GameUITest, APopupTheUiManagerDropsTakesItsHudFlagWithIt) {
     // Still sliding in, and slid in (the run frozen), and the shop: each dropped by a new init.
     for (float slide : {0.2f, 0.6f}) {
         SCOPED_TRACE(slide);
-        tap(centreOf(hud->getPauseButton()));
+        pressBack();  // the back key pauses (and marks the pause as the key's)
         stepSeconds(slide);
         ASSERT_TRUE(hud->isPaused());
+        ASSERT_TRUE(hud->isBackKey());
         EXPECT_EQ(hud->isFrozen(), slide > 0.5f);
-        pressBack();
         ui()->init(m_host);
         EXPECT_FALSE(hud->isPaused());
         EXPECT_FALSE(hud->isBackKey());

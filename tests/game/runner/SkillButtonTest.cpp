@@ -56,8 +56,11 @@ TEST_F(SkillButtonTest, BuiltAsTheHudShowsIt) {
     EXPECT_EQ(children[1], button->getRing());
     EXPECT_EQ(children[2], button->getProgressTimer());
     EXPECT_EQ(children[3], button->getCover());
-    EXPECT_EQ(button->getFace()->getAnchorPoint(), hop::Vec2(0, 0));
-    EXPECT_EQ(button->getCover()->getAnchorPoint(), hop::Vec2(0, 0));
+    // Face and cover centred in the ring, which is a tenth wider than the face.
+    EXPECT_EQ(button->getFace()->getAnchorPoint(), hop::Vec2(0.5f, 0.5f));
+    EXPECT_EQ(button->getCover()->getAnchorPoint(), hop::Vec2(0.5f, 0.5f));
+    EXPECT_NEAR(button->getRing()->getContentSize().width * button->getRing()->getScale(),
+                1.1f * button->getFace()->getContentSize().width, 0.01f);
     EXPECT_EQ(button->getRing()->getOpacity(), 200);
     EXPECT_TRUE(button->getProgressTimer()->isReverseDirection());
     EXPECT_FLOAT_EQ(button->getContainer()->getScale(), SkillButton::kRestScale) << "grown from 0.3 to 0.7";
