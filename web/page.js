@@ -15,6 +15,10 @@
     var value = query.get(name);
     if (value !== null && /^[A-Za-z0-9_.-]{1,32}$/.test(value)) args.push('--' + name, value);
   });
+  // A script of the page itself (a test) may add arguments before the game starts.
+  if (Array.isArray(window.hopExtraArguments)) {
+    window.hopExtraArguments.forEach(function (arg) { if (typeof arg === 'string') args.push(arg); });
+  }
 
   function showMessage(text, buttonText) {
     loading.hidden = true;

@@ -1,5 +1,5 @@
 // Functions the browser page (and its tests) call into the running game: the stored text of a key
-// and the number of frames run, read over the page's own JavaScript.
+// the number of frames run and the game time, read over the page's own JavaScript.
 #include "engine/data/KeyValueStore.h"
 #include "engine/platform/Application.h"
 
@@ -20,6 +20,13 @@ EMSCRIPTEN_KEEPALIVE const char* hop_store_get(const char* key) {
 EMSCRIPTEN_KEEPALIVE double hop_frame_count() {
     hop::Application* app = hop::Application::getInstance();
     return app ? static_cast<double>(app->getFrameCount()) : 0.0;
+}
+
+/// Seconds of game time since the application started (the sum of the frames' steps), so a test
+/// waits in the game's time however slowly the browser draws.
+EMSCRIPTEN_KEEPALIVE double hop_elapsed_seconds() {
+    hop::Application* app = hop::Application::getInstance();
+    return app ? app->getElapsedTime() : 0.0;
 }
 
 }  // extern "C"
