@@ -24,5 +24,5 @@ if [ ! -f "$web/build.ninja" ] || ! grep -q "HOP_WEB_PREFIX:PATH=$prefix\$" "$we
   emcmake cmake -S "$top" -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DHOP_WEB_PREFIX="$prefix" -DHOP_WEB_RESOURCES="$build/Resources" >/dev/null
 fi
-cmake --build "$web" -j "$jobs" --target hopstone
+cmake --build "$web" -j "$jobs" --target hopstone number_text_check
 echo "web-build: the page is in $web/index.html"
