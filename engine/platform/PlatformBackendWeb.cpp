@@ -25,10 +25,12 @@ WebLoop s_loop;
 EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     if (!s_loop.app) return EM_FALSE;
     if (event->hidden) {
+        log("Application: the page is hidden (background)");
         s_loop.app->enterBackground();
     } else {
         // The frames stopped while hidden: the first one back must not count the time away.
         s_loop.lastMs = emscripten_get_now();
+        log("Application: the page is shown again (foreground)");
         s_loop.app->enterForeground();
     }
     return EM_FALSE;

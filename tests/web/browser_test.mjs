@@ -117,6 +117,30 @@ class Player {
   }
 }
 
+// Another tab in front hides the game's page: the run pauses and the store is copied to the
+// browser's storage; back in front, the pause popup's Continue resumes the run.
+async function backgroundAndBack(page, player) {
+  await page.evaluate(() => {
+    window.hopSyncs = 0;
+    Module.onStoreSynced = () => { window.hopSyncs += 1; };
+  });
+  const other = await page.browser().newPage();
+  await other.bringToFront();
+  await player.untilLog('Application: the page is hidden (background)', 10);
+  await page.waitForFunction(() => window.hopSyncs > 0, { timeout: 10000 }).catch(() => {
+    throw new Error('the store was not copied to the browser when the page was hidden');
+  });
+  await page.bringToFront();
+  await other.close();
+  await player.untilLog('Application: the page is shown again (foreground)', 10);
+  await player.wait(0.8);
+  await player.shot('run_background_pause');
+  await player.tap(711, 924);  // Continue, on the pause popup the background opened
+  await player.untilLog('onRecoverPause', 10);
+  await player.wait(3.5);      // the count-down
+  player.step('hidden and shown again: the run paused, the store was copied, Continue resumed it');
+}
+
 async function play(page, url, out, figures) {
   const player = new Player(page, out);
 
@@ -184,6 +208,7 @@ async function play(page, url, out, figures) {
     ++hops;
     if (hops === 4) fpsRunner = player.measureFps(2);
     if (hops === 6) await player.shot('run_hops');
+    if (hops === 8) await backgroundAndBack(page, player);
     await player.wait(0.45);
   }
   figures.fpsRunner = await (fpsRunner || player.measureFps(2));
