@@ -52,7 +52,7 @@ function loadFiles(dir) {
   return loaded;
 }
 
-export function startServer({ dir, port, lan }) {
+export async function startServer({ dir, port, lan }) {
   const loaded = loadFiles(dir);
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://localhost');
