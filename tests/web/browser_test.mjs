@@ -1,8 +1,9 @@
 // The browser build played in Debian's headless Chromium over the DevTools protocol: the page is
 // served from this machine, the first frame is seen, the menu is clicked into a maze level that is
-// won by touch from its record, the runner is hopped by touch until it dies, the page is reloaded
-// and the stored gold and maze level are found kept; Escape on the menu leaves the game. Any
-// console error or page error fails the test. Screenshots and the figures go to --out.
+// won by touch from its record, the runner is hopped by touch until it dies (the tab hidden and
+// shown on the way), the page is reloaded and the stored gold and maze level are found kept;
+// Escape on the menu leaves the game; a damaged save still lets the game start. Any console error
+// or page error fails the test. Screenshots and the figures go to --out.
 //   node tests/web/browser_test.mjs --dir build/web --out build/web-test [--chromium PATH]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -235,6 +236,21 @@ async function play(page, url, out, figures) {
   await player.untilLog('exitGame', 1);
   await player.shot('after_escape');
   player.step('Escape on the menu left the game');
+
+  // ---- A damaged save in the browser's storage: the game says so and still starts ----
+  await page.evaluate(async () => {
+    for (const name of ['userdata.db-wal', 'userdata.db-shm']) {
+      try { Module.FS.unlink(`/userdata/${name}`); } catch (e) { /* not there: nothing to remove */ }
+    }
+    Module.FS.writeFile('/userdata/userdata.db', 'this is not a database, it is a damaged save');
+    await new Promise((resolve) => Module.FS.syncfs(false, resolve));
+  });
+  await player.load(url);
+  await player.untilLog('roleArrValue:', 20);
+  if (!(await player.logHas('KeyValueStore:'))) throw new Error('the damaged save was not reported in the log');
+  await player.wait(2);
+  await player.shot('damaged_save_menu');
+  player.step('a damaged save was reported and the menu came up all the same');
 }
 
 async function main() {
