@@ -421,6 +421,8 @@ void GroundLayer::onTouchesEnded(const std::vector<hop::Touch*>& touches, hop::E
     const hop::Vec2 end = convertToNodeSpace(touches.front()->getLocation());
     const float dx = std::abs(end.x - m_touchStart.x);
     const float dy = std::abs(end.y - m_touchStart.y);
+    // The board lies turned a quarter on the screen, so a screen direction is another board
+    // direction, on purpose: left is down the board, right is up, down is right, up is left.
     if (dx > 10.0f && dx >= dy) {
         if (end.x < m_touchStart.x) {
             hop::log("向左移动");
