@@ -87,8 +87,11 @@ cmake_web=(cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE
 
 # ---- SDL2: its configure is slow under emcc (a second per check), so it starts first ----
 build_sdl2() {
+  # Its checks only compile, never link: a link under emcc also runs its JavaScript compiler, which
+  # made this configure take three times as long. For 2.26.5 the SDL_config.h written is the same
+  # byte for byte either way (Emscripten's libc has what the link checks look for).
   "${cmake_web[@]}" -S "${dir[libsdl2]}" -B "$work/build-sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
-    -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON -DSDL_STATIC_PIC=OFF
+    -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON -DSDL_STATIC_PIC=OFF -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
   cmake --build "$work/build-sdl2" -j "$jobs"
   cmake --install "$work/build-sdl2"
   # SDL2_mixer: MP3 by dr_mp3 and Ogg by stb_vorbis (both inside its source), nothing else.
