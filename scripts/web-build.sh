@@ -18,7 +18,7 @@ done
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 
 "$top/scripts/build.sh" resources -j "$jobs"
-prefix="$(HOP_JOBS="$jobs" "$top/scripts/web-libs.sh" "$build/web-libs" | tail -n 1)"
+prefix="$(HOP_JOBS="$jobs" "$top/scripts/web-libs.sh" "$build/web-libs")"
 web="$build/web"
 if [ ! -f "$web/build.ninja" ] || ! grep -q "HOP_WEB_PREFIX:PATH=$prefix\$" "$web/CMakeCache.txt"; then
   emcmake cmake -S "$top" -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=Release \

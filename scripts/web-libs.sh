@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libraries of the browser build (SDL2, SDL2_mixer, SQLite, zlib, pugixml, stb,
 # tinygltf) with Emscripten from Debian's source packages, into a prefix cached under ROOT.
-#   scripts/web-libs.sh ROOT        prints the prefix (ROOT/prefix-<key>) on its last line
+#   scripts/web-libs.sh ROOT        prints the prefix (ROOT/prefix-<key>) on stdout, the rest on stderr
 # The key covers the emcc version, the source versions and this script, so a second run with
 # nothing changed reuses the prefix in a second; the sources are the versions of the desktop
 # -dev packages installed here, so both targets build against the same library code.
@@ -44,7 +44,7 @@ key_text+=" $(sha256sum "$0" | cut -c1-16)"
 key="$(printf '%s' "$key_text" | sha256sum | cut -c1-16)"
 prefix="$root/prefix-$key"
 if [ -f "$prefix/.complete" ]; then
-  echo "web-libs: cached libraries in $prefix"
+  echo "web-libs: cached libraries in $prefix" >&2
   echo "$prefix"
   exit 0
 fi
@@ -186,5 +186,9 @@ done
 
 printf '%s\n' "$key_text" > "$prefix/.complete"
 rm -rf "$work/src" "$work/build-"*
-echo "web-libs: built in $(( $(date +%s) - start )) s into $prefix"
+# Prefixes of other keys (older versions, an older script) are not used again.
+for old in "$root"/prefix-* "$root"/work-*; do
+  case "$old" in "$prefix" | "$work") ;; *) rm -rf "$old" ;; esac
+done
+echo "web-libs: built in $(( $(date +%s) - start )) s into $prefix" >&2
 echo "$prefix"
