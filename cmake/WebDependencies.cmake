@@ -54,7 +54,7 @@ function(hop_web_page target resources)
     # Our own libSDL2.a opens audio through JavaScript functions it does not pull in by itself
     # (their names start with '$', so they are listed in a file the shell does not touch).
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-functions.json
-    "-sEXPORTED_FUNCTIONS=_main,_hop_store_get,_hop_frame_count,_hop_elapsed_seconds"
+    "-sEXPORTED_FUNCTIONS=_main,_hop_store_get,_hop_frame_count,_hop_elapsed_seconds,_hop_sound_enabled"
     "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ccall,cwrap,UTF8ToString,addRunDependency,removeRunDependency"
     --pre-js ${CMAKE_SOURCE_DIR}/web/pre.js
     --preload-file ${resources}@/Resources)

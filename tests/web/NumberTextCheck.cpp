@@ -39,8 +39,9 @@ int main() {
         const char* end = c.text + std::strlen(c.text);
         double d = -7.0;
         auto rd = hop::readNumberText(c.text, end, d);
-        bool dOk = rd.ptr - c.text == c.readCount && rd.ec == c.doubleResult &&
-                   (c.doubleResult == ok ? d == c.doubleValue && std::signbit(d) == std::signbit(c.doubleValue) : d == -7.0);
+        bool dValue = c.doubleResult == ok ? d == c.doubleValue && std::signbit(d) == std::signbit(c.doubleValue)
+                                           : d == -7.0;
+        bool dOk = rd.ptr - c.text == c.readCount && rd.ec == c.doubleResult && dValue;
         check(dOk, std::string("read [") + c.text + "] as double");
         float f = -7.0f;
         auto rf = hop::readNumberText(c.text, end, f);

@@ -156,11 +156,22 @@ async function play(page, url, out, figures) {
   player.step(`menu at ${figures.fpsMenu} fps`);
   await player.shot('menu');
 
+  // ---- The sound switch, by touch: off, then on again ----
+  await player.tap(864, 1786);
+  await player.wait(0.3);
+  const soundOff = await page.evaluate(() => Module._hop_sound_enabled());
+  await player.shot('menu_sound_off');
+  await player.tap(864, 1786);
+  await player.wait(0.3);
+  const soundOn = await page.evaluate(() => Module._hop_sound_enabled());
+  if (soundOff !== 0 || soundOn !== 1) throw new Error(`the sound switch went ${soundOff} then ${soundOn}, not 0 then 1`);
+  player.step('the sound switch went off and on again');
+
   // ---- The maze from the menu's button (a mouse click), level 0 won by touch from its record ----
   await player.click(604, 738);
   await player.wait(3.7);
   const audio = await page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
-  player.step(`audio after the first click: ${audio}`);
+  player.step(`audio after the first touches and click: ${audio}`);
   if (audio !== 'running') throw new Error(`the audio did not start on the first gesture (${audio})`);
   await player.shot('maze_rules');
   await player.tap(480, 300);  // the rules overlay: this tap only closes it

@@ -179,8 +179,11 @@ TEST(NumberTextTest, ReadsMadeUpTextsAsTheStandardDoes) {
         float oursF = 1.5f, theirsF = 1.5f;
         auto r3 = readNumberText(b, e, oursF);
         auto r4 = std::from_chars(b, e, theirsF);
-        bool same = r1.ec == r2.ec && r1.ptr == r2.ptr && (ours == theirs || (std::isnan(ours) && std::isnan(theirs))) &&
-                    r3.ec == r4.ec && r3.ptr == r4.ptr && (oursF == theirsF || (std::isnan(oursF) && std::isnan(theirsF)));
+        bool sameDouble =
+            r1.ec == r2.ec && r1.ptr == r2.ptr && (ours == theirs || (std::isnan(ours) && std::isnan(theirs)));
+        bool sameFloat =
+            r3.ec == r4.ec && r3.ptr == r4.ptr && (oursF == theirsF || (std::isnan(oursF) && std::isnan(theirsF)));
+        bool same = sameDouble && sameFloat;
         if (!same) {
             ADD_FAILURE() << "reading [" << text << "]";
             ++mismatches;
