@@ -2,8 +2,10 @@
 // the help replay and the pick-ups.
 #include "maze/GroundLayer.h"
 
+#include "assets/sounds/SoundLevels.h"
 #include "core/AlisaMethod.h"
 #include "core/GameConstants.h"
+#include "core/GameSound.h"
 #include "core/RoleManager.h"
 #include "core/UtilityHelper.h"
 #include "maze/GameController.h"
@@ -12,7 +14,6 @@
 #include "maze/Player.h"
 #include "maze/StepManager.h"
 
-#include "engine/audio/AudioPlayer.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -50,8 +51,6 @@ int readCarryProp(const hop::TileMapObject& object) {
     return it == object.properties.end() ? 0 : it->second.asInt();
 }
 
-void playEffect(const char* file, float volume = 1.0f) { hop::AudioPlayer::getInstance().play(file, false, volume); }
-
 void addToStoredInt(const char* key, int amount) {
     hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
     store.setString(key, std::to_string(hop::parseLeadingInt(store.getString(key)) + amount));
@@ -84,65 +83,74 @@ bool GroundLayer::init(int level) {
         hop::log("GroundLayer: the map [%s] has no object group", mapName.c_str());
         return false;
     }
+    buildBoard(map, mapName);
+    GameSound::play("stoneroll.wav");
+    if (!createArrows()) return false;
+    listenToTouches();
+    runAction(hop::Sequence::create({hop::Delay::create(2.5f), hop::CallFunction::create([this] { initEnd(); })}));
+    return true;
+}
+
+void GroundLayer::buildBoard(const hop::TileMap& map, const std::string& mapName) {
     const int width = map.getWidth();
     const int height = map.getHeight();
     m_mapSize = hop::Size(static_cast<float>(width), static_cast<float>(height));
     const std::vector<hop::TileMapObject>& objects = map.getObjectGroups().front().objects;
-
-    if (static_cast<long long>(objects.size()) == static_cast<long long>(width) * height) {
-        m_cells.assign(objects.size(), nullptr);
-        for (int r = 0; r < height; ++r) {
-            for (int c = 0; c < width; ++c) {
-                const int index = r * width + c;
-                const hop::TileMapObject& object = objects[index];
-                int type = readCellType(object, index);
-                if (type == GroundCell::CELL_SPECIAL || type < GroundCell::CELL_EMPTY || type > GroundCell::CELL_SOLID_ALT) {
-                    hop::log("GroundLayer: place %d of [%s] has the unplayable type %d, read as an empty place", index,
-                             mapName.c_str(), type);
-                    type = GroundCell::CELL_EMPTY;
-                }
-                GroundCell* cell = GroundCell::create(level, static_cast<GroundCell::CellType>(type));
-                if (!cell) {
-                    hop::log("GroundLayer: place %d of [%s] is left without a cell", index, mapName.c_str());
-                    continue;  // the slot stays empty, so later places keep their index
-                }
-                const float rho = cell->getRadius();
-                m_cellRadius = rho;
-                const hop::Vec3 place(2.0f * r * rho, 0.0f, 2.0f * c * rho);
-                cell->setPosition3D(hop::Vec3(place.x, -40.0f, place.z));
-                cell->setScale(0.0f);
-                cell->setIndexX(c);
-                cell->setIndexY(r);
-                addChild(cell);
-                m_cells[index] = cell;
-                if (!m_playing) generateDecorator(cell);
-                if (type == GroundCell::CELL_EMPTY) {
-                    cell->setVisible(false);
-                } else if (type == GroundCell::CELL_TELEPORT) {
-                    cell->setCarryProp(readCarryProp(object));
-                } else if (type == GroundCell::CELL_DOUBLE) {
-                    if (GroundCell* revive = GroundCell::create(level, GroundCell::CELL_FLOOR)) {
-                        revive->setPosition3D(hop::Vec3(place.x, -40.0f, place.z));
-                        revive->setIndexX(c);
-                        revive->setIndexY(r);
-                        cell->setReviveCell(revive);
-                        addChild(revive);
-                        riseCell(revive, place);
-                        revive->setVisible(false);
-                    }
-                }
-                riseCell(cell, place);
-            }
-        }
-        // Rows run along x and columns along z, so the centre is (rows - 1, columns - 1) radii away.
-        m_offset = hop::Vec3((height - 1) * m_cellRadius, 0.0f, (width - 1) * m_cellRadius);
-    } else {
+    if (static_cast<long long>(objects.size()) != static_cast<long long>(width) * height) {
         hop::log("GroundLayer: the map [%s] has %d objects for %d x %d places; the board stays empty",
                  mapName.c_str(), static_cast<int>(objects.size()), width, height);
+        return;
     }
+    m_cells.assign(objects.size(), nullptr);
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) placeCell(objects[r * width + c], r * width + c, r, c, mapName);
+    }
+    // Rows run along x and columns along z, so the centre is (rows - 1, columns - 1) radii away.
+    m_offset = hop::Vec3((height - 1) * m_cellRadius, 0.0f, (width - 1) * m_cellRadius);
+}
 
-    playEffect("stoneroll.wav");
+void GroundLayer::placeCell(const hop::TileMapObject& object, int index, int row, int column,
+                            const std::string& mapName) {
+    int type = readCellType(object, index);
+    if (type == GroundCell::CELL_SPECIAL || type < GroundCell::CELL_EMPTY || type > GroundCell::CELL_SOLID_ALT) {
+        hop::log("GroundLayer: place %d of [%s] has the unplayable type %d, read as an empty place", index,
+                 mapName.c_str(), type);
+        type = GroundCell::CELL_EMPTY;
+    }
+    GroundCell* cell = GroundCell::create(m_level, static_cast<GroundCell::CellType>(type));
+    if (!cell) {
+        hop::log("GroundLayer: place %d of [%s] is left without a cell", index, mapName.c_str());
+        return;  // the slot stays empty, so later places keep their index
+    }
+    const float rho = cell->getRadius();
+    m_cellRadius = rho;
+    const hop::Vec3 place(2.0f * row * rho, 0.0f, 2.0f * column * rho);
+    cell->setPosition3D(hop::Vec3(place.x, -40.0f, place.z));
+    cell->setScale(0.0f);
+    cell->setIndexX(column);
+    cell->setIndexY(row);
+    addChild(cell);
+    m_cells[index] = cell;
+    if (!m_playing) generateDecorator(cell);
+    if (type == GroundCell::CELL_EMPTY) {
+        cell->setVisible(false);
+    } else if (type == GroundCell::CELL_TELEPORT) {
+        cell->setCarryProp(readCarryProp(object));
+    } else if (type == GroundCell::CELL_DOUBLE) {
+        if (GroundCell* revive = GroundCell::create(m_level, GroundCell::CELL_FLOOR)) {
+            revive->setPosition3D(hop::Vec3(place.x, -40.0f, place.z));
+            revive->setIndexX(column);
+            revive->setIndexY(row);
+            cell->setReviveCell(revive);
+            addChild(revive);
+            riseCell(revive, place);
+            revive->setVisible(false);
+        }
+    }
+    riseCell(cell, place);
+}
 
+bool GroundLayer::createArrows() {
     Arrow** arrows[] = {&m_pArrowUp, &m_pArrowDown, &m_pArrowLeft, &m_pArrowRight};
     const float turns[] = {0.0f, 180.0f, 90.0f, -90.0f};
     for (int type = 0; type < 4; ++type) {
@@ -154,15 +162,15 @@ bool GroundLayer::init(int level) {
         addChild(arrow);
         *arrows[type] = arrow;
     }
+    return true;
+}
 
+void GroundLayer::listenToTouches() {
     auto* listener = hop::EventListenerTouchAllAtOnce::create();
     listener->onTouchesBegan = [this](const std::vector<hop::Touch*>& t, hop::Event* e) { onTouchesBegan(t, e); };
     listener->onTouchesMoved = [this](const std::vector<hop::Touch*>& t, hop::Event* e) { onTouchesMoved(t, e); };
     listener->onTouchesEnded = [this](const std::vector<hop::Touch*>& t, hop::Event* e) { onTouchesEnded(t, e); };
     hop::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-
-    runAction(hop::Sequence::create({hop::Delay::create(2.5f), hop::CallFunction::create([this] { initEnd(); })}));
-    return true;
 }
 
 void GroundLayer::riseCell(GroundCell* cell, const hop::Vec3& place) {
@@ -241,9 +249,9 @@ void GroundLayer::flipIndexCell(int column, int row) {
     case Player::MoveDown: turn = hop::Vec3(0.0f, 0.0f, -180.0f); break;
     default: break;
     }
-    playEffect("stoneflip.wav");
+    GameSound::play("stoneflip.wav");
     GroundCell* cell = m_currentCell;
-    auto* flip = hop::Sequence::create({hop::RotateTo::create(0.3f, turn),
+    auto* flip = hop::Sequence::create({hop::RotateTo::create(kStoneFlipTurnSeconds, turn),
                                         hop::CallFunction::create([this] { setCurrentCellTypeOK(); }),
                                         hop::CallFunction::create([this, cell] { decoratorOpe(cell, cell); })});
     GroundCell* revive = cell->getReviveCell();
@@ -384,7 +392,7 @@ bool GroundLayer::seleckStartRolePlace(int index) {
     }
     StepManager::getInstance()->setStep(index, StepManager::STEP_START);
     m_currentCell = cell;
-    playEffect("stoneflip.wav");
+    GameSound::play("stoneflip.wav");
     cell->runAction(hop::Sequence::create({hop::RotateTo::create(0.5f, hop::Vec3(180.0f, 0.0f, 0.0f)),
                                            hop::CallFunction::create([this] { setCurrentCellTypeOK(); }),
                                            hop::CallFunction::create([this, cell] { decoratorOpe(cell, cell); })}));
@@ -556,17 +564,17 @@ void GroundLayer::decoratorOpe(hop::Node*, GroundCell* cell) {
     hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
     switch (cell->getDetype()) {
     case Decorator::DECORATOR_GOLD:
-        playEffect("pickupgold.wav");
+        GameSound::play("pickupgold.wav");
         addToStoredInt(KEY_USER_GOLD_NUM, 1);
         events->dispatchCustomEvent(EVENT_GOLD_CHANGE);
         break;
     case Decorator::DECORATOR_BIG_GOLD:
-        playEffect("pickupgold.wav");
+        GameSound::play("pickupgold.wav");
         addToStoredInt(KEY_USER_GOLD_NUM, 5);
         events->dispatchCustomEvent(EVENT_GOLD_CHANGE);
         break;
     case Decorator::DECORATOR_HEART:
-        playEffect("pickupheart.wav");
+        GameSound::play("pickupheart.wav");
         addToStoredInt(KEY_USER_HEART_NUM, 1);
         events->dispatchCustomEvent(EVENT_HEART_CHANGE);
         break;

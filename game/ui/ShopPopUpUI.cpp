@@ -2,11 +2,12 @@
 #include "ui/ShopPopUpUI.h"
 
 #include "core/GameConstants.h"
+#include "core/GameSound.h"
 #include "core/NativeBridge.h"
 #include "core/UtilityHelper.h"
+#include "ui/ScreenLayout.h"
 #include "ui/UIManager.h"
 
-#include "engine/audio/AudioPlayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Layer.h"
@@ -70,10 +71,8 @@ void ShopPopUpUI::onExit() {
 void ShopPopUpUI::buildContent() {
     hop::Layer* root = getContentRoot();
     clearContent();
-    const hop::Size size = hop::Director::getInstance()->getVisibleSize();
-    const float W = size.width;
-    const float H = size.height;
-    const float s = W / 640.0f;
+    const ScreenLayout layout = ScreenLayout::visible();
+    const float W = layout.W, H = layout.H, s = layout.s;
 
     m_panel = hop::Sprite::createWithSpriteFrameName(UtilityHelper::getLocalString("UI_SHOP_PANEL"));
     if (m_panel) {
@@ -191,7 +190,7 @@ void ShopPopUpUI::onProductHeart(hop::Widget*, int hearts, int gold) {
     hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
     events->dispatchCustomEvent(EVENT_HEART_CHANGE);
     events->dispatchCustomEvent(EVENT_GOLD_CHANGE);
-    hop::AudioPlayer::getInstance().play("pickupheart.wav", false, 1.0f);
+    GameSound::play("pickupheart.wav");
 }
 
 void ShopPopUpUI::onBuyGold() {
