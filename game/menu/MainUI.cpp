@@ -146,13 +146,35 @@ void MainUI::onShowModeBtn() {
         m_showAfterHide = true;
         return;
     }
+    if (isPopUpOpen()) {
+        // Under an open popup the buttons would look live and take no tap: they come when the
+        // last popup has gone.
+        if (!isScheduled(kShowWhenClearKey)) {
+            schedule(
+                [this](float) {
+                    if (isPopUpOpen()) return;
+                    unschedule(kShowWhenClearKey);
+                    onShowModeBtn();
+                },
+                kShowWhenClearKey);
+        }
+        return;
+    }
     m_modePanel->runAction(hop::Spawn::create(
         {hop::EaseExponentialOut::create(hop::FadeIn::create(1.0f)),
          hop::Sequence::create({hop::Delay::create(0.5f), hop::CallFunction::create([this] { fadeinEnd(true); })})}));
 }
 
+bool MainUI::isPopUpOpen() {
+    for (const auto& popup : UIManager::getInstance()->getPopUpStack()) {
+        if (popup && !popup->isHiding()) return true;
+    }
+    return false;
+}
+
 void MainUI::onHideModeBtn() {
     if (!m_modePanel) return;
+    unschedule(kShowWhenClearKey);
     m_hiding = true;
     m_showAfterHide = false;
     // A fade-in still running would make the buttons touchable again half-way through the fade-out.

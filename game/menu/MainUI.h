@@ -32,6 +32,9 @@ public:
     void onHideModeBtn();
     void fadeinEnd(bool enabled);
     void fadeoutEnd();
+    /// Whether a popup is open over the menu (one that has begun to close does not count).
+    static bool isPopUpOpen();
+    static constexpr const char* kShowWhenClearKey = "show_mode_buttons_when_clear";
 
     // ---- Buttons ----------------------------------------------------------------------------
     void onMazeGame();

@@ -226,8 +226,7 @@ void RunController::switchToMenu() {
 }
 
 void RunController::switchToMenuScene() {
-    SceneRegistry& registry = SceneRegistry::getInstance();
-    hop::Scene* menu = registry.createScene(registry.hasScene("menu") ? "menu" : "home");
+    hop::Scene* menu = SceneRegistry::getInstance().createScene("menu");
     if (menu) hop::Director::getInstance()->replaceScene(menu);
 }
 

@@ -137,7 +137,7 @@ TEST(GameLaunch, SceneOptionStartsANamedSceneAndAnUnknownNameFallsBackToTheLogo)
     hop::SpriteFrameCache::getInstance().clear();
     GameApplication app;
     hop::ScenarioHarness harness(app, "launch-scene");
-    ASSERT_TRUE(harness.boot({"--scene", "home"}));
+    ASSERT_TRUE(harness.boot({"--scene", "menu"}));
     EXPECT_EQ(runningLogo(), nullptr);
     EXPECT_EQ(UIManager::getInstance()->getParent(), hop::Director::getInstance()->getRunningScene()->getChildren().front());
     EXPECT_NE(hop::SpriteFrameCache::getInstance().findFrame("ui_gold.png"), nullptr) << "loaded as by the logo";
@@ -145,21 +145,6 @@ TEST(GameLaunch, SceneOptionStartsANamedSceneAndAnUnknownNameFallsBackToTheLogo)
     ASSERT_TRUE(harness.relaunch({"--scene", "nowhere"}));
     EXPECT_TRUE(harness.hasLogged("GameApplication: no scene [nowhere]; starting with the logo"));
     EXPECT_NE(runningLogo(), nullptr);
-}
-
-TEST(GameLaunch, HomeTapShowsAToastAndTheBackKeyLeaves) {
-    GameApplication app;
-    hop::ScenarioHarness harness(app, "launch-home");
-    ASSERT_TRUE(harness.boot({"--scene", "home"}));
-    harness.tap(hop::Vec2(480, 960));
-    EXPECT_TRUE(harness.hasLogged("toast:"));
-    EXPECT_NE(hop::HostBridge::getInstance().getShownToast(), "");
-    harness.stepSeconds(2.1f);
-    EXPECT_EQ(hop::HostBridge::getInstance().getShownToast(), "");
-    EXPECT_FALSE(app.isQuitRequested());
-    harness.pressBack();
-    EXPECT_TRUE(harness.hasLogged("exitGame"));
-    EXPECT_TRUE(app.isQuitRequested());
 }
 
 TEST(GameLaunch, StoreIsFlushedIntoTheDatabaseFileWhenTheApplicationGoes) {

@@ -242,7 +242,7 @@ TEST_F(MazeScenarioTest, PickUpsPayOncePerCellOverAWholeLevel) {
 
 TEST_F(MazeScenarioTest, AMazeFromARunPaysGoldAndAHeartAndReturnsToTheRun) {
     m_harness = std::make_unique<hop::ScenarioHarness>(m_app, "maze_from_run");
-    ASSERT_TRUE(m_harness->boot({"--scene", "home"}));
+    ASSERT_TRUE(m_harness->boot({"--scene", "menu"}));
     setStored(KEY_USER_GOLD_NUM, 5);
     setStored(KEY_USER_HEART_NUM, 1);
     // What the logo scene reads before a run can start.
@@ -335,7 +335,7 @@ TEST_F(MazeScenarioTest, SwipesAndArrowTapsStartMovesTowardVisibleArrowsOnly) {
 
 TEST_F(MazeScenarioTest, AfterAHelpReplayInARunsMazeBackReturnsToTheRun) {
     m_harness = std::make_unique<hop::ScenarioHarness>(m_app, "maze_run_help");
-    ASSERT_TRUE(m_harness->boot({"--scene", "home", "--seed", "3"}));
+    ASSERT_TRUE(m_harness->boot({"--scene", "menu", "--seed", "3"}));
     ASSERT_TRUE(LevelsManager::getInstance()->init("levels.plist"));
     ASSERT_TRUE(RoleManager::getInstance()->init());
     hop::Director::getInstance()->pushScene(GameScene::createScene(4, GameController::MAZE_MODE_RUN));
