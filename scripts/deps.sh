@@ -10,9 +10,17 @@ packages=(
   cmake ninja-build pkg-config g++ clang-14 libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libglm-dev libtinygltf-dev libstb-dev libpugixml-dev rapidjson-dev libsqlite3-dev sqlite3 zlib1g-dev
+  libfast-float-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev glslang-tools
   libcairo2-dev libpango1.0-dev libmp3lame-dev lame libebur128-dev fontconfig fonts-dejavu-core fonts-noto-cjk
+  # The browser build: Emscripten, the tools that unpack and prepare Debian's sources of its
+  # libraries (dpkg-source; tclsh makes SQLite's single-file source), the headers tinygltf reads
+  # its JSON with, Chromium for the browser test and node to drive it.
+  emscripten dpkg-dev tcl nlohmann-json3-dev chromium
 )
+# node and npm: any node 18 or newer will do (Debian's, or one the machine came with).
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,8 +28,8 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
+# Installs the missing Debian packages.
+install_missing() {
 # Debian's sudo drops variables set in front of it, so the frontend goes through env.
 as_root=(env DEBIAN_FRONTEND=noninteractive)
 if [ "$(id -u)" -ne 0 ]; then
@@ -56,3 +64,16 @@ bytes=$({ apt-get install --print-uris -qq --no-install-recommends "${missing[@]
 echo "deps: installing (about $((bytes / 1000000)) MB to download, log in $logs/apt-install.log)"
 step "apt-get install" "$logs/apt-install.log" \
   "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+[ ${#missing[@]} -eq 0 ] || install_missing
+
+# The browser test's node packages (puppeteer-core, which drives Debian's Chromium and downloads
+# no browser), exactly as the lock file has them; again only when the lock file changed.
+web_tests="$top/tests/web"
+stamp="$web_tests/node_modules/.hop-lock.sha256"
+lock_sum="$(sha256sum "$web_tests/package-lock.json" | cut -d' ' -f1)"
+if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$lock_sum" ]; then
+  echo "deps: installing the browser test's node packages"
+  (cd "$web_tests" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error >/dev/null)
+  echo "$lock_sum" > "$stamp"
+fi

@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/FileUtils.h"
+#include "engine/data/StoreSync.h"
 #include "engine/data/Value.h"
 
 #include <sqlite3.h>
@@ -39,6 +40,7 @@ bool KeyValueStore::open(const std::string& path) {
     m_openedOnce = true;
     std::string reason;
     if (openDatabase(path, reason)) {
+        watchStoreCommits(m_db);
         m_path = path;
         m_persistent = true;
         return true;

@@ -9,7 +9,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -51,7 +50,7 @@ bool parseReal(const std::string& text, Value& out) {
     if (!parseWholeNumber(text, v)) {
         // Out of range still names a number: keep the closest one a double can hold.
         const char* begin = text.c_str() + (!text.empty() && text[0] == '+' ? 1 : 0);
-        auto result = std::from_chars(begin, text.c_str() + text.size(), v);
+        auto result = readNumberText(begin, text.c_str() + text.size(), v);
         if (result.ec != std::errc::result_out_of_range || result.ptr != text.c_str() + text.size()) return false;
         bool negative = *begin == '-';
         bool tiny = text.find("e-") != std::string::npos || text.find("E-") != std::string::npos;
@@ -182,7 +181,7 @@ std::string formatReal(T v) {
     if (std::isnan(v)) return "nan";
     if (std::isinf(v)) return v < 0 ? "-infinity" : "+infinity";
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof(buffer), v);
+    auto result = writeShortestText(buffer, buffer + sizeof(buffer), v);
     return std::string(buffer, result.ptr);
 }
 

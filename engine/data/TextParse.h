@@ -1,7 +1,8 @@
 // Small text helpers of the readers in this folder: trimming and whole-text number parsing.
 #pragma once
 
-#include <charconv>
+#include "engine/data/NumberText.h"
+
 #include <cstring>
 #include <string>
 
@@ -24,7 +25,7 @@ bool parseWholeNumber(const std::string& text, T& out) {
     const char* begin = text.data();
     const char* end = begin + text.size();
     if (begin != end && *begin == '+') ++begin;
-    auto result = std::from_chars(begin, end, out);
+    auto result = readNumberText(begin, end, out);
     return begin != end && result.ec == std::errc() && result.ptr == end;
 }
 

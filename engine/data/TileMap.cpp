@@ -10,7 +10,6 @@
 #include <zlib.h>  // compressed layer data
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <limits>
 

@@ -2,9 +2,9 @@
 #include "engine/data/Value.h"
 
 #include "engine/core/Log.h"
+#include "engine/data/NumberText.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -66,7 +66,7 @@ int parseLeadingInt(const std::string& text) {
 
 double parseLeadingDouble(const std::string& text) {
     size_t i = skipSpace(text);
-    // from_chars reads the same in every locale but takes no leading '+'.
+    // The number reader is the same in every locale but takes no leading '+'.
     if (i + 1 < text.size() && text[i] == '+' && text[i + 1] != '-') ++i;
     // Only a written number counts: "inf", "nan" and words starting with them read as 0.
     size_t first = i < text.size() && text[i] == '-' ? i + 1 : i;
@@ -74,7 +74,7 @@ double parseLeadingDouble(const std::string& text) {
         return 0.0;
     }
     double v = 0.0;
-    auto result = std::from_chars(text.data() + i, text.data() + text.size(), v);
+    auto result = readNumberText(text.data() + i, text.data() + text.size(), v);
     if (result.ec == std::errc::result_out_of_range) {
         // Keep the sign and magnitude class of what was written: huge -> infinity, tiny -> 0.
         bool negative = i < text.size() && text[i] == '-';
@@ -98,10 +98,7 @@ double parseLeadingDouble(const std::string& text) {
 std::string formatFixed7(double v) {
     if (std::isnan(v)) return "nan";
     if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-    char buffer[400];  // the largest double in fixed notation with seven decimals fits
-    auto result = std::to_chars(buffer, buffer + sizeof(buffer), v, std::chars_format::fixed, 7);
-    if (result.ec != std::errc()) return "0.0000000";
-    return std::string(buffer, result.ptr);
+    return formatFixedText(v, 7);
 }
 
 // Construction ----------------------------------------------------------------------------------

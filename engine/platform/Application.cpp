@@ -1,6 +1,7 @@
 // The application base: window and GL context (or none), the frame loop, input, scripts, lifecycle.
 #include "engine/platform/Application.h"
 
+#include "engine/platform/PlatformBackend.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -28,8 +29,6 @@
 namespace hop {
 namespace {
 
-constexpr float kSimulatedStep = 1.0f / 60.0f;
-constexpr float kLongestFrame = 0.1f;  // a stall (debugger, window drag) is not a leap in time
 constexpr size_t kMaxLogLines = 200000;
 const Size kDesignSize(960.0f, 1920.0f);
 
@@ -79,13 +78,6 @@ SDL_Keycode keyForScriptName(const std::string& name) {
 std::string baseName(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool hasDisplay() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return (x11 && *x11) || (wayland && *wayland) || (driver && *driver);
 }
 
 KeyCode keyCodeOf(SDL_Keycode key) {
@@ -191,7 +183,7 @@ bool Application::start(const LaunchOptions& options) {
     if (!options.language.empty()) setLanguageOverride(options.language);
 
     // Check for a display before anything else, so a plain run without one says what to do.
-    if (options.videoMode == VideoMode::Window && !hasDisplay()) {
+    if (options.videoMode == VideoMode::Window && !backend::hasDisplay()) {
         std::fprintf(stderr,
                      "%s: no display found (DISPLAY and WAYLAND_DISPLAY are unset); run without one with: "
                      "%s --offscreen --script FILE --screenshot-dir DIR (or --headless)\n",
@@ -347,7 +339,7 @@ bool Application::setUpVideo() {
     m_device = GLDevice::createForCurrentContext();
     if (!m_device) return false;
     int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    backend::getDrawableSize(m_window, width, height);
     m_view = std::make_unique<DisplayView>(m_identity.title, Size(static_cast<float>(width), static_cast<float>(height)),
                                            kDesignSize);
     m_view->setChangeListener([this] { applyViewToDirector(); });
@@ -419,24 +411,7 @@ void Application::applyViewToDirector() {
     }
 }
 
-void Application::runLoop() {
-    if (m_options.usesSimulatedTime()) {
-        while (!m_quitRequested) stepFrame(kSimulatedStep);
-        return;
-    }
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    while (!m_quitRequested) {
-        Uint64 now = SDL_GetPerformanceCounter();
-        float dt = static_cast<float>((now - last) / frequency);
-        last = now;
-        stepFrame(std::min(dt, kLongestFrame));
-        // Hold the frame rate where vsync does not (headless, or a driver without it).
-        double interval = Director::getInstance()->getAnimationInterval();
-        double spent = (SDL_GetPerformanceCounter() - now) / frequency;
-        if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
-    }
-}
+void Application::runLoop() { backend::runFrameLoop(*this); }
 
 void Application::stepFrame(float dt) {
     if (s_stopSignal != 0 && !m_quitRequested) {
@@ -540,7 +515,7 @@ void Application::handleEvent(const SDL_Event& event) {
             enterForeground();
         } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && m_window) {
             int width = 0, height = 0;
-            SDL_GL_GetDrawableSize(m_window, &width, &height);
+            backend::getDrawableSize(m_window, width, height);
             m_view->setFrameSize(Size(static_cast<float>(width), static_cast<float>(height)));
         }
         if (event.window.event == SDL_WINDOWEVENT_RESIZED && m_window && !m_fullscreen &&
