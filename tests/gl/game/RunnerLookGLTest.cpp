@@ -12,6 +12,7 @@
 #include "runner/TerrainCell.h"
 #include "runner/TerrainLayer.h"
 #include "runner/TerrainPatternLayer.h"
+#include "ui/UIManager.h"
 #include "world/Decorator.h"
 
 #include "tests/game/core/GameTestSupport.h"
@@ -130,7 +131,26 @@ protected:
         hop::renderScene(*m_scene, queue, m_gl->getDevice(), hop::Color4F(0, 0, 0, 1));
         hop::Image image = m_gl->capture();
         m_savedPath = hop::test::GLTestContext::save(image, name);
+        // The same frame without the HUD: where the two differ, a HUD widget (the skill ring
+        // above the help button's row, say) covers the world, and the world is not judged there.
+        hop::Node* hud = UIManager::getInstance()->getRunnerUI();
+        if (hud && hud->isVisible()) {
+            hud->setVisible(false);
+            hop::RenderQueue bareQueue;
+            hop::renderScene(*m_scene, bareQueue, m_gl->getDevice(), hop::Color4F(0, 0, 0, 1));
+            m_bare = m_gl->capture();
+            hud->setVisible(true);
+        } else {
+            m_bare = image;
+        }
         return image;
+    }
+
+    // Whether a HUD widget covers a screen point of the frame last taken.
+    bool underHud(const hop::Image& image, float x, float y) const {
+        const uint8_t* shown = pixel(image, x, y);
+        const uint8_t* bare = pixel(m_bare, x, y);
+        return shown[0] != bare[0] || shown[1] != bare[1] || shown[2] != bare[2];
     }
 
     // Every box a ray can meet in the run's world: cells, their decorators, the runner.
@@ -168,8 +188,9 @@ protected:
                 const hop::Vec3 at = camera->project(top, view);
                 if (at.z <= 0.0f || at.z >= 1.0f || at.x < 0.1f * kWidth || at.x > 0.9f * kWidth ||
                     at.y < 0.15f * kHeight || at.y > 0.85f * kHeight) {
-                    continue;  // off screen or under the HUD
+                    continue;  // off screen or under the top and bottom rows of the HUD
                 }
+                if (underHud(image, at.x, at.y)) continue;
                 const hop::Ray ray = camera->getRayThroughScreenPoint(hop::Vec2(at.x, at.y), view);
                 float own = 0.0f;
                 if (!ray.intersects(box, &own)) continue;
@@ -189,7 +210,7 @@ protected:
 
     // Screen points whose ray passes through the track (between the rails, along the built
     // patterns) and meets no box at all, grown by half a unit for the outline: the void shows there.
-    std::vector<hop::Vec2> holePoints() const {
+    std::vector<hop::Vec2> holePoints(const hop::Image& image) const {
         std::vector<hop::Vec2> holes;
         hop::Camera* camera = controller()->getMainCamera();
         const hop::Size view(static_cast<float>(kWidth), static_cast<float>(kHeight));
@@ -222,7 +243,7 @@ protected:
                         break;
                     }
                 }
-                if (!meets) holes.emplace_back(x + 0.5f, y + 0.5f);
+                if (!meets && !underHud(image, x + 0.5f, y + 0.5f)) holes.emplace_back(x + 0.5f, y + 0.5f);
             }
         }
         return holes;
@@ -231,7 +252,7 @@ protected:
     // Every hole point against the nearest visible cell top: the top must be 3 times as bright.
     void expectHolesReadable(const hop::Image& image, const char* when) {
         const std::vector<TopSample> tops = visibleTops(image);
-        const std::vector<hop::Vec2> holes = holePoints();
+        const std::vector<hop::Vec2> holes = holePoints(image);
         ASSERT_GT(tops.size(), 10u) << when;
         ASSERT_GT(holes.size(), 20u) << when << ": the shipped run at seed 5 shows holes";
         float worst = std::numeric_limits<float>::max();
@@ -261,6 +282,7 @@ protected:
     hop::Scene* m_scene = nullptr;
     hop::Layer* m_host = nullptr;
     std::string m_savedPath;
+    hop::Image m_bare;  // the frame last taken, drawn without the HUD
 };
 
 TEST_F(RunnerLookGL, LitTopsShowTheRunColoursAndHolesStayDark) {
