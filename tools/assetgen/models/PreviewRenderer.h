@@ -12,21 +12,21 @@ namespace hop::assetgen {
 
 /// RGBA8 picture, rows from the top.
 struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
 
-  Image() = default;
-  Image(int w, int h, std::array<uint8_t, 4> fill);
-  std::array<uint8_t, 4> get(int x, int y) const;
-  void set(int x, int y, std::array<uint8_t, 4> c);
-  /// Draws src over this picture with its alpha, src's top-left at (x, y).
-  void blendOver(const Image& src, int x, int y);
+    Image() = default;
+    Image(int w, int h, std::array<uint8_t, 4> fill);
+    std::array<uint8_t, 4> get(int x, int y) const;
+    void set(int x, int y, std::array<uint8_t, 4> c);
+    /// Draws src over this picture with its alpha, src's top-left at (x, y).
+    void blendOver(const Image& src, int x, int y);
 };
 
 /// Where the preview camera looks from: the direction from the model towards the camera (model space).
 struct ViewDirection {
-  float x, y, z;
+    float x, y, z;
 };
 
 /// The menu stand shows characters turned (0, -90, 0) with the camera in front, to their right and above.
