@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Touch.h"
+#include "engine/data/DataFolderLock.h"
 #include "engine/data/DeviceLanguage.h"
 #include "engine/data/FileIo.h"
 #include "engine/data/FileUtils.h"
@@ -138,6 +139,22 @@ bool Application::start(const LaunchOptions& options) {
         m_exitStatus = 1;
         return false;
     }
+    // One game per data folder: a second one would read the wallet the first is changing.
+    std::string lockReason;
+    const std::string dataFolder = FileUtils::getInstance().getWritablePath();
+    DataFolderLock::Result lock = DataFolderLock::acquire(dataFolder, lockReason);
+    if (lock == DataFolderLock::Result::InUse) {
+        std::string program = baseName(options.programPath.empty() ? "hopstone" : options.programPath);
+        log("Application: the data folder [%s] is in use by another running game", dataFolder.c_str());
+        std::fprintf(stderr,
+                     "%s: the data folder [%s] is in use by another running game; close that one, or give "
+                     "another folder with --data-dir DIR\n",
+                     program.c_str(), dataFolder.c_str());
+        m_exitStatus = 1;
+        return false;
+    }
+    // A folder without room for the lock file has no room for the store either: the store says so.
+    if (lock == DataFolderLock::Result::Unavailable) log("Application: %s", lockReason.c_str());
     // The store lives in this run's writable directory (a second start in one process, as in
     // tests, moves it there too).
     KeyValueStore& store = KeyValueStore::getInstance();

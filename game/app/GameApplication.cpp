@@ -26,7 +26,9 @@ hop::KeyValueStore& store() { return hop::KeyValueStore::getInstance(); }
 
 GameApplication::GameApplication() = default;
 
-GameApplication::~GameApplication() { store().flush(); }
+// A run refused before its store was opened (a bad --data-dir, a folder in use) must not open one
+// now, under the default folder, just to flush it.
+GameApplication::~GameApplication() { hop::KeyValueStore::flushProcessStore(); }
 
 hop::GraphicsAttributes GameApplication::getGraphicsAttributes() const {
     hop::GraphicsAttributes attributes;
