@@ -326,6 +326,7 @@ void KeyValueStore::setString(const std::string& key, const std::string& value) 
     if (sqlite3_step(m_upsert) != SQLITE_DONE) reportError("write", key);
     sqlite3_reset(m_upsert);
     sqlite3_clear_bindings(m_upsert);
+    if (m_writeObserver) m_writeObserver(key);
 }
 
 void KeyValueStore::setInt(const std::string& key, int value) { setString(key, std::to_string(value)); }
@@ -340,6 +341,7 @@ void KeyValueStore::deleteKey(const std::string& key) {
     if (sqlite3_step(m_delete) != SQLITE_DONE) reportError("delete", key);
     sqlite3_reset(m_delete);
     sqlite3_clear_bindings(m_delete);
+    if (m_writeObserver) m_writeObserver(key);
 }
 
 // Write groups ----------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The persistent key-value store: one SQLite table of text values, every write committed.
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct sqlite3;
@@ -90,6 +91,10 @@ public:
         KeyValueStore& m_store;
     };
 
+    /// Called after every write statement (set or delete, committed or inside a group) with its
+    /// key; null for none. A test kills its process there, at a named point of a sequence.
+    void setWriteObserver(std::function<void(const std::string& key)> observer) { m_writeObserver = std::move(observer); }
+
     /// Moves the write-ahead log into the database file and syncs it; every committed write
     /// already survives a crash of the process, this also makes it survive a loss of power.
     void flush();
@@ -115,6 +120,7 @@ private:
     bool m_openedOnce = false;
     int m_groupDepth = 0;
     OpenOutcome m_outcome = OpenOutcome::NotOpened;
+    std::function<void(const std::string&)> m_writeObserver;
     std::string m_damagedCopy;
 };
 

@@ -4,6 +4,7 @@
 
 #include "app/GameConstants.h"
 #include "app/LogoScene.h"
+#include "app/NativeBridge.h"
 #include "app/SceneRegistry.h"
 #include "ui/UIManager.h"
 
@@ -11,6 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
+#include "engine/data/DeviceLanguage.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/KeyValueStore.h"
 
@@ -59,10 +61,31 @@ void GameApplication::prepareUserData() {
     printUserTataTable();
     // The first launch after installation starts from nothing, after the defaults above: those
     // only count when a key goes missing on a later launch.
+    // One write group, the marker last: a launch killed half-way leaves either the whole reset
+    // with its marker or none of it (and the next launch does it again), never a marker without
+    // the reset.
     if (!store().getBool(kFirstLaunchKey, false)) {
-        store().setBool(kFirstLaunchKey, true);
+        {
+            hop::KeyValueStore::WriteGroup firstLaunch(store());
+            resetUserDataTable();
+            store().setBool(kFirstLaunchKey, true);
+        }
         store().flush();
-        resetUserDataTable();
+    }
+}
+
+std::string GameApplication::getStoreNotice() {
+    const bool chinese = hop::getDeviceLanguage() == hop::Language::Chinese;
+    switch (store().getOpenOutcome()) {
+    case hop::KeyValueStore::OpenOutcome::Recovered:
+        return chinese ? "存档已损坏，无法读取：已开始新的游戏，旧存档另存在数据文件夹中。"
+                       : "Your saved game was damaged and could not be read. A new game has started; the old "
+                         "file is kept in the data folder.";
+    case hop::KeyValueStore::OpenOutcome::MemoryOnly:
+        return chinese ? "无法保存进度：关闭游戏后，本次的进度将会丢失。"
+                       : "Your progress cannot be saved on this device: it will be lost when the game closes.";
+    default:
+        return std::string();
     }
 }
 
@@ -92,6 +115,13 @@ bool GameApplication::onLaunch() {
         return false;
     }
     director->runWithScene(scene);
+    // Told on the first frame, over whichever scene runs first: the player must know that the
+    // save was lost or will not last before they play on.
+    const std::string notice = getStoreNotice();
+    if (!notice.empty()) {
+        scene->scheduleOnce([notice](float) { NativeBridge::getInstance()->showToast(notice.c_str()); }, 0.0f,
+                            "store_notice");
+    }
     return true;
 }
 

@@ -1,7 +1,7 @@
 # Runs hopstone once with ARGS ('|'-separated) and a fresh data directory under OUT; fails unless
 # the exit status is STATUS, every file of EXPECT_FILES ('|'-separated) appeared in OUT/shots,
-# EXPECT_OUTPUT is in the output, EXPECT_LOG in OUT/run.log, and (with MAX_SECONDS) it finished
-# within that wall time.
+# EXPECT_OUTPUT is in the output, EXPECT_LOG in OUT/run.log, no file of EXPECT_MISSING ('|'-separated)
+# exists afterwards, and (with MAX_SECONDS) it finished within that wall time.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 string(REPLACE "|" ";" args "${ARGS}")
@@ -41,6 +41,14 @@ if(EXPECT_LOG)
   if(at EQUAL -1)
     message(FATAL_ERROR "the log file does not say [${EXPECT_LOG}]")
   endif()
+endif()
+if(EXPECT_MISSING)
+  string(REPLACE "|" ";" missing "${EXPECT_MISSING}")
+  foreach(f ${missing})
+    if(EXISTS ${f})
+      message(FATAL_ERROR "${f} should not exist after this run")
+    endif()
+  endforeach()
 endif()
 if(MAX_SECONDS AND took GREATER MAX_SECONDS)
   message(FATAL_ERROR "took ${took} s, more than ${MAX_SECONDS} s")
