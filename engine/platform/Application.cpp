@@ -170,7 +170,7 @@ bool Application::start(const LaunchOptions& options) {
         std::string text, reason;
         std::vector<ScriptCommand> commands;
         std::string error;
-        if (!readWholeFile(options.scriptFile, text, reason)) {
+        if (!readWholeFile(options.scriptFile, text, reason, kMaxInputScriptBytes)) {
             log("Application: cannot read the script [%s] (%s)", options.scriptFile.c_str(), reason.c_str());
             m_exitStatus = 2;
             return false;
@@ -181,6 +181,7 @@ bool Application::start(const LaunchOptions& options) {
             return false;
         }
         m_script = std::make_unique<InputScriptRunner>(std::move(commands), *this);
+        m_scriptEnded = false;
     }
     if (!setUpVideo()) {
         if (m_exitStatus == 0) m_exitStatus = 1;
@@ -329,8 +330,10 @@ void Application::stepFrame(float dt) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handleEvent(event);
     }
-    if (m_script && !m_script->isFinished()) {
+    // A finished script is looked at once more: one with no command at all ends the run too.
+    if (m_script && !m_scriptEnded) {
         m_script->advance(dt);
+        m_scriptEnded = m_script->isFinished();
         if (m_script->isQuitRequested()) {
             quit(m_script->getExitStatus());
         } else if (m_script->isFinished() && m_options.videoMode != VideoMode::Window && m_options.runFor < 0) {
