@@ -1,8 +1,8 @@
 // Per-frame cost of a run, headless (updates, actions, culling and queueing, no GL): the shipped
 // catalogue with the runner hopping forward, and the same with rainbow mode on.
 // Counters: pattern layers of the run, cells still listed.
-#include "app/GameConstants.h"
-#include "menu/RoleManager.h"
+#include "core/GameConstants.h"
+#include "core/RoleManager.h"
 #include "runner/MainScene.h"
 #include "runner/PatternsManager.h"
 #include "runner/RunController.h"

@@ -2,10 +2,11 @@
 // scene), background and foreground, and the store flushed at the end.
 #include "app/GameApplication.h"
 
-#include "app/GameConstants.h"
+#include "app/GameScenes.h"
 #include "app/LogoScene.h"
-#include "app/NativeBridge.h"
-#include "app/SceneRegistry.h"
+#include "core/GameConstants.h"
+#include "core/NativeBridge.h"
+#include "core/SceneRegistry.h"
 #include "ui/UIManager.h"
 
 #include "engine/audio/AudioPlayer.h"
@@ -98,7 +99,7 @@ bool GameApplication::onLaunch() {
     hop::Director* director = hop::Director::getInstance();
     director->setAnimationInterval(1.0f / 60.0f);
 
-    SceneRegistry::registerGameScenes();
+    registerGameScenes();
     const std::string name = getGameOption("--scene", "logo");
     hop::Scene* scene = nullptr;
     if (name != "logo" && SceneRegistry::getInstance().hasScene(name)) {

@@ -2,8 +2,8 @@
 // greeting; a tap shows a toast, the back key leaves the app.
 #include "app/HomeScene.h"
 
-#include "app/NativeBridge.h"
-#include "app/UtilityHelper.h"
+#include "core/NativeBridge.h"
+#include "core/UtilityHelper.h"
 #include "ui/UIManager.h"
 
 #include "engine/core/Director.h"

@@ -2,9 +2,9 @@
 // the screen fades to white and the next scene takes over.
 #include "app/LogoScene.h"
 
-#include "app/SceneRegistry.h"
+#include "core/RoleManager.h"
+#include "core/SceneRegistry.h"
 #include "maze/LevelsManager.h"
-#include "menu/RoleManager.h"
 #include "runner/PatternsManager.h"
 
 #include "engine/core/Actions.h"

@@ -1,8 +1,8 @@
 // The maze controller: one visit of the maze scene and the levels built in it.
 #include "maze/GameController.h"
 
-#include "app/AlisaMethod.h"
-#include "hud/GroundGameUI.h"
+#include "core/AlisaMethod.h"
+#include "maze/GroundGameUI.h"
 #include "maze/GroundLayer.h"
 #include "maze/LevelsManager.h"
 #include "ui/UIManager.h"

@@ -1,9 +1,9 @@
 // The maze scene's layer.
 #include "maze/GameScene.h"
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
+#include "core/RoleManager.h"
 #include "maze/LevelsManager.h"
-#include "menu/RoleManager.h"
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Director.h"

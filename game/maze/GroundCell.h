@@ -2,7 +2,7 @@
 #pragma once
 
 #include "effects/EffectSprite3D.h"
-#include "maze/Decorator.h"
+#include "world/Decorator.h"
 
 #include <string>
 

@@ -2,15 +2,15 @@
 // the help replay and the pick-ups.
 #include "maze/GroundLayer.h"
 
-#include "app/AlisaMethod.h"
-#include "app/GameConstants.h"
-#include "app/UtilityHelper.h"
+#include "core/AlisaMethod.h"
+#include "core/GameConstants.h"
+#include "core/RoleManager.h"
+#include "core/UtilityHelper.h"
 #include "maze/GameController.h"
 #include "maze/GameScene.h"
 #include "maze/LevelsManager.h"
 #include "maze/Player.h"
 #include "maze/StepManager.h"
-#include "menu/RoleManager.h"
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Actions.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "maze/Arrow.h"
-#include "maze/Decorator.h"
 #include "maze/GroundCell.h"
+#include "world/Decorator.h"
 
 #include "engine/core/Layer.h"
 #include "engine/core/RefCounted.h"

@@ -1,12 +1,13 @@
 // The start screen's buttons.
 #include "menu/MainUI.h"
 
-#include "app/GameConstants.h"
-#include "app/NativeBridge.h"
-#include "app/UtilityHelper.h"
-#include "hud/GameUI.h"
+#include "core/GameConstants.h"
+#include "core/NativeBridge.h"
+#include "core/UtilityHelper.h"
 #include "menu/MenuScene.h"
 #include "menu/RolePopUpUI.h"
+#include "runner/GameUI.h"
+#include "runner/StarPopUpUI.h"
 #include "ui/UIManager.h"
 
 #include "engine/audio/AudioPlayer.h"
@@ -35,6 +36,9 @@ float frameHeight(const std::string& name) {
     hop::SpriteFrame* frame = hop::SpriteFrameCache::getInstance().findFrame(name);
     return frame ? frame->getOriginalSize().height : 0.0f;
 }
+
+/// The menu scene is the UI manager's parent layer while the menu's screen is up.
+MenuScene* findMenuScene() { return dynamic_cast<MenuScene*>(UIManager::getInstance()->getParent()); }
 
 }  // namespace
 
@@ -111,7 +115,7 @@ bool MainUI::init() {
     return true;
 }
 
-MenuScene* MainUI::getMenuScene() const { return dynamic_cast<MenuScene*>(UIManager::getInstance()->getParent()); }
+MenuScene* MainUI::getMenuScene() const { return findMenuScene(); }
 
 void MainUI::onEnter() {
     hop::Layer::onEnter();
@@ -194,13 +198,23 @@ void MainUI::onPlayRainbowGame() {
     MenuScene* menu = getMenuScene();
     if (menu && menu->isLeaving()) return;  // the maze or the run is on its way
     const int best = hop::parseLeadingInt(hop::KeyValueStore::getInstance().getString(KEY_MAX_REACH_DIFFICULT_LEVEL));
-    // Without a start panel in this build the run starts at once, as it does for a new player.
+    // A player who has passed level 0 chooses on the start panel; a new player goes straight in.
     if (best >= 1 && ui->hasPopUpClass(BasePopUpUI::POPUP_START)) {
         ui->addPopUp(BasePopUpUI::POPUP_START);
+        if (auto* start = dynamic_cast<StarPopUpUI*>(ui->getPopUpUI(BasePopUpUI::POPUP_START))) {
+            start->setStartRun([] {
+                // The menu is looked up when the panel is done: the panel may outlive this screen.
+                if (MenuScene* menuScene = findMenuScene()) {
+                    menuScene->fadeOutMainScene();
+                } else {
+                    hop::log("StarPopUpUI: no menu scene to start the run from");
+                }
+            });
+        }
         ui->showPopUp(true, BasePopUpUI::SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
         return;
     }
-    if (best >= 1) hop::log("MainUI: no start panel in this build; the run starts at once");
+    if (best >= 1) hop::log("MainUI: the start panel cannot be opened; the run starts at once");
     if (menu) menu->fadeOutMainScene();
 }
 

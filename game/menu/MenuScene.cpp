@@ -1,13 +1,13 @@
 // The start screen's 3D world.
 #include "menu/MenuScene.h"
 
-#include "app/GameConstants.h"
-#include "app/SceneRegistry.h"
+#include "core/GameConstants.h"
+#include "core/RoleManager.h"
+#include "core/SceneRegistry.h"
 #include "effects/RibbonTrail.h"
 #include "maze/GameController.h"
 #include "maze/GameScene.h"
 #include "menu/MainUI.h"
-#include "menu/RoleManager.h"
 #include "runner/Runner.h"
 #include "ui/UIManager.h"
 

@@ -1,7 +1,7 @@
 // One tile of the character list.
 #include "menu/RoleItem.h"
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 
 #include "engine/core/Log.h"
 #include "engine/data/KeyValueStore.h"

@@ -1,10 +1,10 @@
 // The character selection popup.
 #include "menu/RolePopUpUI.h"
 
-#include "app/GameConstants.h"
-#include "app/UtilityHelper.h"
+#include "core/GameConstants.h"
+#include "core/RoleManager.h"
+#include "core/UtilityHelper.h"
 #include "menu/RoleItem.h"
-#include "menu/RoleManager.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 

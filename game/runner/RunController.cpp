@@ -1,15 +1,12 @@
 // The run: building and tearing down, game state, difficulty, camera, maze levels and the menu.
 #include "runner/RunController.h"
 
-#include "app/GameConstants.h"
-#include "app/UtilityHelper.h"
+#include "core/GameConstants.h"
+#include "core/RoleManager.h"
+#include "core/SceneRegistry.h"
+#include "core/UtilityHelper.h"
 #include "effects/RibbonTrail.h"
-#include "hud/GameUI.h"
-#include "app/SceneRegistry.h"
-#include "maze/Decorator.h"
-#include "maze/GameController.h"
-#include "maze/GameScene.h"
-#include "menu/RoleManager.h"
+#include "runner/GameUI.h"
 #include "runner/Runner.h"
 #include "runner/TerrainLayer.h"
 #include "ui/UIManager.h"
@@ -81,7 +78,6 @@ bool RunController::init(hop::Node* host) {
     m_terrainLayer->setCameraMask(hop::CAMERA_FLAG_USER1);
     m_terrainLayer->setAnchorPoint(hop::Vec2(0.0f, 0.0f));
     host->addChild(m_terrainLayer);
-    Decorator::setTerrainCellRadius(m_terrainLayer->getCellBaseRadius());
 
     m_runner = Runner::create(RoleManager::getInstance()->getDefaultRoleModel());
     if (!m_runner) return false;
@@ -188,7 +184,7 @@ void RunController::switchToVellox() {
 }
 
 void RunController::switchToGameScene() {
-    hop::Scene* maze = GameScene::createScene(getDifficultLevel(), GameController::MAZE_MODE_RUN);
+    hop::Scene* maze = SceneRegistry::getInstance().createLevelScene("checkpoint_maze", getDifficultLevel());
     if (!maze) {
         hop::log("RunController: the maze level cannot be made; the run stays stopped");
         return;
@@ -277,7 +273,6 @@ void RunController::forgetRun() {
     m_inVellox = false;
     m_rainbowShown = false;
     m_gameState = GAME_STATE_STOPPED;
-    Decorator::setTerrainCellRadius(0.0f);
 }
 
 // ---- Colours, clouds, explosions ---------------------------------------------------------------

@@ -1,7 +1,7 @@
 // The runner mode's character and its hops.
 #include "runner/Runner.h"
 
-#include "app/UtilityHelper.h"
+#include "core/UtilityHelper.h"
 #include "effects/RibbonTrail.h"
 #include "runner/RunController.h"
 #include "runner/TerrainCell.h"

@@ -1,8 +1,8 @@
 // The runner's world: pattern layers three ahead, collapse, and touches as jump requests.
 #include "runner/TerrainLayer.h"
 
-#include "app/AlisaMethod.h"
-#include "app/GameConstants.h"
+#include "core/AlisaMethod.h"
+#include "core/GameConstants.h"
 #include "runner/PatternsManager.h"
 #include "runner/RunController.h"
 #include "runner/Runner.h"

@@ -1,12 +1,12 @@
 // One pattern of the runner's track: cells, decorators, collapse, ground and pick-ups.
 #include "runner/TerrainPatternLayer.h"
 
-#include "app/AlisaMethod.h"
-#include "app/GameConstants.h"
-#include "app/UtilityHelper.h"
-#include "maze/Decorator.h"
+#include "core/AlisaMethod.h"
+#include "core/GameConstants.h"
+#include "core/UtilityHelper.h"
 #include "runner/PatternsManager.h"
 #include "runner/RunController.h"
+#include "runner/RunDecorator.h"
 #include "runner/Runner.h"
 #include "runner/TerrainCell.h"
 #include "runner/TerrainLayer.h"
@@ -46,6 +46,13 @@ hop::RefPtr<AlisaMethod> samplerWithRestLast(std::vector<float> weights) {
     }
     weights.push_back(static_cast<float>(1.0 - sum));
     return hop::RefPtr<AlisaMethod>(AlisaMethod::createWithPercentArray(weights));
+}
+
+// The cell radius a bird is made with: 0 (no bird) until the run controller holds its terrain
+// layer, as while that layer lays its first patterns.
+float runCellRadius() {
+    TerrainLayer* terrain = RunController::getInstance()->getTerrainLayer();
+    return terrain ? terrain->getCellBaseRadius() : 0.0f;
 }
 
 float cellBaseRadius() {
@@ -147,7 +154,7 @@ void TerrainPatternLayer::generateDecorator(TerrainCell* cell, int patternIndex)
         pickup->runAction(hop::RepeatForever::create(hop::RotateBy::create(1.0f, hop::Vec3(0.0f, 180.0f, 0.0f))));
         return;
     }
-    Decorator* bird = Decorator::create(type);
+    Decorator* bird = RunDecorator::create(type, runCellRadius());
     if (!bird) return;
     if (high && !RunController::getInstance()->getMainPlayer()) return;
     cell->addChild(bird);
@@ -187,7 +194,7 @@ void TerrainPatternLayer::generatePlane() {
     hop::RefPtr<AlisaMethod> sampler(AlisaMethod::createWithTwoPercent(x, 1.0f - x));
     if (!sampler || sampler->getRandomIndex() != 0) return;
     hop::AudioPlayer::getInstance().play("plane.wav", false, 0.1f);
-    Decorator* plane = Decorator::create(Decorator::DECORATOR_PLANE);
+    Decorator* plane = RunDecorator::create(Decorator::DECORATOR_PLANE, runCellRadius());
     if (!plane) return;
     float offset = -100.0f;
     if (hop::randomInt(0, 1) == 1) {

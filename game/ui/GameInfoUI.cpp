@@ -1,8 +1,8 @@
 // The info layer over every mode: gold and hearts, and in the runner the current and best levels.
 #include "ui/GameInfoUI.h"
 
-#include "app/GameConstants.h"
-#include "app/UtilityHelper.h"
+#include "core/GameConstants.h"
+#include "core/UtilityHelper.h"
 
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"

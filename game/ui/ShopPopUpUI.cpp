@@ -1,9 +1,9 @@
 // The shop popup.
 #include "ui/ShopPopUpUI.h"
 
-#include "app/GameConstants.h"
-#include "app/NativeBridge.h"
-#include "app/UtilityHelper.h"
+#include "core/GameConstants.h"
+#include "core/NativeBridge.h"
+#include "core/UtilityHelper.h"
 #include "ui/UIManager.h"
 
 #include "engine/audio/AudioPlayer.h"

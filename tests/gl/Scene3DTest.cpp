@@ -14,8 +14,8 @@
 #include "engine/scene3d/Light.h"
 #include "engine/scene3d/Model.h"
 #include "engine/scene3d/SkyBox.h"
-#include "tests/engine/scene3d/TestModelFiles.h"
 #include "tests/engine/render/TestScratch.h"
+#include "tests/engine/scene3d/TestModelFiles.h"
 
 #include <gtest/gtest.h>
 

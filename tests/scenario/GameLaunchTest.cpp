@@ -3,8 +3,8 @@
 #include "ScenarioHarness.h"
 
 #include "app/GameApplication.h"
-#include "app/GameConstants.h"
 #include "app/LogoScene.h"
+#include "core/GameConstants.h"
 #include "maze/LevelsManager.h"
 #include "ui/UIManager.h"
 

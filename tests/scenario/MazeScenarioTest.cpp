@@ -2,15 +2,15 @@
 // key; the store, the events and the log are what is checked.
 #include "MazeScenario.h"
 
-#include "app/GameConstants.h"
-#include "hud/GroundGameUI.h"
-#include "hud/GroundWinPopUpUI.h"
+#include "core/GameConstants.h"
+#include "core/RoleManager.h"
 #include "maze/GameController.h"
 #include "maze/GameScene.h"
+#include "maze/GroundGameUI.h"
+#include "maze/GroundWinPopUpUI.h"
 #include "maze/LevelsManager.h"
 #include "maze/Player.h"
 #include "maze/StepManager.h"
-#include "menu/RoleManager.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 

@@ -2,7 +2,7 @@
 // lose popup's help with its not-enough-gold notice; purchases, the toast and the back steps.
 #include "MazeScenario.h"
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 

@@ -4,7 +4,7 @@
 #include "ScenarioHarness.h"
 
 #include "app/GameApplication.h"
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "effects/EffectSprite3D.h"
 #include "maze/GameController.h"
 #include "maze/GameScene.h"
@@ -15,6 +15,7 @@
 #include "menu/RolePopUpUI.h"
 #include "runner/MainScene.h"
 #include "runner/Runner.h"
+#include "runner/StarPopUpUI.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 
@@ -210,6 +211,23 @@ TEST_F(MenuScenarioTest, TheRainbowButtonStartsAFreshPlayersRunAtOnceAndShowsOth
         }
         m_harness.reset();
     }
+}
+
+TEST_F(MenuScenarioTest, TheStartPanelsNewGameStartsTheRunFromTheMenu) {
+    ASSERT_TRUE(bootToMenu("menu-start-panel"));
+    hop::KeyValueStore::getInstance().setString(KEY_MAX_REACH_DIFFICULT_LEVEL, "2");
+    ASSERT_TRUE(waitForModeButtons());
+    tapNode(mainUI()->getRainbowButton());
+    m_harness->stepSeconds(1.2f);
+    auto* start = dynamic_cast<StarPopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_START));
+    ASSERT_NE(start, nullptr);
+    tapNode(start->getNewGameButton());
+    m_harness->stepSeconds(2.5f);
+    hop::Scene* scene = hop::Director::getInstance()->getRunningScene();
+    ASSERT_FALSE(scene->getChildren().empty());
+    EXPECT_NE(dynamic_cast<MainScene*>(scene->getChildren().front()), nullptr) << "the run replaced the menu";
+    EXPECT_EQ(m_harness->readStore(KEY_LAST_REACH_DIFFICULT_LEVEL), "0");
+    EXPECT_FALSE(m_harness->hasLogged("StarPopUpUI: nothing was given to start the run with"));
 }
 
 TEST_F(MenuScenarioTest, ACharacterBoughtByTouchIsInUseAfterBackAndAfterARelaunch) {

@@ -1,7 +1,8 @@
 # Runs hopstone once with ARGS ('|'-separated) and a fresh data directory under OUT; fails unless
 # the exit status is STATUS, every file of EXPECT_FILES ('|'-separated) appeared in OUT/shots,
-# EXPECT_OUTPUT is in the output, EXPECT_LOG in OUT/run.log, no file of EXPECT_MISSING ('|'-separated)
-# exists afterwards, and (with MAX_SECONDS) it finished within that wall time.
+# EXPECT_OUTPUT is in the output, EXPECT_LOG in OUT/run.log, OUT/run.log hashes to
+# EXPECT_LOG_SHA256 (see below), no file of EXPECT_MISSING ('|'-separated) exists afterwards, and
+# (with MAX_SECONDS) it finished within that wall time.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 string(REPLACE "|" ";" args "${ARGS}")
@@ -49,6 +50,23 @@ if(EXPECT_MISSING)
       message(FATAL_ERROR "${f} should not exist after this run")
     endif()
   endforeach()
+endif()
+# The pinned hash is taken over the log with the data directory written as <data> (it lies under
+# the build tree) and without the "AudioPlayer: no free channel" lines: sounds hold their channels
+# for real time while a scripted run goes faster than that, so those lines come and go between
+# runs of the same seed and script.
+if(EXPECT_LOG_SHA256)
+  if(NOT EXISTS ${OUT}/run.log)
+    message(FATAL_ERROR "no log file at ${OUT}/run.log")
+  endif()
+  file(READ ${OUT}/run.log kept)
+  string(REGEX REPLACE "[^\n]*AudioPlayer: no free channel[^\n]*\n" "" kept "${kept}")
+  string(REPLACE "${OUT}/data" "<data>" kept "${kept}")
+  file(WRITE ${OUT}/run.hashed.log "${kept}")
+  string(SHA256 hash "${kept}")
+  if(NOT hash STREQUAL EXPECT_LOG_SHA256)
+    message(FATAL_ERROR "the log hashes to ${hash}, not ${EXPECT_LOG_SHA256} (the hashed text is ${OUT}/run.hashed.log)")
+  endif()
 endif()
 if(MAX_SECONDS AND took GREATER MAX_SECONDS)
   message(FATAL_ERROR "took ${took} s, more than ${MAX_SECONDS} s")

@@ -4,7 +4,7 @@
 #include "ScenarioHarness.h"
 
 #include "app/GameApplication.h"
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "maze/GameController.h"
 #include "maze/GameScene.h"
 #include "runner/MainScene.h"

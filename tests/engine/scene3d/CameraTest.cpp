@@ -5,8 +5,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/scene3d/Model.h"
-#include "tests/engine/scene3d/TestModelFiles.h"
 #include "tests/engine/render/TestScratch.h"
+#include "tests/engine/scene3d/TestModelFiles.h"
 
 #include <gtest/gtest.h>
 

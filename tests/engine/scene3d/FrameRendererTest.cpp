@@ -8,8 +8,8 @@
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/Light.h"
 #include "engine/scene3d/Model.h"
-#include "tests/engine/scene3d/TestModelFiles.h"
 #include "tests/engine/render/TestScratch.h"
+#include "tests/engine/scene3d/TestModelFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/data/FileUtils.h"
 #include "engine/render/RenderQueue.h"
-#include "tests/engine/scene3d/TestModelFiles.h"
 #include "tests/engine/render/TestScratch.h"
+#include "tests/engine/scene3d/TestModelFiles.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The first launch's reset against a process killed after any one of its writes, and the toast
 // text of a store that was damaged or lives in memory.
 #include "app/GameApplication.h"
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 
-#include "GameTestSupport.h"
+#include "tests/game/core/GameTestSupport.h"
 
 #include <csignal>
 #include <fstream>

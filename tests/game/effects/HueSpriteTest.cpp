@@ -2,7 +2,7 @@
 // state per sprite, the missing frame, and its fragment shader checked as GLSL ES 1.00.
 #include "effects/HueSprite.h"
 
-#include "tests/game/app/GameTestSupport.h"
+#include "tests/game/core/GameTestSupport.h"
 
 #include "engine/render/ProgramCache.h"
 #include "engine/render/ProgramState.h"

@@ -2,7 +2,7 @@
 // its own node, and the short-name report.
 #include "effects/RibbonTrail.h"
 
-#include "tests/game/app/GameTestSupport.h"
+#include "tests/game/core/GameTestSupport.h"
 
 #include "engine/render/RenderQueue.h"
 

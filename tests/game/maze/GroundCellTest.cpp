@@ -81,12 +81,10 @@ TEST_F(GroundCellTest, DecoratorsAreSetUpByKind) {
         EXPECT_EQ(decorator->getLightMask(), 1u);
         EXPECT_GT(decorator->getRadius(), 0.0f) << c.type;
     }
-    // A bird's height is twice the run's cell radius: none while no run has a terrain layer.
-    Decorator::setTerrainCellRadius(0.0f);
+    // A bird's height is twice the run's cell radius: none without one.
     EXPECT_EQ(Decorator::create(Decorator::DECORATOR_BIRD), nullptr);
-    Decorator::setTerrainCellRadius(4.0f);
-    Decorator* bird = Decorator::create(Decorator::DECORATOR_BIRD);
-    Decorator::setTerrainCellRadius(0.0f);
+    EXPECT_EQ(Decorator::create(Decorator::DECORATOR_BIRD, 0.0f), nullptr);
+    Decorator* bird = Decorator::create(Decorator::DECORATOR_BIRD, 4.0f);
     ASSERT_NE(bird, nullptr);
     EXPECT_FLOAT_EQ(bird->getPositionY(), 8.0f);
     EXPECT_EQ(bird->getOpacity(), 0);

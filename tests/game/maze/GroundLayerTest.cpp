@@ -2,7 +2,7 @@
 // help replay, on a headless director.
 #include "MazeFixture.h"
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "maze/Player.h"
 #include "maze/StepManager.h"
 

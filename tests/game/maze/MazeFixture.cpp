@@ -1,9 +1,9 @@
 // The headless maze test world.
 #include "MazeFixture.h"
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
+#include "core/RoleManager.h"
 #include "maze/LevelsManager.h"
-#include "menu/RoleManager.h"
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"

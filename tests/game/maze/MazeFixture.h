@@ -4,7 +4,7 @@
 
 #include "maze/GroundLayer.h"
 
-#include "tests/game/app/GameTestSupport.h"
+#include "tests/game/core/GameTestSupport.h"
 
 #include "engine/core/Layer.h"
 

@@ -2,7 +2,7 @@
 // judgement at rest, each on a small hand-made board.
 #include "MazeFixture.h"
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "maze/Player.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // its start, wins; and random play agrees with the rule model after every move.
 #include "MazeFixture.h"
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "maze/LevelsManager.h"
 #include "maze/Player.h"
 #include "maze/StepManager.h"

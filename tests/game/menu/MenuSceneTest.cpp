@@ -2,7 +2,7 @@
 // buttons, the super jump on a touch, the character changes, the way out towards the runner.
 #include "MenuTestSupport.h"
 
-#include "app/SceneRegistry.h"
+#include "core/SceneRegistry.h"
 #include "effects/EffectSprite3D.h"
 #include "effects/RibbonTrail.h"
 

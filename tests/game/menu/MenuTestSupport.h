@@ -2,13 +2,13 @@
 // shared sheet, the UI manager reset, and helpers to find and tap the menu's parts.
 #pragma once
 
-#include "tests/game/app/GameTestSupport.h"
+#include "tests/game/core/GameTestSupport.h"
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
+#include "core/RoleManager.h"
 #include "menu/MainUI.h"
 #include "menu/MenuScene.h"
 #include "menu/RoleItem.h"
-#include "menu/RoleManager.h"
 #include "menu/RolePopUpUI.h"
 #include "runner/Runner.h"
 #include "ui/GameInfoUI.h"

@@ -2,8 +2,8 @@
 // runner, the checkpoint in rainbow mode.
 #include "RunFixture.h"
 
-#include "app/GameConstants.h"
-#include "maze/Decorator.h"
+#include "core/GameConstants.h"
+#include "runner/RunDecorator.h"
 #include "runner/Runner.h"
 #include "runner/TerrainCell.h"
 #include "runner/TerrainLayer.h"
@@ -26,7 +26,7 @@ using DecoratorRunTest = RunFixture;
 TEST_F(DecoratorRunTest, ABirdFliesTowardTheRunnerOnATwoSecondSwing) {
     useCatalogue(pavedCatalogue(11));
     ASSERT_TRUE(startRun());
-    Decorator* bird = Decorator::create(Decorator::DECORATOR_BIRD);
+    Decorator* bird = RunDecorator::create(Decorator::DECORATOR_BIRD, terrain()->getCellBaseRadius());
     ASSERT_NE(bird, nullptr);
     pattern(3)->getCells().front()->addChild(bird);
     EXPECT_FLOAT_EQ(bird->getPositionY(), 8.0f);

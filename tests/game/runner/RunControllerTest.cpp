@@ -2,13 +2,13 @@
 // clouds, rainbow mode and the revive.
 #include "RunFixture.h"
 
-#include "app/GameConstants.h"
-#include "app/SceneRegistry.h"
-#include "maze/Decorator.h"
-#include "maze/GameController.h"
+#include "core/GameConstants.h"
+#include "core/SceneRegistry.h"
 #include "effects/RibbonTrail.h"
+#include "maze/GameController.h"
 #include "runner/Runner.h"
 #include "runner/TerrainLayer.h"
+#include "world/Decorator.h"
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Director.h"
@@ -262,4 +262,36 @@ TEST_F(RunControllerTest, AReviveWhileTheLastRainbowFadesStartsAFreshOneWithOneS
     EXPECT_TRUE(runner()->isSpeedUp());
     EXPECT_TRUE(controller()->isRainbowShown());
     EXPECT_NE(controller()->getRainbow(), nullptr) << "the old rainbow's end does not take the new one";
+}
+
+TEST_F(RunControllerTest, TheCheckpointMazeIsAskedForByNameAtTheRunsLevel) {
+    useCatalogue(pavedCatalogue(11));
+    ASSERT_TRUE(startRun());
+    hop::Scene* const running = hop::Director::getInstance()->getRunningScene();
+    SceneRegistry& registry = SceneRegistry::getInstance();
+
+    // Nothing registered under the name: said so, and the run stays where it is.
+    registry.registerLevelScene("checkpoint_maze", nullptr);
+    controller()->switchToGameScene();
+    stepFrames(2);
+    EXPECT_TRUE(logged("SceneRegistry: no level scene [checkpoint_maze]"));
+    EXPECT_TRUE(logged("RunController: the maze level cannot be made; the run stays stopped"));
+    EXPECT_FALSE(controller()->isInVellox());
+    EXPECT_EQ(hop::Director::getInstance()->getRunningScene(), running);
+
+    // The scene made for the name is pushed, made at the run's level.
+    int askedLevel = -1;
+    hop::Scene* maze = nullptr;
+    registry.registerLevelScene("checkpoint_maze", [&](int level) {
+        askedLevel = level;
+        return maze = hop::Scene::create();
+    });
+    controller()->setDifficultLevel(3);
+    controller()->switchToGameScene();
+    stepFrames(2);
+    EXPECT_EQ(askedLevel, 3);
+    EXPECT_TRUE(controller()->isInVellox());
+    EXPECT_EQ(hop::Director::getInstance()->getRunningScene(), maze);
+    hop::Director::getInstance()->popScene();
+    stepFrames(2);
 }

@@ -1,8 +1,11 @@
 // The headless runner test world.
 #include "RunFixture.h"
 
-#include "app/GameConstants.h"
-#include "menu/RoleManager.h"
+#include "core/GameConstants.h"
+#include "core/RoleManager.h"
+#include "core/SceneRegistry.h"
+#include "maze/GameController.h"
+#include "maze/GameScene.h"
 #include "runner/MainScene.h"
 #include "runner/PatternsManager.h"
 #include "runner/Runner.h"
@@ -37,6 +40,9 @@ void RunFixture::SetUp() {
     // would take the first touch.
     store.setString(KEY_MAX_REACH_DIFFICULT_LEVEL, "1");
     RoleManager::getInstance()->init();
+    // The run opens its checkpoint maze by name; the application registers it in the game.
+    SceneRegistry::getInstance().registerLevelScene(
+        "checkpoint_maze", [](int level) { return GameScene::createScene(level, GameController::MAZE_MODE_RUN); });
     hop::SpriteFrameCache::getInstance().loadSheet("common_ui.plist", "common_ui.png");
     hop::seedRandom(7);
     captureLog();

@@ -4,7 +4,7 @@
 
 #include "runner/RunController.h"
 
-#include "tests/game/app/GameTestSupport.h"
+#include "tests/game/core/GameTestSupport.h"
 
 #include "engine/core/Layer.h"
 #include "engine/core/Types.h"

@@ -2,13 +2,13 @@
 // pushed from a checkpoint and the run taken up again, a fall that loses the run, determinism.
 #include "RunFixture.h"
 
-#include "app/GameConstants.h"
-#include "maze/Decorator.h"
+#include "core/GameConstants.h"
 #include "maze/GameController.h"
 #include "maze/GameScene.h"
 #include "runner/Runner.h"
 #include "runner/TerrainLayer.h"
 #include "runner/TerrainPatternLayer.h"
+#include "world/Decorator.h"
 
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"

@@ -1,7 +1,7 @@
 // The runner: where hops land and how long they take, the super jump, speed-up, the modified box.
 #include "RunFixture.h"
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "runner/Runner.h"
 #include "runner/TerrainLayer.h"
 

@@ -2,12 +2,12 @@
 // pick-ups that pay once, planes by pattern type and index, and the ground test.
 #include "RunFixture.h"
 
-#include "app/GameConstants.h"
-#include "maze/Decorator.h"
+#include "core/GameConstants.h"
 #include "runner/Runner.h"
 #include "runner/TerrainCell.h"
 #include "runner/TerrainLayer.h"
 #include "runner/TerrainPatternLayer.h"
+#include "world/Decorator.h"
 
 #include "engine/data/KeyValueStore.h"
 #include "engine/scene3d/Camera.h"

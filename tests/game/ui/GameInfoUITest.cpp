@@ -2,8 +2,8 @@
 // nothing once it has left the scene.
 #include "ui/GameInfoUI.h"
 
-#include "app/GameConstants.h"
-#include "tests/game/app/GameTestSupport.h"
+#include "core/GameConstants.h"
+#include "tests/game/core/GameTestSupport.h"
 
 #include "engine/scene2d/BitmapLabel.h"
 #include "engine/scene2d/Sprite.h"

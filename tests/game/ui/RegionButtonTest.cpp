@@ -2,7 +2,7 @@
 // included; with no extra size it is the image button's; real taps in the extra area click it.
 #include "ui/RegionButton.h"
 
-#include "tests/game/app/GameTestSupport.h"
+#include "tests/game/core/GameTestSupport.h"
 
 #include "engine/render/Image.h"
 

@@ -4,7 +4,7 @@
 #include "ui/GameInfoUI.h"
 #include "ui/UIManager.h"
 
-#include "tests/game/app/GameTestSupport.h"
+#include "tests/game/core/GameTestSupport.h"
 
 #include "engine/core/EventListener.h"
 #include "engine/core/Layer.h"

@@ -2,7 +2,7 @@
 // the panel shows at full colour; the game's screenshot helper saves the same picture.
 #include "tests/gl/GLTestContext.h"
 
-#include "app/UtilityHelper.h"
+#include "core/UtilityHelper.h"
 #include "ui/BasePopUpUI.h"
 #include "ui/UIManager.h"
 

@@ -1,0 +1,123 @@
+// The start panel of the runner.
+#include "runner/StarPopUpUI.h"
+
+#include "core/GameConstants.h"
+#include "core/UtilityHelper.h"
+#include "ui/UIManager.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/Log.h"
+#include "engine/data/KeyValueStore.h"
+#include "engine/data/Value.h"  // parseLeadingInt
+#include "engine/scene2d/BitmapLabel.h"
+#include "engine/ui/ImageButton.h"
+
+#include <string>
+
+namespace {
+
+constexpr float kButtonScale = 1.2f;
+
+int storedInt(const char* key) { return hop::parseLeadingInt(hop::KeyValueStore::getInstance().getString(key)); }
+
+}  // namespace
+
+StarPopUpUI* StarPopUpUI::create() {
+    return hop::createAutoreleased(new StarPopUpUI(), [](StarPopUpUI* popup) { return popup->init(); });
+}
+
+void StarPopUpUI::onEnter() {
+    hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
+    events->addCustomEventListener(EVENT_START_GOLD_CHANGE, [this](hop::EventCustom*) { onGoldChange(); });
+    events->addCustomEventListener(EVENT_START_HEART_CHANGE, [this](hop::EventCustom*) { onHeartChange(); });
+    RunnerPopUpUI::onEnter();
+}
+
+void StarPopUpUI::onExit() {
+    hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
+    events->removeCustomEventListeners(EVENT_START_GOLD_CHANGE);
+    events->removeCustomEventListeners(EVENT_START_HEART_CHANGE);
+    RunnerPopUpUI::onExit();
+}
+
+void StarPopUpUI::buildContent() {
+    const hop::Vec2 middleLeft(0.0f, 0.5f);
+    m_panel = addPanel("UI_START_PANEL");
+    addPicture("ui_gold.png", middleLeft, 0.3f, 0.6f);
+    addPicture("ui_heart.png", middleLeft, 0.3f, 0.54f);
+    addPicture(UtilityHelper::getLocalString("UI_GAME_BEST_TV"), middleLeft, 0.3f, 0.48f);
+    m_goldLabel = addNumber(storedInt(KEY_USER_GOLD_NUM), 0.7f, 0.6f);
+    m_heartLabel = addNumber(storedInt(KEY_USER_HEART_NUM), 0.7f, 0.54f);
+    m_bestLabel = addNumber(storedInt(KEY_MAX_REACH_DIFFICULT_LEVEL), 0.7f, 0.48f);
+
+    const hop::Size size = hop::Director::getInstance()->getVisibleSize();
+    const float s = getScale();
+    const float y = 0.38f * size.height;
+    m_newGameButton = addButton(UtilityHelper::getLocalString("UI_START_BTN_NEW"), std::string(),
+                                hop::Vec2(0.38f * size.width, y), [this] { onPlayGame(); });
+    const float n = m_newGameButton ? m_newGameButton->getContentSize().width * s : 0.0f;
+    m_continueButton = addButton(UtilityHelper::getLocalString("UI_START_BTN_CONTINUE"), std::string(),
+                                 hop::Vec2(0.38f * size.width + n + 40.0f * s, y), [this] { onResumeGame(); });
+    for (hop::ImageButton* button : {m_newGameButton, m_continueButton}) {
+        if (button) button->setScale(kButtonScale * s);
+    }
+}
+
+void StarPopUpUI::onPlayGame() {
+    UIManager* ui = UIManager::getInstance();
+    ui->playBtnSound();
+    m_isContinue = false;
+    ui->hidePopUp(true, [this] { onHidePop(); });
+}
+
+void StarPopUpUI::onResumeGame() {
+    hop::log("onResumeGame");
+    UIManager* ui = UIManager::getInstance();
+    ui->playBtnSound();
+    if (getStoredHearts() < kContinueHearts) {
+        hop::log("Shop");
+        openHeartShop();
+        return;
+    }
+    m_isContinue = true;
+    ui->hidePopUp(true, [this] { onHidePop(); });
+}
+
+void StarPopUpUI::startRun() {
+    // A copy: starting the run may take the panel down with the scene it is in.
+    const std::function<void()> start = m_startRun;
+    if (start) {
+        start();
+    } else {
+        hop::log("StarPopUpUI: nothing was given to start the run with");
+    }
+}
+
+void StarPopUpUI::onHidePop() {
+    hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_MENU_HIDE_MODE_BTN);
+    hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
+    if (m_isContinue) {
+        {
+            // Paid and delivered together: a crash between the writes loses neither.
+            hop::KeyValueStore::WriteGroup group(store);
+            store.setString(KEY_USER_HEART_NUM, std::to_string(getStoredHearts() - kContinueHearts));
+            store.setString(KEY_LAST_REACH_DIFFICULT_LEVEL, store.getString(KEY_MAX_REACH_DIFFICULT_LEVEL));
+        }
+        startRun();
+        m_isContinue = false;
+    } else {
+        store.setString(KEY_LAST_REACH_DIFFICULT_LEVEL, "0");
+        startRun();
+    }
+}
+
+void StarPopUpUI::onGoldChange() {
+    hop::log("StarPopUpUI::onGoldChange");
+    if (m_goldLabel) m_goldLabel->setString(std::to_string(storedInt(KEY_USER_GOLD_NUM)));
+}
+
+void StarPopUpUI::onHeartChange() {
+    hop::log("StarPopUpUI::onHeartChange");
+    if (m_heartLabel) m_heartLabel->setString(std::to_string(storedInt(KEY_USER_HEART_NUM)));
+}

@@ -1,0 +1,180 @@
+// The roster: first start, merging a new catalogue into the stored copy, purchases, bad data.
+#include "core/RoleManager.h"
+
+#include "core/GameConstants.h"
+
+#include "engine/core/Log.h"
+#include "engine/data/FileUtils.h"
+#include "engine/data/KeyValueStore.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string role(const std::string& id, bool lock, int price, const std::string& model = "") {
+    std::string m = model.empty() ? id + ".c3b" : model;
+    return "{\"RoleId\":\"" + id + "\",\"RoleModel\":\"" + m + "\",\"RoleSound\":\"" + id +
+           ".wav\",\"RoleImg\":\"" + id + ".png\",\"RolePrice\":" + std::to_string(price) +
+           ",\"RoleLock\":" + (lock ? "true" : "false") + "}";
+}
+
+std::string roster(std::initializer_list<std::string> roles) {
+    std::string out = "{\"roles\":[";
+    bool first = true;
+    for (const auto& r : roles) {
+        if (!first) out += ",";
+        out += r;
+        first = false;
+    }
+    return out + "]}";
+}
+
+class RoleManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("roles_test_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        hop::FileUtils::getInstance().setResourceRoot(m_dir.string());
+        hop::FileUtils::getInstance().setSearchPaths({});
+        store().open((m_dir / "userdata.db").string());
+        m_sink = hop::addLogSink([this](const std::string& line) { m_log.push_back(line); });
+    }
+    void TearDown() override {
+        hop::removeLogSink(m_sink);
+        store().close();
+        fs::remove_all(m_dir);
+    }
+
+    static hop::KeyValueStore& store() { return hop::KeyValueStore::getInstance(); }
+    void writeCatalogue(const std::string& text) { std::ofstream(m_dir / "roles.json") << text; }
+    bool logged(const std::string& text) const {
+        for (const auto& l : m_log)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    RoleManager* roles() { return RoleManager::getInstance(); }
+
+    fs::path m_dir;
+    int m_sink = 0;
+    std::vector<std::string> m_log;
+};
+
+TEST_F(RoleManagerTest, FirstStartStoresTheCatalogueByteForByte) {
+    std::string catalogue = roster({role("role_girl1", true, 0), role("role_fox", false, 800)});
+    writeCatalogue(catalogue);
+    ASSERT_TRUE(roles()->init());
+    EXPECT_EQ(store().getString(KEY_USER_ROLE_DATA), catalogue);
+    auto map = roles()->getRoleMap();
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_TRUE(roles()->getRoleLock("role_girl1"));
+    EXPECT_FALSE(roles()->getRoleLock("role_fox"));
+    EXPECT_EQ(roles()->getRolePrice("role_fox"), 800);
+    EXPECT_EQ(roles()->getRoleModel("role_fox"), "role_fox.c3b");
+}
+
+TEST_F(RoleManagerTest, MergeKeepsPurchasesTakesNewDataAndAddsAndKeepsRoles) {
+    store().setString(KEY_USER_ROLE_DATA,
+                      roster({role("role_girl1", true, 0), role("role_fox", true, 800), role("role_old", true, 5)}));
+    writeCatalogue(roster({role("role_girl1", true, 0), role("role_fox", false, 900, "fox_v2.c3b"),
+                           role("role_new", false, 1500)}));
+    ASSERT_TRUE(roles()->init());
+    EXPECT_TRUE(roles()->getRoleLock("role_fox")) << "the purchase survives a new catalogue";
+    EXPECT_EQ(roles()->getRolePrice("role_fox"), 900);
+    EXPECT_EQ(roles()->getRoleModel("role_fox"), "fox_v2.c3b");
+    EXPECT_FALSE(roles()->getRoleLock("role_new"));
+    EXPECT_EQ(roles()->getRolePrice("role_old"), 5) << "a stored role missing from the catalogue stays";
+    EXPECT_TRUE(logged("valueMapToStr:{\"roles\":["));
+}
+
+TEST_F(RoleManagerTest, StoredFormIsCompactWithTheIdFirstAndBareNumbersAndBooleans) {
+    RoleManager::RoleMap map = roles()->parseValueMap(roster({role("a", true, 10), role("b", false, 20)}));
+    std::string text = roles()->valueMapToStr(map);
+    // Two objects, one comma between them, no white space, id first, unquoted price and lock.
+    std::regex object(R"re(\{"RoleId":"[ab]",("Role(Model|Sound|Img)":"[^"]*"|"RolePrice":-?[0-9]+|"RoleLock":(true|false))(,("Role(Model|Sound|Img)":"[^"]*"|"RolePrice":-?[0-9]+|"RoleLock":(true|false))){4}\})re");
+    std::regex whole("\\{\"roles\":\\[(" + std::string(R"(\{[^{}]*\})") + "),(" + R"(\{[^{}]*\})" + ")\\]\\}");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(text, m, whole)) << text;
+    EXPECT_TRUE(std::regex_match(m[1].str(), object)) << m[1];
+    EXPECT_TRUE(std::regex_match(m[2].str(), object)) << m[2];
+    EXPECT_EQ(text.find(' '), std::string::npos);
+    EXPECT_EQ(roles()->valueMapToStr({}), "{\"roles\":[]}");
+}
+
+TEST_F(RoleManagerTest, StoredFormEscapesQuotesSoItParsesAgain) {
+    RoleManager::RoleMap map = roles()->parseValueMap(roster({role("a", true, 10)}));
+    map["a"]["RoleImg"] = hop::Value(std::string("odd\"name\\.png"));
+    RoleManager::RoleMap back = roles()->parseValueMap(roles()->valueMapToStr(map));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back["a"]["RoleImg"].asString(), "odd\"name\\.png");
+}
+
+TEST_F(RoleManagerTest, PurchaseChangesOneFlagAndSurvivesARestart) {
+    writeCatalogue(roster({role("role_girl1", true, 0), role("role_fox", false, 800)}));
+    ASSERT_TRUE(roles()->init());
+    std::string before = store().getString(KEY_USER_ROLE_DATA);
+    roles()->updateRoleLock("role_fox", true);
+    std::string after = store().getString(KEY_USER_ROLE_DATA);
+    std::string expected = before;
+    expected.replace(expected.find("\"RoleLock\":false"), 16, "\"RoleLock\":true");
+    EXPECT_EQ(after, expected) << "only the one flag changes, member order kept";
+    ASSERT_TRUE(roles()->init());
+    EXPECT_TRUE(roles()->getRoleLock("role_fox"));
+
+    m_log.clear();
+    roles()->updateRoleLock("role_fox", true);  // already bought: nothing written
+    EXPECT_FALSE(logged(" replace isLock"));
+}
+
+TEST_F(RoleManagerTest, CorruptedStoredCopyIsReplacedByTheCatalogue) {
+    store().setString(KEY_USER_ROLE_DATA, "{\"roles\":[{\"RoleId\":");
+    writeCatalogue(roster({role("role_girl1", true, 0), role("role_fox", false, 800)}));
+    ASSERT_TRUE(roles()->init());
+    EXPECT_TRUE(logged("LevelManager::loadLevelData parse json error!"));
+    EXPECT_EQ(roles()->getRoleMap().size(), 2u);
+    rapidjson::Document doc;
+    doc.Parse(store().getString(KEY_USER_ROLE_DATA).c_str());
+    EXPECT_FALSE(doc.HasParseError());
+}
+
+TEST_F(RoleManagerTest, BadCatalogueElementsAreSkippedAndTheFirstOfTwoIdsWins) {
+    writeCatalogue(R"({"roles":[3,{"RoleId":"x","RoleModel":"x.c3b"},)" + role("role_girl1", true, 0) + "," +
+                   role("role_girl1", false, 99) + R"(,{"RoleId":"y","RoleModel":"y.c3b","RoleSound":"y.wav","RoleImg":"y.png","RolePrice":"cheap","RoleLock":true}]})");
+    ASSERT_TRUE(roles()->init());
+    EXPECT_EQ(roles()->getRoleMap().size(), 1u);
+    EXPECT_EQ(roles()->getRolePrice("role_girl1"), 0);
+    EXPECT_TRUE(logged("skipping role [x]"));
+    EXPECT_TRUE(logged("skipping role [y]: member RolePrice"));
+}
+
+TEST_F(RoleManagerTest, UnknownIdsGiveNeutralValuesAndTheCharacterInUseFallsBack) {
+    writeCatalogue(roster({role("role_girl1", true, 0), role("role_fox", false, 800)}));
+    ASSERT_TRUE(roles()->init());
+    EXPECT_EQ(roles()->getRoleModel("nobody"), "");
+    EXPECT_EQ(roles()->getRolePrice("nobody"), 0);
+    EXPECT_FALSE(roles()->getRoleLock("nobody"));
+    EXPECT_TRUE(logged("unknown role [nobody]"));
+
+    store().setString(KEY_USER_DEFAULT_ROLE_ID, "edited_away");
+    EXPECT_EQ(roles()->getDefaultRoleModel(), "role_girl1.c3b");
+    store().setString(KEY_USER_DEFAULT_ROLE_ID, "role_fox");
+    EXPECT_EQ(roles()->getDefaultRoleSound(), "role_fox.wav");
+    store().setString(KEY_USER_SELECT_ROLE_ID, "");
+    EXPECT_EQ(roles()->getSelectRoleModel(), "") << "nothing previewed: no model";
+}
+
+TEST_F(RoleManagerTest, EmptyCatalogueAndNoStoredCopyFailsInit) {
+    EXPECT_FALSE(roles()->init());
+}
+
+}  // namespace
