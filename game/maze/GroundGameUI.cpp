@@ -2,6 +2,7 @@
 #include "maze/GroundGameUI.h"
 
 #include "core/GameConstants.h"
+#include "core/StoredCounter.h"
 #include "core/UtilityHelper.h"
 #include "maze/GameController.h"
 #include "maze/GroundGiveUpPopUpUI.h"
@@ -113,7 +114,7 @@ bool GroundGameUI::init() {
     hop::Sprite* caption = picture(UtilityHelper::getLocalString("UI_GROUND_LEVEL_IMG"));
     if (caption) caption->setAnchorPoint(hop::Vec2(0.0f, 0.5f));
     place(caption, 0.38f * W, 0.93f * H);
-    m_levelLabel = numberLabel(storedInt(KEY_USER_MAZE_LEVEL) + 1);
+    m_levelLabel = numberLabel(StoredCounter::saturatingAdd(storedInt(KEY_USER_MAZE_LEVEL), 1));
     const float captionWidth = caption ? caption->getContentSize().width : 0.0f;
     place(m_levelLabel, 0.4f * W + captionWidth * s + 10.0f * s, 0.93f * H);
 
@@ -188,7 +189,8 @@ void GroundGameUI::onVelloxWin() {
     GameController* controller = GameController::getInstance();
     hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
     if (controller->getMazeMode() == GameController::MAZE_MODE_MENU) {
-        int progress = storedInt(KEY_USER_MAZE_LEVEL) + 1;
+        hop::KeyValueStore::WriteGroup group(store);
+        int progress = StoredCounter::saturatingAdd(StoredCounter::read(KEY_USER_MAZE_LEVEL), 1);
         progress = std::min(progress, LevelsManager::getInstance()->getMaxLevels());
         store.setString(KEY_USER_MAZE_LEVEL, std::to_string(progress));
     } else if (controller->getMazeMode() == GameController::MAZE_MODE_RUN) {
@@ -198,8 +200,8 @@ void GroundGameUI::onVelloxWin() {
         {
             // Both parts of the reward are written together or not at all.
             hop::KeyValueStore::WriteGroup group(store);
-            store.setString(KEY_USER_GOLD_NUM, std::to_string(storedInt(KEY_USER_GOLD_NUM) + gold));
-            store.setString(KEY_USER_HEART_NUM, std::to_string(storedInt(KEY_USER_HEART_NUM) + hearts));
+            StoredCounter::add(KEY_USER_GOLD_NUM, gold);
+            StoredCounter::add(KEY_USER_HEART_NUM, hearts);
         }
         hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
         events->dispatchCustomEvent(EVENT_GOLD_CHANGE);
@@ -229,7 +231,7 @@ void GroundGameUI::onGroundRecordEnd() {
 }
 
 void GroundGameUI::onChangeMazeLevel() {
-    if (m_levelLabel) m_levelLabel->setString(std::to_string(storedInt(KEY_USER_MAZE_LEVEL) + 1));
+    if (m_levelLabel) m_levelLabel->setString(std::to_string(StoredCounter::saturatingAdd(storedInt(KEY_USER_MAZE_LEVEL), 1)));
 }
 
 void GroundGameUI::onShowAda() {

@@ -4,6 +4,7 @@
 
 #include "core/AlisaMethod.h"
 #include "core/GameConstants.h"
+#include "core/StoredCounter.h"
 #include "core/RoleManager.h"
 #include "core/UtilityHelper.h"
 #include "maze/GameController.h"
@@ -51,11 +52,6 @@ int readCarryProp(const hop::TileMapObject& object) {
 }
 
 void playEffect(const char* file, float volume = 1.0f) { hop::AudioPlayer::getInstance().play(file, false, volume); }
-
-void addToStoredInt(const char* key, int amount) {
-    hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
-    store.setString(key, std::to_string(hop::parseLeadingInt(store.getString(key)) + amount));
-}
 
 }  // namespace
 
@@ -555,17 +551,17 @@ void GroundLayer::decoratorOpe(hop::Node*, GroundCell* cell) {
     switch (cell->getDetype()) {
     case Decorator::DECORATOR_GOLD:
         playEffect("pickupgold.wav");
-        addToStoredInt(KEY_USER_GOLD_NUM, 1);
+        StoredCounter::add(KEY_USER_GOLD_NUM, 1);
         events->dispatchCustomEvent(EVENT_GOLD_CHANGE);
         break;
     case Decorator::DECORATOR_BIG_GOLD:
         playEffect("pickupgold.wav");
-        addToStoredInt(KEY_USER_GOLD_NUM, 5);
+        StoredCounter::add(KEY_USER_GOLD_NUM, 5);
         events->dispatchCustomEvent(EVENT_GOLD_CHANGE);
         break;
     case Decorator::DECORATOR_HEART:
         playEffect("pickupheart.wav");
-        addToStoredInt(KEY_USER_HEART_NUM, 1);
+        StoredCounter::add(KEY_USER_HEART_NUM, 1);
         events->dispatchCustomEvent(EVENT_HEART_CHANGE);
         break;
     default: break;

@@ -2,6 +2,7 @@
 #include "maze/GroundLosePopUpUI.h"
 
 #include "core/GameConstants.h"
+#include "core/StoredCounter.h"
 #include "maze/GameController.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
@@ -41,14 +42,11 @@ void GroundLosePopUpUI::onBackHideEnd() {
 void GroundLosePopUpUI::onHelpRecover() {
     UIManager* ui = UIManager::getInstance();
     ui->playBtnSound();
-    hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
-    const int gold = hop::parseLeadingInt(store.getString(KEY_USER_GOLD_NUM));
-    if (gold < kHelpPrice) {
+    if (!StoredCounter::spend(KEY_USER_GOLD_NUM, kHelpPrice)) {
         ShopPopUpUI::addPopUpWithDisplay(ShopPopUpUI::SHOP_NO_GOLD);
         ui->showPopUp(false, SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
         return;
     }
-    store.setString(KEY_USER_GOLD_NUM, std::to_string(gold - kHelpPrice));
     hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_GOLD_CHANGE);
     const int level = isFromRun() ? GameController::getInstance()->getCurrentLevel() : getRebuildLevel();
     ui->hidePopUp(false, nullptr);  // this popup is destroyed here: nothing of it is used after

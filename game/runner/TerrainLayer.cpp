@@ -3,6 +3,7 @@
 
 #include "core/AlisaMethod.h"
 #include "core/GameConstants.h"
+#include "core/StoredCounter.h"
 #include "runner/PatternsManager.h"
 #include "runner/RunController.h"
 #include "runner/Runner.h"
@@ -76,7 +77,7 @@ void TerrainLayer::setCurrentPatternNum(int patternNum) {
     m_currentPatternNum = patternNum;
     if (isCheckpointNumber(patternNum)) {
         RunController* controller = RunController::getInstance();
-        controller->setDifficultLevel(controller->getInitDifficultLevel() + patternNum / 10);
+        controller->setDifficultLevel(StoredCounter::saturatingAdd(controller->getInitDifficultLevel(), patternNum / 10));
         hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_MAX_DISTANCE_CHANGE);
         if (patternNum != 1) hop::AudioPlayer::getInstance().play("checkpoint.wav", false, 1.0f);
     }
