@@ -6,6 +6,7 @@
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Log.h"
 #include "engine/data/FileUtils.h"
+#include "engine/data/JsonDepth.h"
 #include "engine/data/KeyValueStore.h"
 
 #include <rapidjson/document.h>
@@ -67,6 +68,17 @@ bool readRole(const rapidjson::Value& element, std::string* id, hop::ValueMap* r
     return true;
 }
 
+// RapidJSON's reader recurses once per level: a stored copy nested a few hundred thousand deep
+// (a damaged or hostile save) would overflow the stack at every start. A roster nests three
+// levels; anything past the limit is read as unreadable text, before the reader sees it.
+constexpr int kMaxRosterDepth = 32;
+
+bool isShallowEnough(const std::string& text) {
+    if (hop::measureJsonDepth(text.data(), text.size(), kMaxRosterDepth) <= kMaxRosterDepth) return true;
+    hop::log("RoleManager: the roster text nests deeper than %d levels; it is not read", kMaxRosterDepth);
+    return false;
+}
+
 }  // namespace
 
 RoleManager* RoleManager::getInstance() {
@@ -76,6 +88,7 @@ RoleManager* RoleManager::getInstance() {
 
 RoleManager::RoleMap RoleManager::parseValueMap(const std::string& text) {
     RoleMap roles;
+    if (!isShallowEnough(text)) return roles;
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError()) {
@@ -156,6 +169,7 @@ bool RoleManager::init() {
 }
 
 void RoleManager::updateRoleLock(const std::string& storedText, const RoleMap& roles) {
+    if (!isShallowEnough(storedText)) return;
     rapidjson::Document doc;
     doc.Parse(storedText.c_str(), storedText.size());
     if (doc.HasParseError()) {

@@ -245,6 +245,20 @@ TEST(GameLaunch, ADamagedStoreStartsAFreshGameAndThePlayerIsToldInTheirLanguage)
     EXPECT_EQ(harness.readStore(KEY_USER_GOLD_NUM), "321");
 }
 
+// A stored roster nested 200,000 deep crashed every start (stack overflow in the JSON reader).
+TEST(GameLaunch, ARosterNestedTooDeepStartsWithTheShippedCharacters) {
+    GameApplication app;
+    hop::ScenarioHarness harness(app, "launch-deep-roster");
+    ASSERT_TRUE(harness.boot());
+    hop::KeyValueStore::getInstance().setString(KEY_USER_ROLE_DATA,
+                                                "{\"roles\":" + std::string(200000, '[') + std::string(200000, ']') + "}");
+    ASSERT_TRUE(harness.relaunch());
+    ASSERT_TRUE(harness.stepUntilLogged("roleArrValue:", 5.0f));
+    EXPECT_TRUE(harness.hasLogged("the roster text nests deeper than 32 levels"));
+    EXPECT_FALSE(harness.hasLogged("role init error!"));
+    EXPECT_EQ(harness.readStore(KEY_USER_ROLE_DATA).find("[[["), std::string::npos) << "the merged roster is stored";
+}
+
 TEST(GameLaunch, ASecondGameOnTheSameDataFolderIsRefusedAndNamesIt) {
     GameApplication app;
     hop::ScenarioHarness harness(app, "launch-locked");

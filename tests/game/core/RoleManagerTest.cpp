@@ -147,6 +147,26 @@ TEST_F(RoleManagerTest, CorruptedStoredCopyIsReplacedByTheCatalogue) {
     EXPECT_FALSE(doc.HasParseError());
 }
 
+// A stored copy nested 200,000 deep overflowed the recursive reader's stack at every start.
+TEST_F(RoleManagerTest, AStoredCopyNestedTooDeepIsUnreadableAndTheCatalogueTakesOver) {
+    writeCatalogue(roster({role("role_girl1", true, 0), role("role_fox", false, 800)}));
+    const std::string deep = "{\"roles\":[" + std::string(200000, '[') + std::string(200000, ']') + "]}";
+    store().setString(KEY_USER_ROLE_DATA, deep);
+    ASSERT_TRUE(roles()->init());
+    EXPECT_TRUE(logged("RoleManager: the roster text nests deeper than 32 levels; it is not read"));
+    EXPECT_EQ(roles()->getRoleMap().size(), 2u);
+    // An unlock on top of deep text does not read it either (and does not crash).
+    store().setString(KEY_USER_ROLE_DATA, deep);
+    roles()->updateRoleLock("role_fox", true);
+    EXPECT_TRUE(roles()->getRoleMap().at("role_fox").at("RoleLock").asBool());
+    // A roster nested within the limit is read as before.
+    const std::string shallow = "{\"roles\":[" + std::string(20, '[') + std::string(20, ']') + "]}";
+    store().setString(KEY_USER_ROLE_DATA, shallow);
+    m_log.clear();
+    ASSERT_TRUE(roles()->init());
+    EXPECT_FALSE(logged("nests deeper"));
+}
+
 TEST_F(RoleManagerTest, BadCatalogueElementsAreSkippedAndTheFirstOfTwoIdsWins) {
     writeCatalogue(R"({"roles":[3,{"RoleId":"x","RoleModel":"x.c3b"},)" + role("role_girl1", true, 0) + "," +
                    role("role_girl1", false, 99) + R"(,{"RoleId":"y","RoleModel":"y.c3b","RoleSound":"y.wav","RoleImg":"y.png","RolePrice":"cheap","RoleLock":true}]})");
