@@ -9,6 +9,7 @@
 class GameApplication : public hop::Application {
 public:
     /// The boolean store entry that marks the first launch as done.
+    /// The first-launch marker's key: an arbitrary name, kept because every stored save has it.
     static constexpr const char* kFirstLaunchKey = "sdgdsgfdsg";
     /// The device identifier stored when there is none.
     static constexpr const char* kDefaultUUID = "yavdxlehhakvvbmwvty";

@@ -4,6 +4,7 @@
 
 #include "core/NativeBridge.h"
 #include "core/UtilityHelper.h"
+#include "ui/ScreenLayout.h"
 #include "ui/UIManager.h"
 
 #include "engine/core/Director.h"
@@ -31,7 +32,7 @@ HomeScene* HomeScene::create() {
 bool HomeScene::init() {
     if (!hop::Layer::init()) return false;
     hop::Size visible = hop::Director::getInstance()->getVisibleSize();
-    const float s = visible.width / 640.0f;
+    const float s = ScreenLayout::visible().s;
     addChild(hop::LayerColor::create(hop::Color4B(120, 190, 240, 255), visible.width, visible.height));
     hop::SpriteFrameCache::getInstance().loadSheet("main_ui.plist");
     if (hop::Sprite* title = hop::Sprite::createWithSpriteFrameName(UtilityHelper::getLocalString("UI_TITLE_TEX"))) {

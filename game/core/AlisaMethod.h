@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+/// "Alisa" is the game's own spelling of "alias", kept as the sampler's name.
 class AlisaMethod : public hop::RefCounted {
 public:
     ~AlisaMethod() override;

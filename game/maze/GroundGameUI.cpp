@@ -12,6 +12,7 @@
 #include "maze/LevelsManager.h"
 #include "ui/HudInput.h"
 #include "ui/RegionButton.h"
+#include "ui/ScreenLayout.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 
@@ -73,10 +74,8 @@ GroundGameUI::~GroundGameUI() = default;
 bool GroundGameUI::init() {
     if (!hop::Layer::init()) return false;
     hop::Director* director = hop::Director::getInstance();
-    const hop::Size size = director->getVisibleSize();
-    const float W = size.width;
-    const float H = size.height;
-    const float s = W / 640.0f;
+    const ScreenLayout layout = ScreenLayout::visible();
+    const float W = layout.W, H = layout.H, s = layout.s;
     setPosition(director->getVisibleOrigin());
     GameController* controller = GameController::getInstance();
     const bool fromRun = controller->getMazeMode() == GameController::MAZE_MODE_RUN;

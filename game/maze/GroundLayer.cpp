@@ -80,65 +80,74 @@ bool GroundLayer::init(int level) {
         hop::log("GroundLayer: the map [%s] has no object group", mapName.c_str());
         return false;
     }
+    buildBoard(map, mapName);
+    playEffect("stoneroll.wav");
+    if (!createArrows()) return false;
+    listenToTouches();
+    runAction(hop::Sequence::create({hop::Delay::create(2.5f), hop::CallFunction::create([this] { initEnd(); })}));
+    return true;
+}
+
+void GroundLayer::buildBoard(const hop::TileMap& map, const std::string& mapName) {
     const int width = map.getWidth();
     const int height = map.getHeight();
     m_mapSize = hop::Size(static_cast<float>(width), static_cast<float>(height));
     const std::vector<hop::TileMapObject>& objects = map.getObjectGroups().front().objects;
-
-    if (static_cast<long long>(objects.size()) == static_cast<long long>(width) * height) {
-        m_cells.assign(objects.size(), nullptr);
-        for (int r = 0; r < height; ++r) {
-            for (int c = 0; c < width; ++c) {
-                const int index = r * width + c;
-                const hop::TileMapObject& object = objects[index];
-                int type = readCellType(object, index);
-                if (type == GroundCell::CELL_SPECIAL || type < GroundCell::CELL_EMPTY || type > GroundCell::CELL_SOLID_ALT) {
-                    hop::log("GroundLayer: place %d of [%s] has the unplayable type %d, read as an empty place", index,
-                             mapName.c_str(), type);
-                    type = GroundCell::CELL_EMPTY;
-                }
-                GroundCell* cell = GroundCell::create(level, static_cast<GroundCell::CellType>(type));
-                if (!cell) {
-                    hop::log("GroundLayer: place %d of [%s] is left without a cell", index, mapName.c_str());
-                    continue;  // the slot stays empty, so later places keep their index
-                }
-                const float rho = cell->getRadius();
-                m_cellRadius = rho;
-                const hop::Vec3 place(2.0f * r * rho, 0.0f, 2.0f * c * rho);
-                cell->setPosition3D(hop::Vec3(place.x, -40.0f, place.z));
-                cell->setScale(0.0f);
-                cell->setIndexX(c);
-                cell->setIndexY(r);
-                addChild(cell);
-                m_cells[index] = cell;
-                if (!m_playing) generateDecorator(cell);
-                if (type == GroundCell::CELL_EMPTY) {
-                    cell->setVisible(false);
-                } else if (type == GroundCell::CELL_TELEPORT) {
-                    cell->setCarryProp(readCarryProp(object));
-                } else if (type == GroundCell::CELL_DOUBLE) {
-                    if (GroundCell* revive = GroundCell::create(level, GroundCell::CELL_FLOOR)) {
-                        revive->setPosition3D(hop::Vec3(place.x, -40.0f, place.z));
-                        revive->setIndexX(c);
-                        revive->setIndexY(r);
-                        cell->setReviveCell(revive);
-                        addChild(revive);
-                        riseCell(revive, place);
-                        revive->setVisible(false);
-                    }
-                }
-                riseCell(cell, place);
-            }
-        }
-        // Rows run along x and columns along z, so the centre is (rows - 1, columns - 1) radii away.
-        m_offset = hop::Vec3((height - 1) * m_cellRadius, 0.0f, (width - 1) * m_cellRadius);
-    } else {
+    if (static_cast<long long>(objects.size()) != static_cast<long long>(width) * height) {
         hop::log("GroundLayer: the map [%s] has %d objects for %d x %d places; the board stays empty",
                  mapName.c_str(), static_cast<int>(objects.size()), width, height);
+        return;
     }
+    m_cells.assign(objects.size(), nullptr);
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) placeCell(objects[r * width + c], r * width + c, r, c, mapName);
+    }
+    // Rows run along x and columns along z, so the centre is (rows - 1, columns - 1) radii away.
+    m_offset = hop::Vec3((height - 1) * m_cellRadius, 0.0f, (width - 1) * m_cellRadius);
+}
 
-    playEffect("stoneroll.wav");
+void GroundLayer::placeCell(const hop::TileMapObject& object, int index, int row, int column,
+                            const std::string& mapName) {
+    int type = readCellType(object, index);
+    if (type == GroundCell::CELL_SPECIAL || type < GroundCell::CELL_EMPTY || type > GroundCell::CELL_SOLID_ALT) {
+        hop::log("GroundLayer: place %d of [%s] has the unplayable type %d, read as an empty place", index,
+                 mapName.c_str(), type);
+        type = GroundCell::CELL_EMPTY;
+    }
+    GroundCell* cell = GroundCell::create(m_level, static_cast<GroundCell::CellType>(type));
+    if (!cell) {
+        hop::log("GroundLayer: place %d of [%s] is left without a cell", index, mapName.c_str());
+        return;  // the slot stays empty, so later places keep their index
+    }
+    const float rho = cell->getRadius();
+    m_cellRadius = rho;
+    const hop::Vec3 place(2.0f * row * rho, 0.0f, 2.0f * column * rho);
+    cell->setPosition3D(hop::Vec3(place.x, -40.0f, place.z));
+    cell->setScale(0.0f);
+    cell->setIndexX(column);
+    cell->setIndexY(row);
+    addChild(cell);
+    m_cells[index] = cell;
+    if (!m_playing) generateDecorator(cell);
+    if (type == GroundCell::CELL_EMPTY) {
+        cell->setVisible(false);
+    } else if (type == GroundCell::CELL_TELEPORT) {
+        cell->setCarryProp(readCarryProp(object));
+    } else if (type == GroundCell::CELL_DOUBLE) {
+        if (GroundCell* revive = GroundCell::create(m_level, GroundCell::CELL_FLOOR)) {
+            revive->setPosition3D(hop::Vec3(place.x, -40.0f, place.z));
+            revive->setIndexX(column);
+            revive->setIndexY(row);
+            cell->setReviveCell(revive);
+            addChild(revive);
+            riseCell(revive, place);
+            revive->setVisible(false);
+        }
+    }
+    riseCell(cell, place);
+}
 
+bool GroundLayer::createArrows() {
     Arrow** arrows[] = {&m_pArrowUp, &m_pArrowDown, &m_pArrowLeft, &m_pArrowRight};
     const float turns[] = {0.0f, 180.0f, 90.0f, -90.0f};
     for (int type = 0; type < 4; ++type) {
@@ -150,15 +159,15 @@ bool GroundLayer::init(int level) {
         addChild(arrow);
         *arrows[type] = arrow;
     }
+    return true;
+}
 
+void GroundLayer::listenToTouches() {
     auto* listener = hop::EventListenerTouchAllAtOnce::create();
     listener->onTouchesBegan = [this](const std::vector<hop::Touch*>& t, hop::Event* e) { onTouchesBegan(t, e); };
     listener->onTouchesMoved = [this](const std::vector<hop::Touch*>& t, hop::Event* e) { onTouchesMoved(t, e); };
     listener->onTouchesEnded = [this](const std::vector<hop::Touch*>& t, hop::Event* e) { onTouchesEnded(t, e); };
     hop::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-
-    runAction(hop::Sequence::create({hop::Delay::create(2.5f), hop::CallFunction::create([this] { initEnd(); })}));
-    return true;
 }
 
 void GroundLayer::riseCell(GroundCell* cell, const hop::Vec3& place) {
@@ -417,6 +426,8 @@ void GroundLayer::onTouchesEnded(const std::vector<hop::Touch*>& touches, hop::E
     const hop::Vec2 end = convertToNodeSpace(touches.front()->getLocation());
     const float dx = std::abs(end.x - m_touchStart.x);
     const float dy = std::abs(end.y - m_touchStart.y);
+    // The board lies turned a quarter on the screen, so a screen direction is another board
+    // direction, on purpose: left is down the board, right is up, down is right, up is left.
     if (dx > 10.0f && dx >= dy) {
         if (end.x < m_touchStart.x) {
             hop::log("向左移动");

@@ -11,9 +11,12 @@
 #include "engine/data/Value.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace hop {
+class TileMap;
+struct TileMapObject;
 class Camera;
 class Event;
 class Touch;
@@ -112,6 +115,12 @@ private:
     // The base's init() stays hidden from callers; the overload above initialises this class.
     using hop::Layer::init;
 
+    /// The cells of a map whose object count matches its size; a map that does not leaves the board empty.
+    void buildBoard(const hop::TileMap& map, const std::string& mapName);
+    /// One place of the board: its cell (and a double cell's second), rising into place.
+    void placeCell(const hop::TileMapObject& object, int index, int row, int column, const std::string& mapName);
+    bool createArrows();
+    void listenToTouches();
     void riseCell(GroundCell* cell, const hop::Vec3& place);
     void showArrowAt(Arrow* arrow, GroundCell* cell);
     bool isInside(int column, int row) const;

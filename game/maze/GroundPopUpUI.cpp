@@ -5,6 +5,7 @@
 #include "core/UtilityHelper.h"
 #include "maze/GameController.h"
 #include "maze/LevelsManager.h"
+#include "ui/ScreenLayout.h"
 #include "ui/UIManager.h"
 
 #include "engine/core/Director.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-float layoutScale() { return hop::Director::getInstance()->getVisibleSize().width / 640.0f; }
+float layoutScale() { return ScreenLayout::visible().s; }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "menu/RolePopUpUI.h"
 #include "runner/GameUI.h"
 #include "runner/StarPopUpUI.h"
+#include "ui/ScreenLayout.h"
 #include "ui/UIManager.h"
 
 #include "engine/audio/AudioPlayer.h"
@@ -56,10 +57,8 @@ void MainUI::registerClasses() {
 
 bool MainUI::init() {
     if (!hop::Layer::init()) return false;
-    const hop::Size visible = hop::Director::getInstance()->getVisibleSize();
-    const float W = visible.width;
-    const float H = visible.height;
-    const float s = W / 640.0f;
+    const ScreenLayout layout = ScreenLayout::visible();
+    const float W = layout.W, H = layout.H, s = layout.s;
 
     auto place = [s](hop::Node* node, hop::Node* parent, float x, float y) {
         if (!node) return;

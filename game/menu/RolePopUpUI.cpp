@@ -78,27 +78,35 @@ void RolePopUpUI::buildContent() {
     // This popup lies over the menu without darkening it.
     if (getColorLayer()) getColorLayer()->setVisible(false);
 
-    const hop::Size visible = hop::Director::getInstance()->getVisibleSize();
-    const float W = visible.width;
-    const float H = visible.height;
-    const float s = W / 640.0f;
+    const ScreenLayout layout = ScreenLayout::visible();
+    const hop::Size panelSize = buildPanel(root, layout);
+    buildList(root, layout, panelSize);
+    fillList();
+    buildBackButton(root, layout);
+    buildUnlockPanel(root, layout);
+}
 
+hop::Size RolePopUpUI::buildPanel(hop::Layer* root, const ScreenLayout& layout) {
     hop::Size panelSize(640.0f, 250.0f);
     m_panel = hop::Sprite::createWithSpriteFrameName("panel_characterlist.png");
-    if (m_panel) {
-        panelSize = m_panel->getContentSize();
-        m_panel->setScale(s);
-        m_panel->setPosition(hop::Vec2(panelSize.width * 0.5f * s, 0.7f * H));
-        root->addChild(m_panel);
-        setContentPanel(m_panel);
-    } else {
+    if (!m_panel) {
         hop::log("RolePopUpUI: no panel picture");
+        return panelSize;
     }
+    panelSize = m_panel->getContentSize();
+    m_panel->setScale(layout.s);
+    m_panel->setPosition(hop::Vec2(panelSize.width * 0.5f * layout.s, 0.7f * layout.H));
+    root->addChild(m_panel);
+    setContentPanel(m_panel);
+    return panelSize;
+}
 
+void RolePopUpUI::buildList(hop::Layer* root, const ScreenLayout& layout, const hop::Size& panelSize) {
+    const float s = layout.s;
     m_list = hop::ListView::create();
     m_list->setAnchorPoint(hop::Vec2(0.5f, 0.5f));
     m_list->setContentSize(hop::Size(panelSize.width - 20.0f * s, panelSize.height));
-    m_list->setPosition(hop::Vec2(panelSize.width * 0.5f * s + 10.0f * s, 0.7f * H));
+    m_list->setPosition(hop::Vec2(panelSize.width * 0.5f * s + 10.0f * s, 0.7f * layout.H));
     m_list->setDirection(hop::ListView::Direction::Horizontal);
     m_list->setTouchEnabled(true);
     m_list->setBounceEnabled(true);
@@ -110,7 +118,9 @@ void RolePopUpUI::buildContent() {
         selectedItemEvent(list, static_cast<int>(type));
     });
     root->addChild(m_list, 1);
+}
 
+void RolePopUpUI::fillList() {
     RoleManager* roles = RoleManager::getInstance();
     const std::string inUse = store().getString(KEY_USER_DEFAULT_ROLE_ID);
     for (const auto& entry : roles->getRoleMap()) {
@@ -128,16 +138,20 @@ void RolePopUpUI::buildContent() {
         m_list->pushBackCustomItem(item);
         if (id == inUse) m_selected = item;
     }
+}
 
+void RolePopUpUI::buildBackButton(hop::Layer* root, const ScreenLayout& layout) {
     m_backButton = frameButton("btn_scrollback_normal.png", "btn_scrollback_pressed.png");
-    if (m_backButton) {
-        m_backButton->setAnchorPoint(hop::Vec2(0.5f, 1.0f));
-        m_backButton->setScale(s);
-        m_backButton->setPosition(hop::Vec2(m_backButton->getContentSize().width * 0.5f * s, 0.6f * H));
-        m_backButton->addClickEventListener([guarded = guardButton([this] { onBack(); })](hop::Widget*) { guarded(); });
-        root->addChild(m_backButton, 2);
-    }
+    if (!m_backButton) return;
+    m_backButton->setAnchorPoint(hop::Vec2(0.5f, 1.0f));
+    m_backButton->setScale(layout.s);
+    m_backButton->setPosition(hop::Vec2(m_backButton->getContentSize().width * 0.5f * layout.s, 0.6f * layout.H));
+    m_backButton->addClickEventListener([guarded = guardButton([this] { onBack(); })](hop::Widget*) { guarded(); });
+    root->addChild(m_backButton, 2);
+}
 
+void RolePopUpUI::buildUnlockPanel(hop::Layer* root, const ScreenLayout& layout) {
+    const float W = layout.W, H = layout.H, s = layout.s;
     m_unlockPanel = hop::Layer::create();
     m_unlockPanel->setPosition(hop::Vec2(W, 0.0f));
     root->addChild(m_unlockPanel, 2);

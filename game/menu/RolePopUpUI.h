@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/BasePopUpUI.h"
+#include "ui/ScreenLayout.h"
 
 #include <functional>
 
@@ -71,6 +72,14 @@ protected:
 
 private:
     void buildContent();
+    /// The list's panel picture; returns its size (a stand-in size when the picture is missing).
+    hop::Size buildPanel(hop::Layer* root, const ScreenLayout& layout);
+    void buildList(hop::Layer* root, const ScreenLayout& layout, const hop::Size& panelSize);
+    /// One tile per character of the roster; the one in use becomes the selected tile.
+    void fillList();
+    void buildBackButton(hop::Layer* root, const ScreenLayout& layout);
+    /// The unlock button and the price, on a layer that slides in from the right.
+    void buildUnlockPanel(hop::Layer* root, const ScreenLayout& layout);
     bool isInMenu() const;
 
     // Children of the content root (or of the unlock panel); rebuilt on every activation, so the

@@ -83,66 +83,76 @@ GameUI::~GameUI() {
 
 bool GameUI::init() {
     if (!hop::Layer::init()) return false;
-    hop::Director* director = hop::Director::getInstance();
-    const hop::Size size = director->getVisibleSize();
-    const float W = size.width;
-    const float H = size.height;
-    const float s = W / 640.0f;
-    setPosition(director->getVisibleOrigin());
+    const ScreenLayout layout = ScreenLayout::visible();
+    setPosition(hop::Director::getInstance()->getVisibleOrigin());
+    buildButtons(layout);
+    if (!buildSkillButton(layout) || !buildPauseMask(layout)) return false;
+    m_countDown = picture(countDownFrame(m_count));
+    place(m_countDown, layout, 0.5f * layout.W, 0.5f * layout.H);
+    if (m_countDown) m_countDown->setVisible(false);
+    if (!buildHelpLayer(layout)) return false;
+    HudInput::listenForKeys(this, [this](hop::KeyCode code, hop::Event* event) { onKeyReleased(code, event); });
+    return true;
+}
 
-    auto place = [this, s](hop::Node* node, float x, float y) {
-        if (!node) return;
-        node->setScale(s);
-        node->setPosition(hop::Vec2(x, y));
-        addChild(node);
-    };
+void GameUI::place(hop::Node* node, const ScreenLayout& layout, float x, float y) {
+    if (!node) return;
+    node->setScale(layout.s);
+    node->setPosition(hop::Vec2(x, y));
+    addChild(node);
+}
 
+void GameUI::buildButtons(const ScreenLayout& layout) {
+    const float W = layout.W, H = layout.H, s = layout.s;
     // The plus buttons' touch areas reach 150 s to the right, over the wallet numbers.
     m_goldPlusButton = regionButton("btn_plus_normal.png", "btn_plus_pressed.png", [this] { onShopBuyGold(); });
     m_heartPlusButton = regionButton("btn_plus_normal.png", "btn_plus_pressed.png", [this] { onShopBuyHeart(); });
     for (RegionButton* plus : {m_goldPlusButton, m_heartPlusButton}) {
         if (plus) plus->setTouchRegionSize(hop::Size(150.0f * s, plus->getContentSize().width * s));
     }
-    place(m_goldPlusButton, 25.0f * s, 0.95f * H);
+    place(m_goldPlusButton, layout, 25.0f * s, 0.95f * H);
     if (m_goldPlusButton) m_goldPlusButton->setVisible(false);
-    place(m_heartPlusButton, 25.0f * s, 0.95f * H - 50.0f * s);
+    place(m_heartPlusButton, layout, 25.0f * s, 0.95f * H - 50.0f * s);
 
     m_pauseButton = hop::ImageButton::create("btn_pause_normal.png", "btn_pause_pressed.png", std::string(),
                                              hop::TextureSource::SpriteFrame);
     if (m_pauseButton) m_pauseButton->addClickEventListener([this](hop::Widget*) { onPause(); });
-    place(m_pauseButton, 0.9f * W, 0.93f * H);
-
-    m_skillButton = SkillButton::create("btn_skill_normal.png", "btn_skill_mask.png", "btn_skill_color.png");
-    if (!m_skillButton) {
-        hop::log("GameUI: cannot create the skill button");
-        return false;
-    }
-    m_skillButton->setScale(s);
-    addChild(m_skillButton);
+    place(m_pauseButton, layout, 0.9f * W, 0.93f * H);
 
     m_helpButton = regionButton("ui_question.png", std::string(), [this] { onHelp(); });
     if (m_helpButton) {
         m_helpButton->setTouchRegionSize(
             hop::Size(130.0f * s, m_helpButton->getContentSize().height * s + 15.0f * s));
     }
-    place(m_helpButton, 0.93f * W, 0.03f * H);
+    place(m_helpButton, layout, 0.93f * W, 0.03f * H);
+}
 
+bool GameUI::buildSkillButton(const ScreenLayout& layout) {
+    m_skillButton = SkillButton::create("btn_skill_normal.png", "btn_skill_mask.png", "btn_skill_color.png");
+    if (!m_skillButton) {
+        hop::log("GameUI: cannot create the skill button");
+        return false;
+    }
+    m_skillButton->setScale(layout.s);
+    addChild(m_skillButton);
+    return true;
+}
+
+bool GameUI::buildPauseMask(const ScreenLayout& layout) {
     // In front of every button: while paused it takes every touch that reaches it.
-    m_pauseMask = hop::LayerColor::create(kShade, W, H);
+    m_pauseMask = hop::LayerColor::create(kShade, layout.W, layout.H);
     if (!m_pauseMask) return false;
     m_pauseMask->setVisible(false);
     addChild(m_pauseMask);
-    hop::EventDispatcher* events = director->getEventDispatcher();
     auto* maskTouch = hop::EventListenerTouchOneByOne::create();
     maskTouch->setSwallowTouches(true);
     maskTouch->onTouchBegan = [this](hop::Touch* touch, hop::Event* event) { return onTouchBegan(touch, event); };
-    events->addEventListenerWithSceneGraphPriority(maskTouch, m_pauseMask);
+    hop::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(maskTouch, m_pauseMask);
+    return true;
+}
 
-    m_countDown = picture(countDownFrame(m_count));
-    place(m_countDown, 0.5f * W, 0.5f * H);
-    if (m_countDown) m_countDown->setVisible(false);
-
-    m_helpLayer = hop::LayerColor::create(kShade, W, H);
+bool GameUI::buildHelpLayer(const ScreenLayout& layout) {
+    m_helpLayer = hop::LayerColor::create(kShade, layout.W, layout.H);
     if (!m_helpLayer) return false;
     addChild(m_helpLayer);
     struct Tip {
@@ -156,8 +166,8 @@ bool GameUI::init() {
                         {"UI_HELP_TIPS", 0.85f, 0.15f}};
     for (const Tip& tip : tips) {
         if (hop::Sprite* sprite = picture(UtilityHelper::getLocalString(tip.key))) {
-            sprite->setScale(s);
-            sprite->setPosition(hop::Vec2(tip.fx * W, tip.fy * H));
+            sprite->setScale(layout.s);
+            sprite->setPosition(hop::Vec2(tip.fx * layout.W, tip.fy * layout.H));
             m_helpLayer->addChild(sprite);
         }
     }
@@ -166,8 +176,6 @@ bool GameUI::init() {
     const int best = hop::parseLeadingInt(hop::KeyValueStore::getInstance().getString(KEY_MAX_REACH_DIFFICULT_LEVEL));
     m_isHelpShow = best <= 0;
     m_helpLayer->setVisible(m_isHelpShow);
-
-    HudInput::listenForKeys(this, [this](hop::KeyCode code, hop::Event* event) { onKeyReleased(code, event); });
     return true;
 }
 

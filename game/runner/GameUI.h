@@ -2,6 +2,8 @@
 // help, the rainbow skill button and the lose sequence that leads to the death popup.
 #pragma once
 
+#include "ui/ScreenLayout.h"
+
 #include "engine/core/Layer.h"
 
 #include <set>
@@ -108,6 +110,14 @@ protected:
     bool init() override;
 
 private:
+    /// Scales a node to the layout unit, places it and adds it (a null node is left out).
+    void place(hop::Node* node, const ScreenLayout& layout, float x, float y);
+    /// The wallet's plus buttons, the pause button and the help button.
+    void buildButtons(const ScreenLayout& layout);
+    bool buildSkillButton(const ScreenLayout& layout);
+    bool buildPauseMask(const ScreenLayout& layout);
+    /// The help overlay with its tips, shown at once to a player who never passed level 0.
+    bool buildHelpLayer(const ScreenLayout& layout);
     void openShop(int shopType);
     void showCountDownPicture(int count);
     void stopCountDown();

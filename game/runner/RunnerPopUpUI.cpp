@@ -3,6 +3,7 @@
 
 #include "core/GameConstants.h"
 #include "core/UtilityHelper.h"
+#include "ui/ScreenLayout.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 
@@ -41,7 +42,7 @@ void RunnerPopUpUI::openHeartShop() {
     UIManager::getInstance()->showPopUp(false, SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
 }
 
-float RunnerPopUpUI::getScale() { return visibleSize().width / 640.0f; }
+float RunnerPopUpUI::getScale() { return ScreenLayout::visible().s; }
 
 hop::Sprite* RunnerPopUpUI::addPicture(const std::string& frame, const hop::Vec2& anchor, float fx, float fy) {
     hop::Sprite* sprite = hop::Sprite::createWithSpriteFrameName(frame);

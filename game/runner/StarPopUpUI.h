@@ -9,6 +9,7 @@
 /// A touch outside the panel slides it out and starts nothing. The run starts once the panel has
 /// slid out (onHidePop), at the level it leaves in "LastReachDifficultLevel", through what the
 /// opener gave setStartRun (the menu fades out to the run).
+/// ("Star" is the game's old word for the start panel; the class keeps it.)
 class StarPopUpUI : public RunnerPopUpUI {
 public:
     /// The hearts a continued game costs.

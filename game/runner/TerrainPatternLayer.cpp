@@ -135,6 +135,8 @@ void TerrainPatternLayer::generateDecorator(TerrainCell* cell, int patternIndex)
     if (!sampler) return;
     const int birdIndex = high ? 3 : 2;
 
+    // Each test below draws afresh, on purpose: the chances chain (gold, else a heart, else …), and
+    // the tuned weights of the catalogue's difficulty assume that.
     Decorator::DecoratorType type = Decorator::DECORATOR_NONE;
     if (sampler->getRandomIndex() == 0) {
         type = Decorator::DECORATOR_GOLD;

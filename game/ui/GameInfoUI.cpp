@@ -3,6 +3,7 @@
 
 #include "core/GameConstants.h"
 #include "core/UtilityHelper.h"
+#include "ui/ScreenLayout.h"
 
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
@@ -51,8 +52,8 @@ GameInfoUI::~GameInfoUI() = default;
 
 bool GameInfoUI::init() {
     if (!hop::Layer::init()) return false;
-    hop::Size size = hop::Director::getInstance()->getVisibleSize();
-    const float W = size.width, H = size.height, s = W / 640.0f;
+    const ScreenLayout layout = ScreenLayout::visible();
+    const float W = layout.W, H = layout.H, s = layout.s;
     const hop::Vec2 centre(0.5f, 0.5f), middleLeft(0.0f, 0.5f), middleRight(1.0f, 0.5f);
     const std::string font = UtilityHelper::getLocalString("FONT_NUMBER");
 
@@ -105,7 +106,7 @@ void GameInfoUI::setCurrentLayerVisible(bool visible) {
 
 void GameInfoUI::hopIcon(hop::Sprite* icon) {
     if (!icon) return;
-    const float s = hop::Director::getInstance()->getVisibleSize().width / 640.0f;
+    const float s = ScreenLayout::visible().s;
     icon->runAction(hop::JumpBy::create(0.2f, hop::Vec2(0.0f, 0.0f), 40 * s, 1));
 }
 

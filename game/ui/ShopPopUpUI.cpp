@@ -5,6 +5,7 @@
 #include "core/NativeBridge.h"
 #include "core/StoredCounter.h"
 #include "core/UtilityHelper.h"
+#include "ui/ScreenLayout.h"
 #include "ui/UIManager.h"
 
 #include "engine/audio/AudioPlayer.h"
@@ -70,10 +71,8 @@ void ShopPopUpUI::onExit() {
 void ShopPopUpUI::buildContent() {
     hop::Layer* root = getContentRoot();
     clearContent();
-    const hop::Size size = hop::Director::getInstance()->getVisibleSize();
-    const float W = size.width;
-    const float H = size.height;
-    const float s = W / 640.0f;
+    const ScreenLayout layout = ScreenLayout::visible();
+    const float W = layout.W, H = layout.H, s = layout.s;
 
     m_panel = hop::Sprite::createWithSpriteFrameName(UtilityHelper::getLocalString("UI_SHOP_PANEL"));
     if (m_panel) {

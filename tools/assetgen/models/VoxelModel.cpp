@@ -200,252 +200,298 @@ bool VoxelModel::parse(const std::string& text, const Palette& palette, std::str
   return true;
 }
 
-bool VoxelModel::applyLine(const std::vector<std::string>& words, const Palette& palette, std::string* error) {
-  const std::string& cmd = words[0];
-  auto ints = [&](size_t count, int* out) {
-    if (words.size() < count + 1) {
-      return false;
-    }
-    for (size_t k = 0; k < count; ++k) {
-      if (!toInt(words[k + 1], &out[k])) {
-        return false;
-      }
-    }
-    return true;
-  };
-  auto floats = [&](size_t first, size_t count, float* out) {
-    if (words.size() < first + count) {
-      return false;
-    }
-    for (size_t k = 0; k < count; ++k) {
-      if (!toFloat(words[first + k], &out[k])) {
-        return false;
-      }
-    }
-    return true;
-  };
-  auto colour = [&](size_t at, uint8_t* out) {
-    if (words.size() != at + 1 || words[at].size() != 1) {
-      *error = "expected one colour key at the end";
-      return false;
-    }
-    int index = words[at][0] == '_' ? 0 : palette.indexOf(words[at][0]);
-    if (index < 0) {
-      *error = "unknown colour '" + words[at] + "'";
-      return false;
-    }
-    *out = static_cast<uint8_t>(index);
-    return true;
-  };
-  // Paints colour c into every grid place where inside(x, y, z) holds.
-  auto fillWhere = [this](uint8_t c, const auto& inside) {
-    for (int y = 0; y < m_size[1]; ++y) {
-      for (int z = 0; z < m_size[2]; ++z) {
-        for (int x = 0; x < m_size[0]; ++x) {
-          if (inside(x, y, z)) {
-            set(x, y, z, c);
-          }
-        }
-      }
-    }
-  };
-  bool needsGrid = cmd != "size" && cmd != "voxel" && cmd != "origin" && cmd != "shade" && cmd != "uv" &&
-                   cmd != "alpha";
-  if (needsGrid && m_cells.empty()) {
-    *error = "'" + cmd + "' before 'size'";
+// The words of one command line, with the readers its commands share; a reader that fails says why
+// in error (colour does; the callers of ints and floats give the line's expected form).
+class LineArgs {
+public:
+  LineArgs(const std::vector<std::string>& words, const Palette& palette, std::string* error)
+      : m_words(words), m_palette(palette), m_error(error) {}
+
+  size_t size() const { return m_words.size(); }
+  const std::string& operator[](size_t at) const { return m_words[at]; }
+  const Palette& palette() const { return m_palette; }
+  /// Sets error to message; returns false, for `return args.fail(...)`.
+  bool fail(const std::string& message) const {
+    *m_error = message;
     return false;
   }
 
-  if (cmd == "size") {
-    int s[3];
-    if (!m_cells.empty() || words.size() != 4 || !ints(3, s)) {
-      *error = "expected one 'size X Y Z'";
+  /// The count integers after the command.
+  bool ints(size_t count, int* out) const {
+    if (m_words.size() < count + 1) {
       return false;
     }
-    for (int k = 0; k < 3; ++k) {
-      if (s[k] < 1 || s[k] > kMaxGridSize) {
-        *error = "grid sizes must lie in 1.." + std::to_string(kMaxGridSize);
+    for (size_t k = 0; k < count; ++k) {
+      if (!toInt(m_words[k + 1], &out[k])) {
         return false;
       }
-      m_size[k] = s[k];
     }
-    m_cells.assign(static_cast<size_t>(s[0]) * s[1] * s[2], 0);
     return true;
   }
-  if (cmd == "voxel") {
-    float v[3];
-    if (words.size() == 2 && floats(1, 1, v)) {
-      v[1] = v[2] = v[0];
-    } else if (words.size() != 4 || !floats(1, 3, v)) {
-      *error = "expected 'voxel S' or 'voxel SX SY SZ'";
+  /// The count numbers from word first on.
+  bool floats(size_t first, size_t count, float* out) const {
+    if (m_words.size() < first + count) {
       return false;
     }
-    for (int k = 0; k < 3; ++k) {
-      if (v[k] <= 0.0f) {
-        *error = "voxel sizes must be positive";
+    for (size_t k = 0; k < count; ++k) {
+      if (!toFloat(m_words[first + k], &out[k])) {
         return false;
       }
-      m_voxel[k] = v[k];
     }
     return true;
   }
-  if (cmd == "origin") {
-    if (words.size() != 4 || !floats(1, 3, m_origin.data())) {
-      *error = "expected 'origin X Y Z' (grid units)";
-      return false;
+  /// The colour key that must be the last word, at index at ('_' is empty).
+  bool colour(size_t at, uint8_t* out) const {
+    if (m_words.size() != at + 1 || m_words[at].size() != 1) {
+      return fail("expected one colour key at the end");
     }
+    int index = m_words[at][0] == '_' ? 0 : m_palette.indexOf(m_words[at][0]);
+    if (index < 0) {
+      return fail("unknown colour '" + m_words[at] + "'");
+    }
+    *out = static_cast<uint8_t>(index);
     return true;
   }
-  if (cmd == "shade") {
-    float f = 0;
-    if (words.size() != 3 || !floats(2, 1, &f) || f < -1.0f || f > 1.0f) {
-      *error = "expected 'shade top|bottom|side F' with F in -1..1";
-      return false;
+
+private:
+  const std::vector<std::string>& m_words;
+  const Palette& m_palette;
+  std::string* m_error;
+};
+
+bool VoxelModel::applyLine(const std::vector<std::string>& words, const Palette& palette, std::string* error) {
+  struct Command {
+    const char* name;
+    bool needsGrid;  // only size and the settings may come before the grid exists
+    bool (VoxelModel::*apply)(const LineArgs&);
+  };
+  static const Command kCommands[] = {
+      {"size", false, &VoxelModel::applySize},         {"voxel", false, &VoxelModel::applyVoxel},
+      {"origin", false, &VoxelModel::applyOrigin},     {"shade", false, &VoxelModel::applyShade},
+      {"uv", false, &VoxelModel::applyUv},             {"alpha", false, &VoxelModel::applyAlpha},
+      {"box", true, &VoxelModel::applyBox},            {"ellipsoid", true, &VoxelModel::applyEllipsoid},
+      {"cylinder", true, &VoxelModel::applyCylinder},  {"set", true, &VoxelModel::applySet},
+      {"recolor", true, &VoxelModel::applyRecolor},    {"mirror", true, &VoxelModel::applyMirror},
+  };
+  const std::string& cmd = words[0];
+  const Command* found = nullptr;
+  for (const Command& command : kCommands) {
+    if (cmd == command.name) {
+      found = &command;
     }
-    if (words[1] == "top") {
-      m_shading.top = f;
-    } else if (words[1] == "bottom") {
-      m_shading.bottom = f;
-    } else if (words[1] == "side") {
-      m_shading.side = f;
-    } else {
-      *error = "shade direction must be top, bottom or side";
-      return false;
-    }
-    return true;
   }
-  if (cmd == "uv") {
-    float r[4];
-    if (words.size() != 6 || words[1] != "top" || !floats(2, 4, r) || r[0] == r[2] || r[1] == r[3]) {
-      *error = "expected 'uv top X0 Z0 X1 Z1' (model units, non-empty)";
-      return false;
-    }
-    m_uv = {true, r[0], r[1], r[2], r[3]};
-    return true;
+  if ((!found || found->needsGrid) && m_cells.empty()) {
+    *error = "'" + cmd + "' before 'size'";
+    return false;
   }
-  if (cmd == "alpha") {
-    if (words.size() != 2 || !floats(1, 1, &m_alpha) || m_alpha <= 0.0f || m_alpha > 1.0f) {
-      *error = "expected 'alpha A' with A in (0, 1]";
-      return false;
-    }
-    return true;
+  if (!found) {
+    *error = "unknown command '" + cmd + "'";
+    return false;
   }
-  if (cmd == "box") {
-    int b[6];
-    uint8_t c = 0;
-    if (!ints(6, b)) {
-      *error = "expected 'box X0 Y0 Z0 X1 Y1 Z1 C'";
-      return false;
-    }
-    if (!colour(7, &c)) {
-      return false;
-    }
-    for (int y = std::min(b[1], b[4]); y <= std::max(b[1], b[4]); ++y) {
-      for (int z = std::min(b[2], b[5]); z <= std::max(b[2], b[5]); ++z) {
-        for (int x = std::min(b[0], b[3]); x <= std::max(b[0], b[3]); ++x) {
+  return (this->*(found->apply))(LineArgs(words, palette, error));
+}
+
+template <typename Inside>
+void VoxelModel::fillWhere(uint8_t c, const Inside& inside) {
+  for (int y = 0; y < m_size[1]; ++y) {
+    for (int z = 0; z < m_size[2]; ++z) {
+      for (int x = 0; x < m_size[0]; ++x) {
+        if (inside(x, y, z)) {
           set(x, y, z, c);
         }
       }
     }
-    return true;
   }
-  if (cmd == "ellipsoid") {
-    float e[6];
-    uint8_t c = 0;
-    if (!floats(1, 6, e) || e[3] <= 0 || e[4] <= 0 || e[5] <= 0) {
-      *error = "expected 'ellipsoid CX CY CZ RX RY RZ C' (voxel centres, positive radii)";
-      return false;
-    }
-    if (!colour(7, &c)) {
-      return false;
-    }
-    fillWhere(c, [&](int x, int y, int z) {
-      float dx = (x + 0.5f - e[0]) / e[3];
-      float dy = (y + 0.5f - e[1]) / e[4];
-      float dz = (z + 0.5f - e[2]) / e[5];
-      return dx * dx + dy * dy + dz * dz <= 1.0f;
-    });
-    return true;
+}
+
+// ---- Settings: the grid, the voxel size, origin, shading, texture mapping, alpha --------------------
+
+bool VoxelModel::applySize(const LineArgs& args) {
+  int s[3];
+  if (!m_cells.empty() || args.size() != 4 || !args.ints(3, s)) {
+    return args.fail("expected one 'size X Y Z'");
   }
-  if (cmd == "cylinder") {
-    // Upright (along y) elliptic cylinder: centre x z, radii, y range.
-    float e[4];
-    int ys[2];
-    uint8_t c = 0;
-    if (!floats(1, 4, e) || e[2] <= 0 || e[3] <= 0 || words.size() < 8 || !toInt(words[5], &ys[0]) ||
-        !toInt(words[6], &ys[1])) {
-      *error = "expected 'cylinder CX CZ RX RZ Y0 Y1 C'";
-      return false;
+  for (int k = 0; k < 3; ++k) {
+    if (s[k] < 1 || s[k] > kMaxGridSize) {
+      return args.fail("grid sizes must lie in 1.." + std::to_string(kMaxGridSize));
     }
-    if (!colour(7, &c)) {
-      return false;
-    }
-    fillWhere(c, [&](int x, int y, int z) {
-      float dx = (x + 0.5f - e[0]) / e[2];
-      float dz = (z + 0.5f - e[1]) / e[3];
-      return y >= std::min(ys[0], ys[1]) && y <= std::max(ys[0], ys[1]) && dx * dx + dz * dz <= 1.0f;
-    });
-    return true;
+    m_size[k] = s[k];
   }
-  if (cmd == "set") {
-    int p[3];
-    uint8_t c = 0;
-    if (!ints(3, p)) {
-      *error = "expected 'set X Y Z C'";
-      return false;
-    }
-    if (!colour(4, &c)) {
-      return false;
-    }
-    set(p[0], p[1], p[2], c);
-    return true;
+  m_cells.assign(static_cast<size_t>(s[0]) * s[1] * s[2], 0);
+  return true;
+}
+
+bool VoxelModel::applyVoxel(const LineArgs& args) {
+  float v[3];
+  if (args.size() == 2 && args.floats(1, 1, v)) {
+    v[1] = v[2] = v[0];
+  } else if (args.size() != 4 || !args.floats(1, 3, v)) {
+    return args.fail("expected 'voxel S' or 'voxel SX SY SZ'");
   }
-  if (cmd == "recolor") {
-    // recolor A B: every voxel of colour A becomes B (after mirroring, for one-sided details use set).
-    if (words.size() != 3 || words[1].size() != 1 || words[2].size() != 1) {
-      *error = "expected 'recolor A B'";
-      return false;
+  for (int k = 0; k < 3; ++k) {
+    if (v[k] <= 0.0f) {
+      return args.fail("voxel sizes must be positive");
     }
-    int a = palette.indexOf(words[1][0]);
-    int b = words[2][0] == '_' ? 0 : palette.indexOf(words[2][0]);
-    if (a < 0 || b < 0) {
-      *error = "unknown colour in recolor";
-      return false;
-    }
-    for (uint8_t& cell : m_cells) {
-      if (cell == a) {
-        cell = static_cast<uint8_t>(b);
+    m_voxel[k] = v[k];
+  }
+  return true;
+}
+
+bool VoxelModel::applyOrigin(const LineArgs& args) {
+  if (args.size() != 4 || !args.floats(1, 3, m_origin.data())) {
+    return args.fail("expected 'origin X Y Z' (grid units)");
+  }
+  return true;
+}
+
+bool VoxelModel::applyShade(const LineArgs& args) {
+  float f = 0;
+  if (args.size() != 3 || !args.floats(2, 1, &f) || f < -1.0f || f > 1.0f) {
+    return args.fail("expected 'shade top|bottom|side F' with F in -1..1");
+  }
+  if (args[1] == "top") {
+    m_shading.top = f;
+  } else if (args[1] == "bottom") {
+    m_shading.bottom = f;
+  } else if (args[1] == "side") {
+    m_shading.side = f;
+  } else {
+    return args.fail("shade direction must be top, bottom or side");
+  }
+  return true;
+}
+
+bool VoxelModel::applyUv(const LineArgs& args) {
+  float r[4];
+  if (args.size() != 6 || args[1] != "top" || !args.floats(2, 4, r) || r[0] == r[2] || r[1] == r[3]) {
+    return args.fail("expected 'uv top X0 Z0 X1 Z1' (model units, non-empty)");
+  }
+  m_uv = {true, r[0], r[1], r[2], r[3]};
+  return true;
+}
+
+bool VoxelModel::applyAlpha(const LineArgs& args) {
+  if (args.size() != 2 || !args.floats(1, 1, &m_alpha) || m_alpha <= 0.0f || m_alpha > 1.0f) {
+    return args.fail("expected 'alpha A' with A in (0, 1]");
+  }
+  return true;
+}
+
+// ---- Shapes painted into the grid -------------------------------------------------------------------
+
+bool VoxelModel::applyBox(const LineArgs& args) {
+  int b[6];
+  uint8_t c = 0;
+  if (!args.ints(6, b)) {
+    return args.fail("expected 'box X0 Y0 Z0 X1 Y1 Z1 C'");
+  }
+  if (!args.colour(7, &c)) {
+    return false;
+  }
+  for (int y = std::min(b[1], b[4]); y <= std::max(b[1], b[4]); ++y) {
+    for (int z = std::min(b[2], b[5]); z <= std::max(b[2], b[5]); ++z) {
+      for (int x = std::min(b[0], b[3]); x <= std::max(b[0], b[3]); ++x) {
+        set(x, y, z, c);
       }
     }
-    return true;
   }
-  if (cmd == "mirror") {
-    // Copies the half with the lower coordinate onto the other half, so symmetric models are drawn once.
-    if (words.size() != 2 || (words[1] != "x" && words[1] != "z")) {
-      *error = "expected 'mirror x' or 'mirror z'";
-      return false;
+  return true;
+}
+
+bool VoxelModel::applyEllipsoid(const LineArgs& args) {
+  float e[6];
+  uint8_t c = 0;
+  if (!args.floats(1, 6, e) || e[3] <= 0 || e[4] <= 0 || e[5] <= 0) {
+    return args.fail("expected 'ellipsoid CX CY CZ RX RY RZ C' (voxel centres, positive radii)");
+  }
+  if (!args.colour(7, &c)) {
+    return false;
+  }
+  fillWhere(c, [&](int x, int y, int z) {
+    float dx = (x + 0.5f - e[0]) / e[3];
+    float dy = (y + 0.5f - e[1]) / e[4];
+    float dz = (z + 0.5f - e[2]) / e[5];
+    return dx * dx + dy * dy + dz * dz <= 1.0f;
+  });
+  return true;
+}
+
+bool VoxelModel::applyCylinder(const LineArgs& args) {
+  // Upright (along y) elliptic cylinder: centre x z, radii, y range.
+  float e[4];
+  int ys[2];
+  uint8_t c = 0;
+  if (!args.floats(1, 4, e) || e[2] <= 0 || e[3] <= 0 || args.size() < 8 || !toInt(args[5], &ys[0]) ||
+      !toInt(args[6], &ys[1])) {
+    return args.fail("expected 'cylinder CX CZ RX RZ Y0 Y1 C'");
+  }
+  if (!args.colour(7, &c)) {
+    return false;
+  }
+  fillWhere(c, [&](int x, int y, int z) {
+    float dx = (x + 0.5f - e[0]) / e[2];
+    float dz = (z + 0.5f - e[1]) / e[3];
+    return y >= std::min(ys[0], ys[1]) && y <= std::max(ys[0], ys[1]) && dx * dx + dz * dz <= 1.0f;
+  });
+  return true;
+}
+
+bool VoxelModel::applySet(const LineArgs& args) {
+  int p[3];
+  uint8_t c = 0;
+  if (!args.ints(3, p)) {
+    return args.fail("expected 'set X Y Z C'");
+  }
+  if (!args.colour(4, &c)) {
+    return false;
+  }
+  set(p[0], p[1], p[2], c);
+  return true;
+}
+
+// ---- Edits of what is painted -----------------------------------------------------------------------
+
+bool VoxelModel::applyRecolor(const LineArgs& args) {
+  // recolor A B: every voxel of colour A becomes B (after mirroring, for one-sided details use set).
+  if (args.size() != 3 || args[1].size() != 1 || args[2].size() != 1) {
+    return args.fail("expected 'recolor A B'");
+  }
+  int a = args.palette().indexOf(args[1][0]);
+  int b = args[2][0] == '_' ? 0 : args.palette().indexOf(args[2][0]);
+  if (a < 0 || b < 0) {
+    return args.fail("unknown colour in recolor");
+  }
+  for (uint8_t& cell : m_cells) {
+    if (cell == a) {
+      cell = static_cast<uint8_t>(b);
     }
-    bool alongX = words[1] == "x";
-    int n = alongX ? m_size[0] : m_size[2];
-    for (int y = 0; y < m_size[1]; ++y) {
-      for (int z = 0; z < m_size[2]; ++z) {
-        for (int x = 0; x < m_size[0]; ++x) {
-          int a = alongX ? x : z;
-          if (a >= n / 2) {
-            continue;
-          }
-          if (alongX) {
-            set(n - 1 - x, y, z, get(x, y, z));
-          } else {
-            set(x, y, n - 1 - z, get(x, y, z));
-          }
+  }
+  return true;
+}
+
+bool VoxelModel::applyMirror(const LineArgs& args) {
+  // Copies the half with the lower coordinate onto the other half, so symmetric models are drawn once.
+  if (args.size() != 2 || (args[1] != "x" && args[1] != "z")) {
+    return args.fail("expected 'mirror x' or 'mirror z'");
+  }
+  bool alongX = args[1] == "x";
+  int n = alongX ? m_size[0] : m_size[2];
+  for (int y = 0; y < m_size[1]; ++y) {
+    for (int z = 0; z < m_size[2]; ++z) {
+      for (int x = 0; x < m_size[0]; ++x) {
+        int a = alongX ? x : z;
+        if (a >= n / 2) {
+          continue;
+        }
+        if (alongX) {
+          set(n - 1 - x, y, z, get(x, y, z));
+        } else {
+          set(x, y, n - 1 - z, get(x, y, z));
         }
       }
     }
-    return true;
   }
-  *error = "unknown command '" + cmd + "'";
-  return false;
+  return true;
 }
 
 }  // namespace hop::assetgen

@@ -42,6 +42,8 @@ struct TopUvMap {
   float x0 = 0, z0 = 0, x1 = 1, z1 = 1;
 };
 
+class LineArgs;
+
 class VoxelModel {
 public:
   /// Parses a model source against the palette; returns false and fills error ("line N: ...") on bad input.
@@ -65,7 +67,23 @@ public:
   float getAlpha() const { return m_alpha; }
 
 private:
+  /// One command line (every line but the grid rows); returns false and fills error on bad input.
   bool applyLine(const std::vector<std::string>& words, const Palette& palette, std::string* error);
+  bool applySize(const LineArgs& args);
+  bool applyVoxel(const LineArgs& args);
+  bool applyOrigin(const LineArgs& args);
+  bool applyShade(const LineArgs& args);
+  bool applyUv(const LineArgs& args);
+  bool applyAlpha(const LineArgs& args);
+  bool applyBox(const LineArgs& args);
+  bool applyEllipsoid(const LineArgs& args);
+  bool applyCylinder(const LineArgs& args);
+  bool applySet(const LineArgs& args);
+  bool applyRecolor(const LineArgs& args);
+  bool applyMirror(const LineArgs& args);
+  /// Paints colour c into every grid place where inside(x, y, z) holds.
+  template <typename Inside>
+  void fillWhere(uint8_t c, const Inside& inside);
 
   std::array<int, 3> m_size{{0, 0, 0}};
   std::array<float, 3> m_voxel{{1, 1, 1}};
