@@ -19,6 +19,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +30,7 @@ namespace {
 constexpr float kSimulatedStep = 1.0f / 60.0f;
 constexpr float kLongestFrame = 0.1f;  // a stall (debugger, window drag) is not a leap in time
 constexpr size_t kMaxLogLines = 200000;
+constexpr double kSlowFrameSeconds = 1.0;
 const Size kDesignSize(960.0f, 1920.0f);
 
 Application* s_instance = nullptr;
@@ -341,7 +343,14 @@ void Application::stepFrame(float dt) {
             quit(0);
         }
     }
+    const auto frameStart = std::chrono::steady_clock::now();
     Director::getInstance()->step(dt);
+    // On simulated time nothing waits for the clock, so a frame this slow is the game stalling
+    // (a soak run fails on this line).
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+    if (took > kSlowFrameSeconds && m_options.usesSimulatedTime()) {
+        log("Application: frame %llu took %.2f s of real time", static_cast<unsigned long long>(m_frames), took);
+    }
     if (!m_pendingScreenshot.empty()) saveScreenshot();
     if (m_window) SDL_GL_SwapWindow(m_window);
     m_elapsed += dt;

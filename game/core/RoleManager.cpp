@@ -42,8 +42,9 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
-// Reads one catalogue element; false (logged) when a member is missing or of the wrong type.
-bool readRole(const rapidjson::Value& element, std::string* id, hop::ValueMap* record) {
+// Reads one catalogue element; false (logged unless quiet) when a member is missing or of the
+// wrong type.
+bool readRole(const rapidjson::Value& element, std::string* id, hop::ValueMap* record, bool quiet = false) {
     struct Member { const char* name; bool (rapidjson::Value::*is)() const; };
     static const Member kMembers[] = {
         {"RoleId", &rapidjson::Value::IsString},   {"RoleModel", &rapidjson::Value::IsString},
@@ -55,7 +56,7 @@ bool readRole(const rapidjson::Value& element, std::string* id, hop::ValueMap* r
         if (it == element.MemberEnd() || !(it->value.*m.is)()) {
             auto idIt = element.FindMember("RoleId");
             const char* shown = (idIt != element.MemberEnd() && idIt->value.IsString()) ? idIt->value.GetString() : "?";
-            hop::log("RoleManager: skipping role [%s]: member %s missing or of the wrong type", shown, m.name);
+            if (!quiet) hop::log("RoleManager: skipping role [%s]: member %s missing or of the wrong type", shown, m.name);
             return false;
         }
     }
@@ -179,9 +180,11 @@ void RoleManager::updateRoleLock(const std::string& storedText, const RoleMap& r
     if (doc.IsObject() && doc.HasMember("roles") && doc["roles"].IsArray()) {
         for (rapidjson::Value& element : doc["roles"].GetArray()) {
             if (!element.IsObject()) continue;
-            auto idIt = element.FindMember("RoleId");
-            if (idIt == element.MemberEnd() || !idIt->value.IsString()) continue;
-            std::string id = idIt->value.GetString();
+            // A broken element stays as broken as it was: given the lock it lacked, it would
+            // become readable and, standing first, hand its own price or model to its id.
+            std::string id;
+            hop::ValueMap ignored;
+            if (!readRole(element, &id, &ignored, true)) continue;
             auto role = roles.find(id);
             if (role == roles.end()) continue;  // an id the roster lacks keeps its stored lock
             bool lock = role->second.count("RoleLock") ? role->second.at("RoleLock").asBool() : false;
