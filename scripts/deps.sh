@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libglm-dev libtinygltf-dev libstb-dev libpugixml-dev rapidjson-dev libsqlite3-dev sqlite3 zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev glslang-tools
-  libcairo2-dev libpango1.0-dev libmp3lame-dev lame fontconfig fonts-dejavu-core fonts-noto-cjk
+  libcairo2-dev libpango1.0-dev libmp3lame-dev lame libebur128-dev fontconfig fonts-dejavu-core fonts-noto-cjk
 )
 
 missing=()

@@ -24,6 +24,11 @@ int mixerVolume(float volume) {
     return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
 }
 
+// A loop's file may start mid-wave (a piece whose last bar rings round into its start): the first
+// pass fades in over this long so the first play does not start on a click. Later passes join
+// the end to the start and are left alone.
+constexpr double kLoopFadeInSeconds = 0.02;
+
 uint32_t littleEndian(const std::string& b, size_t at) {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
            uint32_t(uint8_t(b[at + 3])) << 24;
@@ -88,6 +93,17 @@ bool AudioPlayer::open() {
     while (SDL_GetTicks() == 0) SDL_Delay(1);
     int channels = Mix_AllocateChannels(kChannelCount);
     m_channelOwner.assign(static_cast<size_t>(channels), kInvalidId);
+    int frequency = kSampleRate, outputChannels = 2;
+    Uint16 format = AUDIO_S16SYS;
+    Mix_QuerySpec(&frequency, &format, &outputChannels);
+    // Sized once: the audio thread holds pointers into it while a loop fades in.
+    m_fadeIns = std::vector<FadeIn>(static_cast<size_t>(channels));
+    for (FadeIn& fade : m_fadeIns) {
+        fade.frames = static_cast<int>(frequency * kLoopFadeInSeconds);
+        fade.channels = std::max(1, outputChannels);
+        fade.done = fade.frames;
+    }
+    m_fadeInUsable = format == AUDIO_S16SYS;
     m_open = true;
     if (m_observer) Mix_SetPostMix(&AudioPlayer::postMix, this);
     return true;
@@ -103,6 +119,7 @@ void AudioPlayer::close() {
     m_pausedByAll.clear();
     m_channelOwner.clear();
     Mix_CloseAudio();
+    m_fadeIns.clear();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     m_open = false;
@@ -173,16 +190,44 @@ void AudioPlayer::uncacheAll() {
     m_chunks.clear();
 }
 
+void AudioPlayer::fadeInEffect(int, void* stream, int length, void* user) {
+    auto* fade = static_cast<FadeIn*>(user);
+    if (fade->done >= fade->frames) return;
+    auto* samples = static_cast<int16_t*>(stream);
+    const int frames = length / static_cast<int>(sizeof(int16_t)) / fade->channels;
+    for (int f = 0; f < frames && fade->done < fade->frames; ++f, ++fade->done) {
+        const float gain = static_cast<float>(fade->done) / static_cast<float>(fade->frames);
+        for (int c = 0; c < fade->channels; ++c) {
+            int16_t& s = samples[f * fade->channels + c];
+            s = static_cast<int16_t>(s * gain);
+        }
+    }
+}
+
 int AudioPlayer::play(const std::string& file, bool loop, float volume) {
     if (!m_enabled) return kInvalidId;
     Mix_Chunk* chunk = loadChunk(file);
     if (!chunk) return kInvalidId;
-    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    // The channel is chosen, its volume set and a loop's fade-in attached before it starts, so
+    // the mixer never hears a first buffer at the old volume or unfaded.
+    int channel = Mix_GroupAvailable(-1);
     if (channel < 0) {
         log("AudioPlayer: no free channel for [%s]", file.c_str());
         return kInvalidId;
     }
     Mix_Volume(channel, mixerVolume(volume));
+    if (loop && m_fadeInUsable && static_cast<size_t>(channel) < m_fadeIns.size()) {
+        // The channel is idle, so the audio thread does not touch its fade state now; the mixer
+        // drops the effect itself when the channel stops.
+        FadeIn& fade = m_fadeIns[static_cast<size_t>(channel)];
+        fade.done = 0;
+        Mix_RegisterEffect(channel, &AudioPlayer::fadeInEffect, nullptr, &fade);
+    }
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        log("AudioPlayer: cannot play [%s] (%s)", file.c_str(), Mix_GetError());
+        Mix_UnregisterAllEffects(channel);
+        return kInvalidId;
+    }
     int id = m_nextId++;
     if (m_nextId < 0) m_nextId = 0;  // wrapped after two billion plays
     if (static_cast<size_t>(channel) >= m_channelOwner.size()) {

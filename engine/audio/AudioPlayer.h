@@ -28,6 +28,7 @@ public:
     // ---- Playing ---------------------------------------------------------------------------
     /// Plays a sound or music file (found through the file search paths) and returns its id;
     /// returns kInvalidId when the switch is off, the file cannot be read, or no device is open.
+    /// A loop fades in over its first 20 ms (its first pass only), as its file may start mid-wave.
     int play(const std::string& file, bool loop = false, float volume = 1.0f);
     /// Pauses a playing id; an unknown, finished or invalid id does nothing.
     void pause(int id);
@@ -95,6 +96,13 @@ private:
     Voice* findLive(int id);
     const Voice* findLive(int id) const;
     static void postMix(void* user, uint8_t* stream, int length);
+    // The fade-in of a loop's first pass, run by the mixer on the loop's channel.
+    struct FadeIn {
+        int frames = 0;    // output frames the fade lasts
+        int channels = 2;  // output channels, interleaved
+        int done = 0;      // frames faded so far (touched by the audio thread while it plays)
+    };
+    static void fadeInEffect(int channel, void* stream, int length, void* user);
 
     bool m_enabled = true;
     bool m_open = false;
@@ -105,6 +113,8 @@ private:
     std::set<int> m_pausedByAll;
     std::unordered_map<std::string, Mix_Chunk*> m_chunks;  // resolved path -> decoded samples
     MixObserver m_observer;
+    std::vector<FadeIn> m_fadeIns;  // by channel
+    bool m_fadeInUsable = false;    // the output is 16-bit, as the fade expects
 };
 
 }  // namespace hop

@@ -2,8 +2,8 @@
 #include "core/RoleManager.h"
 
 #include "core/GameConstants.h"
+#include "core/GameSound.h"
 
-#include "engine/audio/AudioPlayer.h"
 #include "engine/core/Log.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/JsonDepth.h"
@@ -216,7 +216,7 @@ void RoleManager::updateRoleLock(const std::string& roleId, bool lock) {
     it->second["RoleLock"] = hop::Value(lock);
     hop::log(" replace isLock:%d", lock ? 1 : 0);
     updateRoleLock(hop::KeyValueStore::getInstance().getString(KEY_USER_ROLE_DATA), RoleMap(m_roleMap));
-    hop::AudioPlayer::getInstance().play("vellox_sucess.wav", false, 0.5f);
+    GameSound::play("vellox_sucess.wav");
 }
 
 const hop::ValueMap* RoleManager::findRole(const std::string& roleId, const char* lookup) {

@@ -2,6 +2,7 @@
 #include "maze/GameScene.h"
 
 #include "core/GameConstants.h"
+#include "core/GameSound.h"
 #include "core/RoleManager.h"
 #include "maze/LevelsManager.h"
 
@@ -48,7 +49,7 @@ void GameScene::onEnter() {
     hop::Layer::onEnter();
     scheduleUpdate();
     hop::SpriteFrameCache::getInstance().loadSheet("ground_ui.plist", "ground_ui.png");
-    m_musicId = hop::AudioPlayer::getInstance().play("loop.wav", true, 0.5f);
+    m_musicId = GameSound::play("loop.wav");
     if (!GameController::getInstance()->init(this, m_difficulty, m_mazeMode)) hop::log("GameController init failed!");
 }
 

@@ -2,6 +2,7 @@
 #include "maze/GroundGameUI.h"
 
 #include "core/GameConstants.h"
+#include "core/GameSound.h"
 #include "core/StoredCounter.h"
 #include "core/UtilityHelper.h"
 #include "maze/GameController.h"
@@ -16,7 +17,6 @@
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 
-#include "engine/audio/AudioPlayer.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -50,14 +50,6 @@ hop::Sprite* picture(const std::string& frame) {
     return sprite;
 }
 
-/// A button of sprite frames (an image button or a region button) that runs a handler on click.
-template <typename Button>
-Button* frameButton(const std::string& normal, const std::string& pressed, std::function<void()> handler) {
-    Button* button = Button::create(normal, pressed, std::string(), hop::TextureSource::SpriteFrame);
-    if (button) button->addClickEventListener([handler = std::move(handler)](hop::Widget*) { handler(); });
-    return button;
-}
-
 hop::BitmapLabel* numberLabel(int value) {
     return hop::BitmapLabel::create(UtilityHelper::getLocalString("FONT_NUMBER"), std::to_string(value),
                                     hop::TextAlignment::Right);
@@ -87,15 +79,9 @@ bool GroundGameUI::init() {
         addChild(node);
     };
 
-    place(frameButton<RegionButton>("btn_plus_normal.png", "btn_plus_pressed.png", [this] { onShopBuyHeart(); }), 25.0f * s,
-          0.95f * H - 50.0f * s);
-    place(frameButton<hop::ImageButton>("btn_pause_normal.png", "btn_pause_pressed.png", [this] { onGiveUp(); }), 0.9f * W, 0.93f * H);
-    RegionButton* help = frameButton<RegionButton>("ui_question.png", std::string(), [this] { onHelp(); });
-    if (help) {
-        help->setTouchRegionSize(hop::Size(130.0f * s, (help->getContentSize().height + 15.0f) * s));
-    }
-    m_helpButton = help;
-    place(m_helpButton, 0.93f * W, 0.03f * H);
+    m_helpButton = HudInput::addCornerButtons(
+                       this, layout, [this] { onShopBuyHeart(); }, [this] { onGiveUp(); }, [this] { onHelp(); })
+                       .help;
 
     hop::Node* award = picture(UtilityHelper::getLocalString("UI_GROUND_AWARD_TV"));
     place(award, 0.5f * W, 0.23f * H);
@@ -184,7 +170,7 @@ void GroundGameUI::onHelp() {
 
 void GroundGameUI::onVelloxWin() {
     hop::log("onVelloxWin");
-    hop::AudioPlayer::getInstance().play("vellox_sucess.wav", false, 0.5f);
+    GameSound::play("vellox_sucess.wav");
     GameController* controller = GameController::getInstance();
     hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
     if (controller->getMazeMode() == GameController::MAZE_MODE_MENU) {
@@ -215,7 +201,7 @@ void GroundGameUI::onVelloxWin() {
 
 void GroundGameUI::onVelloxLose() {
     hop::log("onVelloxLose");
-    hop::AudioPlayer::getInstance().play("vellox_failed.wav", false, 0.6f);
+    GameSound::play("vellox_failed.wav");
     UIManager* ui = UIManager::getInstance();
     ui->addPopUp(BasePopUpUI::POPUP_GROUND_LOSE);
     ui->showPopUp(true, BasePopUpUI::SHOW_FROM_TOP, [this] { onLosePopupEnd(); }, hop::Vec2(0.0f, 0.0f));
@@ -223,7 +209,7 @@ void GroundGameUI::onVelloxLose() {
 
 void GroundGameUI::onGroundRecordEnd() {
     hop::log("onGroundRecordEnd");
-    hop::AudioPlayer::getInstance().play("vellox_sucess.wav", false, 0.5f);
+    GameSound::play("vellox_sucess.wav");
     UIManager* ui = UIManager::getInstance();
     ui->addPopUp(BasePopUpUI::POPUP_GROUND_RECORD);
     ui->showPopUp(true, BasePopUpUI::SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));

@@ -2,8 +2,10 @@
 // the help replay and the pick-ups.
 #include "maze/GroundLayer.h"
 
+#include "assets/sounds/SoundLevels.h"
 #include "core/AlisaMethod.h"
 #include "core/GameConstants.h"
+#include "core/GameSound.h"
 #include "core/StoredCounter.h"
 #include "core/RoleManager.h"
 #include "core/UtilityHelper.h"
@@ -13,7 +15,6 @@
 #include "maze/Player.h"
 #include "maze/StepManager.h"
 
-#include "engine/audio/AudioPlayer.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -51,7 +52,6 @@ int readCarryProp(const hop::TileMapObject& object) {
     return it == object.properties.end() ? 0 : it->second.asInt();
 }
 
-void playEffect(const char* file, float volume = 1.0f) { hop::AudioPlayer::getInstance().play(file, false, volume); }
 
 }  // namespace
 
@@ -81,7 +81,7 @@ bool GroundLayer::init(int level) {
         return false;
     }
     buildBoard(map, mapName);
-    playEffect("stoneroll.wav");
+    GameSound::play("stoneroll.wav");
     if (!createArrows()) return false;
     listenToTouches();
     runAction(hop::Sequence::create({hop::Delay::create(2.5f), hop::CallFunction::create([this] { initEnd(); })}));
@@ -246,9 +246,9 @@ void GroundLayer::flipIndexCell(int column, int row) {
     case Player::MoveDown: turn = hop::Vec3(0.0f, 0.0f, -180.0f); break;
     default: break;
     }
-    playEffect("stoneflip.wav");
+    GameSound::play("stoneflip.wav");
     GroundCell* cell = m_currentCell;
-    auto* flip = hop::Sequence::create({hop::RotateTo::create(0.3f, turn),
+    auto* flip = hop::Sequence::create({hop::RotateTo::create(kStoneFlipTurnSeconds, turn),
                                         hop::CallFunction::create([this] { setCurrentCellTypeOK(); }),
                                         hop::CallFunction::create([this, cell] { decoratorOpe(cell, cell); })});
     GroundCell* revive = cell->getReviveCell();
@@ -389,7 +389,7 @@ bool GroundLayer::seleckStartRolePlace(int index) {
     }
     StepManager::getInstance()->setStep(index, StepManager::STEP_START);
     m_currentCell = cell;
-    playEffect("stoneflip.wav");
+    GameSound::play("stoneflip.wav");
     cell->runAction(hop::Sequence::create({hop::RotateTo::create(0.5f, hop::Vec3(180.0f, 0.0f, 0.0f)),
                                            hop::CallFunction::create([this] { setCurrentCellTypeOK(); }),
                                            hop::CallFunction::create([this, cell] { decoratorOpe(cell, cell); })}));
@@ -561,17 +561,17 @@ void GroundLayer::decoratorOpe(hop::Node*, GroundCell* cell) {
     hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
     switch (cell->getDetype()) {
     case Decorator::DECORATOR_GOLD:
-        playEffect("pickupgold.wav");
+        GameSound::play("pickupgold.wav");
         StoredCounter::add(KEY_USER_GOLD_NUM, 1);
         events->dispatchCustomEvent(EVENT_GOLD_CHANGE);
         break;
     case Decorator::DECORATOR_BIG_GOLD:
-        playEffect("pickupgold.wav");
+        GameSound::play("pickupgold.wav");
         StoredCounter::add(KEY_USER_GOLD_NUM, 5);
         events->dispatchCustomEvent(EVENT_GOLD_CHANGE);
         break;
     case Decorator::DECORATOR_HEART:
-        playEffect("pickupheart.wav");
+        GameSound::play("pickupheart.wav");
         StoredCounter::add(KEY_USER_HEART_NUM, 1);
         events->dispatchCustomEvent(EVENT_HEART_CHANGE);
         break;

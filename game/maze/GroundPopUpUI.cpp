@@ -5,24 +5,12 @@
 #include "core/UtilityHelper.h"
 #include "maze/GameController.h"
 #include "maze/LevelsManager.h"
-#include "ui/ScreenLayout.h"
 #include "ui/UIManager.h"
 
-#include "engine/core/Director.h"
-#include "engine/core/Log.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/Value.h"
-#include "engine/scene2d/BitmapLabel.h"
-#include "engine/scene2d/Sprite.h"
-#include "engine/ui/ImageButton.h"
 
 #include <algorithm>
-
-namespace {
-
-float layoutScale() { return ScreenLayout::visible().s; }
-
-}  // namespace
 
 int GroundPopUpUI::getRebuildLevel() {
     const int stored = hop::parseLeadingInt(hop::KeyValueStore::getInstance().getString(KEY_USER_MAZE_LEVEL));
@@ -49,57 +37,19 @@ void GroundPopUpUI::retryLevelOrReturn() {
     }
 }
 
-void GroundPopUpUI::onEnter() {
-    BasePopUpUI::onEnter();
-    clearContent();
-    buildContent();
-}
-
-void GroundPopUpUI::onExit() { BasePopUpUI::onExit(); }
-
-void GroundPopUpUI::placeAt(hop::Node* node, float fx, float fy) const {
-    const hop::Size size = hop::Director::getInstance()->getVisibleSize();
-    node->setPosition(hop::Vec2(fx * size.width, fy * size.height));
-}
+void GroundPopUpUI::placeAt(hop::Node* node, float fx, float fy) const { node->setPosition(screenPoint(fx, fy)); }
 
 hop::Sprite* GroundPopUpUI::addPicture(const std::string& frame, float fx, float fy) {
-    hop::Sprite* sprite = hop::Sprite::createWithSpriteFrameName(frame);
-    if (!sprite) {
-        hop::log("GroundPopUpUI: no picture [%s]", frame.c_str());
-        return nullptr;
-    }
-    sprite->setScale(layoutScale());
-    placeAt(sprite, fx, fy);
-    getContentRoot()->addChild(sprite);
-    return sprite;
-}
-
-hop::Sprite* GroundPopUpUI::addPanel(const char* key) {
-    hop::Sprite* panel = addPicture(UtilityHelper::getLocalString(key), 0.5f, 0.5f);
-    setContentPanel(panel);
-    return panel;
+    return addPicture(frame, hop::Vec2(0.5f, 0.5f), fx, fy);
 }
 
 hop::ImageButton* GroundPopUpUI::addButton(const char* key, float fx, float fy, std::function<void()> handler) {
-    hop::ImageButton* button = hop::ImageButton::create(UtilityHelper::getLocalString(key), std::string(),
-                                                        std::string(), hop::TextureSource::SpriteFrame);
-    if (!button) return nullptr;
-    button->setScale(layoutScale());
-    placeAt(button, fx, fy);
-    button->addClickEventListener([guarded = guardButton(std::move(handler))](hop::Widget*) { guarded(); });
-    getContentRoot()->addChild(button, 1);
-    return button;
+    return LayoutPopUpUI::addButton(UtilityHelper::getLocalString(key), std::string(), screenPoint(fx, fy),
+                                    std::move(handler));
 }
 
 hop::BitmapLabel* GroundPopUpUI::addNumber(int value, float fx, float fy) {
-    hop::BitmapLabel* label = hop::BitmapLabel::create(UtilityHelper::getLocalString("FONT_NUMBER"), std::to_string(value),
-                                                       hop::TextAlignment::Right);
-    if (!label) return nullptr;
-    label->setAnchorPoint(hop::Vec2(1.0f, 0.5f));
-    label->setScale(layoutScale());
-    placeAt(label, fx, fy);
-    getContentRoot()->addChild(label, 1);
-    return label;
+    return LayoutPopUpUI::addNumber(value, hop::Vec2(1.0f, 0.5f), fx, fy);
 }
 
 void GroundPopUpUI::close(std::function<void()> callback) { UIManager::getInstance()->hidePopUp(true, std::move(callback)); }

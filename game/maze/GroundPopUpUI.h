@@ -1,8 +1,8 @@
-// What the four maze popups share: content built each time the popup becomes active, laid out
-// in fractions of the visible screen and scaled by s = W / 640, from localised pictures.
+// What the four maze popups share: where their buttons lead (the next board, the run, the menu),
+// and the layout of localised pictures on top of the popups' shared layout.
 #pragma once
 
-#include "ui/BasePopUpUI.h"
+#include "ui/LayoutPopUpUI.h"
 
 #include <functional>
 #include <string>
@@ -13,10 +13,8 @@ class ImageButton;
 class Sprite;
 }  // namespace hop
 
-class GroundPopUpUI : public BasePopUpUI {
+class GroundPopUpUI : public LayoutPopUpUI {
 public:
-    void onEnter() override;
-    void onExit() override;
 
     /// The level the popups rebuild: the stored progress, kept within the catalogue so that
     /// finishing the last level never rebuilds the first one.
@@ -29,16 +27,13 @@ public:
     static void retryLevelOrReturn();
 
 protected:
-    GroundPopUpUI() = default;
-    /// Fills the content root; called each time the popup becomes active, on an empty root.
-    virtual void buildContent() = 0;
+    GroundPopUpUI() : LayoutPopUpUI("GroundPopUpUI") {}
 
-    /// The panel picture of a localisation key at the screen centre; it becomes the content panel.
-    hop::Sprite* addPanel(const char* key);
     /// A button showing the localised picture of a key, at a fraction of the screen.
     hop::ImageButton* addButton(const char* key, float fx, float fy, std::function<void()> handler);
-    /// A sprite frame of the loaded sheets at a fraction of the screen.
+    /// A sprite frame of the loaded sheets centred at a fraction of the screen.
     hop::Sprite* addPicture(const std::string& frame, float fx, float fy);
+    using LayoutPopUpUI::addPicture;
     /// A number in the number font whose right end is at a fraction of the screen.
     hop::BitmapLabel* addNumber(int value, float fx, float fy);
     /// Places a node at a fraction of the visible screen.

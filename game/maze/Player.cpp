@@ -1,11 +1,11 @@
 // The maze player's state machine: hops, slides, teleports and jumps.
 #include "maze/Player.h"
 
+#include "core/GameSound.h"
 #include "maze/GameScene.h"
 #include "maze/GroundCell.h"
 #include "maze/GroundLayer.h"
 
-#include "engine/audio/AudioPlayer.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Log.h"
 
@@ -167,7 +167,7 @@ void Player::teleport(GroundCell* here) {
         comeToRest();
         return;
     }
-    hop::AudioPlayer::getInstance().play("fadeout.wav");
+    GameSound::play("fadeout.wav");
     const hop::Vec3 at = getPosition3D();
     runAction(hop::Sequence::create(
         {hop::JumpBy::create(0.5f, hop::Vec3(0.0f), 5.0f, 1),
@@ -222,7 +222,7 @@ void Player::jump(GroundCell* pad) {
 
 void Player::speicaArtFinish(hop::Node*, GroundCell* target) {
     if (!m_board || !target) return;
-    hop::AudioPlayer::getInstance().play("fadeout.wav");
+    GameSound::play("fadeout.wav");
     m_board->carryCell(target->getIndexX(), target->getIndexY());
     m_indexX = target->getIndexX();
     m_indexY = target->getIndexY();

@@ -2,6 +2,7 @@
 #include "menu/MenuScene.h"
 
 #include "core/GameConstants.h"
+#include "core/GameSound.h"
 #include "core/RoleManager.h"
 #include "core/SceneRegistry.h"
 #include "effects/RibbonTrail.h"
@@ -139,7 +140,7 @@ bool MenuScene::init() {
     touches->onTouchBegan = [this](hop::Touch* touch, hop::Event* event) { return onTouchBegan(touch, event); };
     hop::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
 
-    hop::AudioPlayer::getInstance().play("rainbow.wav", false, 0.5f);
+    GameSound::play("rainbow.wav");
     playBackgroundMusic();
     return true;
 }
@@ -202,7 +203,7 @@ void MenuScene::onExit() {
 
 void MenuScene::playBackgroundMusic() {
     if (m_musicId != hop::AudioPlayer::kInvalidId) return;
-    m_musicId = hop::AudioPlayer::getInstance().play(kMusic, true, 0.5f);
+    m_musicId = GameSound::play(kMusic);
 }
 
 void MenuScene::fadeToWhite(void (MenuScene::*then)()) {
@@ -310,7 +311,7 @@ void MenuScene::runnerSuperJump() {
     m_runner->runAction(hop::Sequence::create(
         {hop::Spawn::create({squash(0.015f), turn, arc(m_runner->getPosition3D(), rise, 0.25f, true)}),
          hop::CallFunction::create([this] { startGame(); })}));
-    hop::AudioPlayer::getInstance().play("superjump.wav", false, 0.3f);
+    GameSound::play("superjump.wav");
 }
 
 void MenuScene::runnerJump() {
@@ -318,7 +319,7 @@ void MenuScene::runnerJump() {
     const float rise = 2.0f * m_runner->getRadius() * m_runner->getScale();
     auto* turn = hop::Sequence::create({hop::Delay::create(0.05f), hop::RotateTo::create(0.1f, kRunnerRotation)});
     m_runner->runAction(hop::Spawn::create({squash(0.05f), turn, arc(m_runner->getPosition3D(), rise, 0.1f, false)}));
-    hop::AudioPlayer::getInstance().play("jump.wav", false, 0.3f);
+    GameSound::play("jump.wav");
 }
 
 void MenuScene::changeCharacter(hop::EventCustom*) {

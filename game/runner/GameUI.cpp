@@ -103,28 +103,19 @@ void GameUI::place(hop::Node* node, const ScreenLayout& layout, float x, float y
 }
 
 void GameUI::buildButtons(const ScreenLayout& layout) {
-    const float W = layout.W, H = layout.H, s = layout.s;
-    // The plus buttons' touch areas reach 150 s to the right, over the wallet numbers.
+    const float H = layout.H, s = layout.s;
     m_goldPlusButton = regionButton("btn_plus_normal.png", "btn_plus_pressed.png", [this] { onShopBuyGold(); });
-    m_heartPlusButton = regionButton("btn_plus_normal.png", "btn_plus_pressed.png", [this] { onShopBuyHeart(); });
+    place(m_goldPlusButton, layout, 25.0f * s, 0.95f * H);
+    if (m_goldPlusButton) m_goldPlusButton->setVisible(false);
+    const HudInput::CornerButtons corners = HudInput::addCornerButtons(
+        this, layout, [this] { onShopBuyHeart(); }, [this] { onPause(); }, [this] { onHelp(); });
+    m_heartPlusButton = corners.heartPlus;
+    m_pauseButton = corners.pause;
+    m_helpButton = corners.help;
+    // The plus buttons' touch areas reach 150 s to the right, over the wallet numbers.
     for (RegionButton* plus : {m_goldPlusButton, m_heartPlusButton}) {
         if (plus) plus->setTouchRegionSize(hop::Size(150.0f * s, plus->getContentSize().width * s));
     }
-    place(m_goldPlusButton, layout, 25.0f * s, 0.95f * H);
-    if (m_goldPlusButton) m_goldPlusButton->setVisible(false);
-    place(m_heartPlusButton, layout, 25.0f * s, 0.95f * H - 50.0f * s);
-
-    m_pauseButton = hop::ImageButton::create("btn_pause_normal.png", "btn_pause_pressed.png", std::string(),
-                                             hop::TextureSource::SpriteFrame);
-    if (m_pauseButton) m_pauseButton->addClickEventListener([this](hop::Widget*) { onPause(); });
-    place(m_pauseButton, layout, 0.9f * W, 0.93f * H);
-
-    m_helpButton = regionButton("ui_question.png", std::string(), [this] { onHelp(); });
-    if (m_helpButton) {
-        m_helpButton->setTouchRegionSize(
-            hop::Size(130.0f * s, m_helpButton->getContentSize().height * s + 15.0f * s));
-    }
-    place(m_helpButton, layout, 0.93f * W, 0.03f * H);
 }
 
 bool GameUI::buildSkillButton(const ScreenLayout& layout) {

@@ -2,6 +2,7 @@
 #include "runner/RunController.h"
 
 #include "core/GameConstants.h"
+#include "core/GameSound.h"
 #include "core/RoleManager.h"
 #include "core/SceneRegistry.h"
 #include "core/UtilityHelper.h"
@@ -114,7 +115,7 @@ bool RunController::init(hop::Node* host) {
 
     setGameState(GAME_STATE_STOPPED);
     const char* music = hop::randomInt(0, 1) == 0 ? "mainbg.mp3" : "mainbg1.mp3";
-    m_bgMusicId = hop::AudioPlayer::getInstance().play(music, true, 0.5f);
+    m_bgMusicId = GameSound::play(music);
     return true;
 }
 
@@ -208,7 +209,7 @@ void RunController::reset() {
         UIManager::getInstance()->setGameUi(UIManager::GAME_UI_RUNNER);
     }
     hop::AudioPlayer::getInstance().resume(m_bgMusicId);
-    hop::AudioPlayer::getInstance().play("fadeout.wav", false, 1.0f);
+    GameSound::play("fadeout.wav");
 }
 
 void RunController::revive() {
@@ -231,15 +232,10 @@ void RunController::switchToMenuScene() {
 }
 
 void RunController::destroy() {
-    hop::AudioPlayer& audio = hop::AudioPlayer::getInstance();
-    audio.stop(m_bgMusicId);
-    m_bgMusicId = hop::AudioPlayer::kInvalidId;
-    UIManager::getInstance()->destory();
     // Whether or not a rainbow node is left: the next run starts with the rainbow off and no loop.
-    audio.stop(m_speedUpSoundId);
-    m_speedUpSoundId = hop::AudioPlayer::kInvalidId;
-    m_rainbowShown = false;
-    if (m_rainbow && m_rainbow->getTrail()) m_rainbow->getTrail()->removeNode(m_rainbow);
+    stopRunSounds();
+    UIManager::getInstance()->destory();
+    removeRainbowNode();
     // The terrain layer is emptied first: the runner and the birds remove their shadows from it
     // when they go, which must not happen while the layer itself is being destroyed.
     if (m_terrainLayer) m_terrainLayer->removeAllChildren();
@@ -249,15 +245,26 @@ void RunController::destroy() {
 
 void RunController::onHostGone(hop::Node* host) {
     if (!host || host != m_host) return;
+    stopRunSounds();
+    // The host's children are still whole: empty the terrain layer while it is (see destroy()).
+    if (m_terrainLayer) m_terrainLayer->removeAllChildren();
+    forgetRun();
+}
+
+void RunController::stopRunSounds() {
     hop::AudioPlayer& audio = hop::AudioPlayer::getInstance();
     audio.stop(m_bgMusicId);
     audio.stop(m_speedUpSoundId);
     m_bgMusicId = hop::AudioPlayer::kInvalidId;
     m_speedUpSoundId = hop::AudioPlayer::kInvalidId;
     m_rainbowShown = false;
-    // The host's children are still whole: empty the terrain layer while it is (see destroy()).
-    if (m_terrainLayer) m_terrainLayer->removeAllChildren();
-    forgetRun();
+}
+
+void RunController::removeRainbowNode() {
+    if (!m_rainbow) return;
+    if (m_rainbow->getTrail()) m_rainbow->getTrail()->removeNode(m_rainbow);
+    m_rainbow->removeFromParent();
+    m_rainbow = nullptr;
 }
 
 void RunController::forgetRun() {
@@ -378,9 +385,7 @@ void RunController::startRainbow() {
     if (m_rainbow) {
         // A revive while the last rainbow still shows or fades: that one goes without ending the
         // speed-up, and the tint starts again from the full light.
-        if (m_rainbow->getTrail()) m_rainbow->getTrail()->removeNode(m_rainbow);
-        m_rainbow->removeFromParent();
-        m_rainbow = nullptr;
+        removeRainbowNode();
         if (m_tintLight) {
             m_tintLight->stopAllActions();
             m_tintLight->setColor(hop::Color3B(150, 150, 150));
@@ -403,7 +408,7 @@ void RunController::startRainbow() {
                  if (m_runner) m_runner->setSpeedUp(true);
                  pauseBgMusic();
              })}));
-        hop::AudioPlayer::getInstance().play("rainbowin.wav", false, 2.0f);
+        GameSound::play("rainbowin.wav");
     }
     m_rainbowShown = true;
 }
@@ -411,7 +416,7 @@ void RunController::startRainbow() {
 void RunController::checkRainbowIsShowOrHide() {
     if (!m_rainbowShown || !m_rainbow || !m_runner || !m_runner->isSpeedUp()) return;
     if (m_rainbow->getPositionZ() - m_runner->getPositionZ() < 3000.0f) return;
-    hop::AudioPlayer::getInstance().play("rainbowout.wav", false, 0.2f);
+    GameSound::play("rainbowout.wav");
     if (m_tintLight) {
         m_tintLight->runAction(
             hop::Sequence::create({hop::EaseSineOut::create(hop::TintBy::create(1.0f, 150, 150, 150)),
@@ -421,11 +426,7 @@ void RunController::checkRainbowIsShowOrHide() {
 }
 
 void RunController::hideRainbow() {
-    if (m_rainbow) {
-        if (m_rainbow->getTrail()) m_rainbow->getTrail()->removeNode(m_rainbow);
-        m_rainbow->removeFromParent();
-        m_rainbow = nullptr;
-    }
+    removeRainbowNode();
     if (m_runner) {
         m_runner->setSpeedUp(false);
         resumeBgMusic();
@@ -436,7 +437,7 @@ void RunController::pauseBgMusic() {
     hop::AudioPlayer& audio = hop::AudioPlayer::getInstance();
     audio.pause(m_bgMusicId);
     audio.stop(m_speedUpSoundId);  // never two loops, whose first could no longer be stopped
-    m_speedUpSoundId = audio.play("speedup.wav", true, 1.0f);
+    m_speedUpSoundId = GameSound::play("speedup.wav");
 }
 
 void RunController::resumeBgMusic() {

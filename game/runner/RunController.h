@@ -135,6 +135,10 @@ private:
     hop::Vec3 getCameraPosition() const;
     /// Forgets every node of the run and the run's flags.
     void forgetRun();
+    /// Stops the music and the speed-up loop of the run and turns the rainbow flag off.
+    void stopRunSounds();
+    /// Takes the rainbow node off its band and out of the world, if there is one.
+    void removeRainbowNode();
 
     // Children of the host (or of the terrain layer), forgotten by destroy().
     hop::Node* m_host = nullptr;

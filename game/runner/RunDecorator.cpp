@@ -1,12 +1,11 @@
 // A decorator in the run: the bird's flight and the contact of birds and planes with the runner.
 #include "runner/RunDecorator.h"
 
+#include "core/GameSound.h"
 #include "runner/RunController.h"
 #include "runner/Runner.h"
 #include "runner/TerrainLayer.h"
 #include "runner/TerrainPatternLayer.h"
-
-#include "engine/audio/AudioPlayer.h"
 
 #include <cmath>
 
@@ -50,7 +49,7 @@ void RunDecorator::checkRunnerContact() {
         controller->setGameState(RunController::GAME_STATE_LOST);
         return;
     }
-    hop::AudioPlayer::getInstance().play("hit.wav", false, 0.5f);
+    GameSound::play("hit.wav");
     controller->addDecoratorExplosion(hop::Vec3(getNodeToWorldTransform()[3]));
     // A bird hangs under its cell, a plane under its pattern layer.
     hop::Node* holder = getType() == DECORATOR_BIRD && getParent() ? getParent()->getParent() : getParent();

@@ -1,13 +1,13 @@
 // The runner mode's character and its hops.
 #include "runner/Runner.h"
 
+#include "core/GameSound.h"
 #include "core/UtilityHelper.h"
 #include "effects/RibbonTrail.h"
 #include "runner/RunController.h"
 #include "runner/TerrainCell.h"
 #include "runner/TerrainLayer.h"
 
-#include "engine/audio/AudioPlayer.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Log.h"
 #include "engine/scene3d/Model.h"
@@ -96,7 +96,7 @@ void Runner::playHop(float dx, float dz, float squashY, const hop::Vec3* turn, f
     if (!terrainLayer()) return;
     const float r = cellRadius();
     const hop::Vec3 p = getPosition3D();
-    hop::AudioPlayer::getInstance().play("jump.wav", false, 0.3f);
+    GameSound::play("jump.wav");
     std::vector<hop::FiniteTimeAction*> parts;
     parts.push_back(hop::Sequence::create({hop::EaseSineOut::create(hop::ScaleTo::create(0.05f, kScale, squashY, kScale)),
                                            hop::EaseSineIn::create(hop::ScaleTo::create(0.05f, kScale))}));
@@ -137,7 +137,7 @@ void Runner::onEnterMoveSuperJump() {
     if (!terrainLayer()) return;
     const float r = cellRadius();
     const hop::Vec3 p = getPosition3D();
-    hop::AudioPlayer::getInstance().play("superjump.wav", false, 0.3f);
+    GameSound::play("superjump.wav");
     stopAllActions();
     hop::Vec3 somersault(-360.0f, 0.0f, 0.0f);
     if (m_facing == 1) somersault.y = -90.0f;
@@ -155,7 +155,7 @@ void Runner::onEnterMoveSuperJump() {
 }
 
 void Runner::onEnterMoveDrop() {
-    hop::AudioPlayer::getInstance().play("drop.wav", false, 1.0f);
+    GameSound::play("drop.wav");
     const hop::Vec3 p = getPosition3D();
     runAction(hop::Sequence::create(
         {hop::Spawn::create({hop::EaseSineOut::create(hop::MoveTo::create(1.0f, hop::Vec3(p.x, -50.0f, p.z))),
@@ -168,7 +168,7 @@ void Runner::onEnterMoveDrop() {
 }
 
 void Runner::onEnterDeath() {
-    hop::AudioPlayer::getInstance().play("hit.wav", false, 0.5f);
+    GameSound::play("hit.wav");
     RunController::getInstance()->addPlayerExplosion();
     showShadow(false);
 }

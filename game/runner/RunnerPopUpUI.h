@@ -1,8 +1,8 @@
-// What the start, pause and death popups share: content built each time the popup becomes active,
-// laid out in fractions of the visible screen and scaled by s = W / 640.
+// What the start, pause and death popups share: the wallet and the shop they open, and rows of
+// round buttons, on top of the popups' shared layout.
 #pragma once
 
-#include "ui/BasePopUpUI.h"
+#include "ui/LayoutPopUpUI.h"
 
 #include <array>
 #include <functional>
@@ -14,9 +14,8 @@ class ImageButton;
 class Sprite;
 }  // namespace hop
 
-class RunnerPopUpUI : public BasePopUpUI {
+class RunnerPopUpUI : public LayoutPopUpUI {
 public:
-    void onEnter() override;
 
     /// The stored hearts as an integer.
     static int getStoredHearts();
@@ -26,20 +25,10 @@ public:
     static void openShop();
 
 protected:
-    RunnerPopUpUI() = default;
-    /// Fills the content root; called each time the popup becomes active, on an empty root.
-    virtual void buildContent() = 0;
+    RunnerPopUpUI() : LayoutPopUpUI("RunnerPopUpUI") {}
 
     /// The layout scale s = W / 640.
     static float getScale();
-    /// The localised panel picture of a key at the screen centre; it becomes the content panel.
-    hop::Sprite* addPanel(const char* key);
-    /// A sprite frame at a fraction of the screen, with an anchor.
-    hop::Sprite* addPicture(const std::string& frame, const hop::Vec2& anchor, float fx, float fy);
-    /// A button of a normal and a pressed frame (pressed may be empty), centred at a point; its
-    /// handler does nothing once the popup has begun to close.
-    hop::ImageButton* addButton(const std::string& normal, const std::string& pressed, const hop::Vec2& position,
-                                std::function<void()> handler);
     /// One of the round buttons of a row.
     struct RowButton {
         const char* normal;
@@ -52,4 +41,5 @@ protected:
     std::array<hop::ImageButton*, 3> addButtonRow(float fx, float fy, const RowButton (&buttons)[3]);
     /// A number in the number font, anchored at its middle-left, at a fraction of the screen.
     hop::BitmapLabel* addNumber(int value, float fx, float fy);
+    using LayoutPopUpUI::addNumber;
 };

@@ -2,10 +2,10 @@
 #include "runner/SkillButton.h"
 
 #include "core/GameConstants.h"
+#include "core/GameSound.h"
 #include "effects/HueSprite.h"
 #include "runner/RunController.h"
 
-#include "engine/audio/AudioPlayer.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -134,7 +134,7 @@ void SkillButton::lowerValue(hop::EventCustom* event, float step) {
     m_ready = true;
     m_container->runAction(scaleTo(kReadyScale));
     m_cover->runAction(hop::EaseSineOut::create(hop::FadeOut::create(kGrowSeconds)));
-    hop::AudioPlayer::getInstance().play("rainbowmodeok.wav", false, 1.0f);
+    GameSound::play("rainbowmodeok.wav");
 }
 
 bool SkillButton::onTouchBegan(hop::Touch* touch, hop::Event*) {

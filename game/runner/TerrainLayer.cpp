@@ -3,13 +3,13 @@
 
 #include "core/AlisaMethod.h"
 #include "core/GameConstants.h"
+#include "core/GameSound.h"
 #include "core/StoredCounter.h"
 #include "runner/PatternsManager.h"
 #include "runner/RunController.h"
 #include "runner/Runner.h"
 #include "runner/TerrainPatternLayer.h"
 
-#include "engine/audio/AudioPlayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListener.h"
@@ -79,11 +79,11 @@ void TerrainLayer::setCurrentPatternNum(int patternNum) {
         RunController* controller = RunController::getInstance();
         controller->setDifficultLevel(StoredCounter::saturatingAdd(controller->getInitDifficultLevel(), patternNum / 10));
         hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_MAX_DISTANCE_CHANGE);
-        if (patternNum != 1) hop::AudioPlayer::getInstance().play("checkpoint.wav", false, 1.0f);
+        if (patternNum != 1) GameSound::play("checkpoint.wav");
     }
     if (patternNum == 0) {
         for (int n = 1; n <= 3; ++n) generatePattern(n);
-        hop::AudioPlayer::getInstance().play("stoneroll.wav", false, 0.2f);
+        GameSound::play("stoneroll.wav");
     } else {
         generatePattern(patternNum + 3);
     }

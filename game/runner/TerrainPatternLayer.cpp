@@ -3,6 +3,7 @@
 
 #include "core/AlisaMethod.h"
 #include "core/GameConstants.h"
+#include "core/GameSound.h"
 #include "core/StoredCounter.h"
 #include "core/UtilityHelper.h"
 #include "runner/PatternsManager.h"
@@ -12,7 +13,6 @@
 #include "runner/TerrainCell.h"
 #include "runner/TerrainLayer.h"
 
-#include "engine/audio/AudioPlayer.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -196,7 +196,7 @@ void TerrainPatternLayer::generatePlane() {
     const float x = std::min(1.0f, static_cast<float>(m_patternIndex) * 0.01f);
     hop::RefPtr<AlisaMethod> sampler(AlisaMethod::createWithTwoPercent(x, 1.0f - x));
     if (!sampler || sampler->getRandomIndex() != 0) return;
-    hop::AudioPlayer::getInstance().play("plane.wav", false, 0.1f);
+    GameSound::play("plane.wav");
     Decorator* plane = RunDecorator::create(Decorator::DECORATOR_PLANE, runCellRadius());
     if (!plane) return;
     float offset = -100.0f;
@@ -339,7 +339,7 @@ void TerrainPatternLayer::pickUp(Decorator* decorator) {
         worth = 5;
         scale = 0.8f;
     }
-    hop::AudioPlayer::getInstance().play(sound, false, 1.0f);
+    GameSound::play(sound);
     decorator->runAction(hop::Sequence::create(
         {hop::Spawn::create(
              {hop::EaseBackInOut::create(
@@ -359,7 +359,7 @@ void TerrainPatternLayer::touchCheckpoint(Decorator* decorator) {
         decorator->setNeedToCollision(true);  // a sped-up runner passes through; it stays armed
         return;
     }
-    hop::AudioPlayer::getInstance().play("fadeout.wav", false, 1.0f);
+    GameSound::play("fadeout.wav");
     camera->runAction(hop::Spawn::create(
         {hop::EaseSineOut::create(hop::MoveTo::create(300.0f, runner->getPosition3D())),
          hop::Sequence::create({hop::Delay::create(0.5f),

@@ -1,5 +1,5 @@
-// Input the two HUDs share: an overlay a touch dismisses, the back key, and the custom events a
-// HUD listens to while it is on screen, each named once with its method.
+// Input the two HUDs share: their corner buttons, an overlay a touch dismisses, the back key, and
+// the custom events a HUD listens to while it is on screen, each named once with its method.
 #pragma once
 
 #include <cstddef>
@@ -7,12 +7,26 @@
 
 namespace hop {
 class Event;
+class ImageButton;
 class Node;
 enum class KeyCode;
 }  // namespace hop
 
+class RegionButton;
+struct ScreenLayout;
+
 class HudInput {
 public:
+    /// The buttons both HUDs wear in the same corners; null where a picture is missing.
+    struct CornerButtons {
+        RegionButton* heartPlus = nullptr;  // top left, under the wallet's gold row: the heart shop
+        hop::ImageButton* pause = nullptr;  // top right
+        RegionButton* help = nullptr;       // bottom right, its touch area 130 s wide
+    };
+    /// Makes the corner buttons with their handlers, scaled by the layout unit, and adds them to
+    /// the HUD in that order.
+    static CornerButtons addCornerButtons(hop::Node* hud, const ScreenLayout& layout, std::function<void()> onHeartPlus,
+                                          std::function<void()> onPause, std::function<void()> onHelp);
     /// While `*showing` is true, a touch on the overlay plays the button sound, hides the overlay,
     /// clears the flag and is swallowed; otherwise it passes on. The flag belongs to the HUD that
     /// holds the overlay; the listener goes with the overlay.

@@ -2,13 +2,13 @@
 #include "ui/ShopPopUpUI.h"
 
 #include "core/GameConstants.h"
+#include "core/GameSound.h"
 #include "core/NativeBridge.h"
 #include "core/StoredCounter.h"
 #include "core/UtilityHelper.h"
 #include "ui/ScreenLayout.h"
 #include "ui/UIManager.h"
 
-#include "engine/audio/AudioPlayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Layer.h"
@@ -190,7 +190,7 @@ void ShopPopUpUI::onProductHeart(hop::Widget*, int hearts, int gold) {
     hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
     events->dispatchCustomEvent(EVENT_HEART_CHANGE);
     events->dispatchCustomEvent(EVENT_GOLD_CHANGE);
-    hop::AudioPlayer::getInstance().play("pickupheart.wav", false, 1.0f);
+    GameSound::play("pickupheart.wav");
 }
 
 void ShopPopUpUI::onBuyGold() {

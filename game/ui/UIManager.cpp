@@ -1,10 +1,10 @@
 // Owns the 2D interface over whichever mode runs: the mode's screen, the info layer and the popup stack.
 #include "ui/UIManager.h"
 
+#include "core/GameSound.h"
 #include "ui/GameInfoUI.h"
 #include "ui/ShopPopUpUI.h"
 
-#include "engine/audio/AudioPlayer.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Log.h"
 
@@ -230,4 +230,4 @@ void UIManager::destory() {
     }
 }
 
-void UIManager::playBtnSound() { hop::AudioPlayer::getInstance().play("btnclick.wav", false, 3.0f); }
+void UIManager::playBtnSound() { GameSound::play("btnclick.wav"); }

@@ -88,7 +88,8 @@ public:
     /// Removes every popup and forgets the mode's interface (its controller or scene goes away).
     void destory();
 
-    /// Plays the button click ("btnclick.wav", volume argument 3.0); every button handler calls it.
+    /// Plays the button click ("btnclick.wav", at its volume in the table of sound levels); every
+    /// button handler calls it.
     void playBtnSound();
 
 private:

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <unistd.h>  // per-process scratch names: ctest runs tests in parallel
 #include <thread>
@@ -21,14 +22,15 @@ namespace {
 
 using hop::AudioPlayer;
 
-// A mono 16-bit PCM WAV of a sine tone.
-std::string writeTone(const std::string& name, float seconds, float amplitude = 0.5f) {
+// A mono 16-bit PCM WAV of a sine tone, or of a steady level when `steady` is set.
+std::string writeTone(const std::string& name, float seconds, float amplitude = 0.5f, bool steady = false) {
     std::string path = std::string(HOP_BINARY_DIR) + "/audio_test_" + std::to_string(::getpid()) + "_" + name + ".wav";
     const uint32_t rate = 44100;
     const uint32_t frames = static_cast<uint32_t>(seconds * rate);
     std::vector<int16_t> samples(frames);
     for (uint32_t i = 0; i < frames; ++i) {
-        samples[i] = static_cast<int16_t>(amplitude * 32767.0f * std::sin(2.0f * 3.14159265f * 440.0f * i / rate));
+        float wave = steady ? 1.0f : std::sin(2.0f * 3.14159265f * 440.0f * i / rate);
+        samples[i] = static_cast<int16_t>(amplitude * 32767.0f * wave);
     }
     auto u32 = [](std::FILE* f, uint32_t v) { std::fwrite(&v, 4, 1, f); };
     auto u16 = [](std::FILE* f, uint16_t v) { std::fwrite(&v, 2, 1, f); };
@@ -127,6 +129,52 @@ TEST_F(AudioPlayerTest, PlayIsHeardPauseAllSilencesResumeAllBringsItBack) {
     player().resumeAll();
     EXPECT_EQ(player().getState(id), AudioPlayer::State::Playing);
     EXPECT_GT(loudBuffersAmongNext(4), 0);
+}
+
+// A loop whose file starts at full level (as a piece whose end rings round into its start does)
+// rises from silence over about 20 ms on its first pass and then runs at full level, pass after
+// pass; a one-shot starts at its file's first sample.
+TEST_F(AudioPlayerTest, LoopFadesInOnItsFirstPassOnly) {
+    const std::string steady = writeTone("steady", 0.05f, 0.5f, true);  // 2205 frames at half scale
+    const int level = static_cast<int>(0.5f * 32767.0f);
+    std::mutex lock;
+    std::vector<int16_t> heard;  // left channel of the output
+    player().setMixObserver([&](const int16_t* samples, size_t count) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (size_t i = 0; i < count; i += 2) heard.push_back(samples[i]);
+        }
+        ++m_buffers;
+    });
+    struct Case { bool loop; const char* what; };
+    for (const Case& c : {Case{true, "loop"}, Case{false, "one-shot"}}) {
+        waitBuffers(2);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            heard.clear();
+        }
+        int id = player().play(steady, c.loop, 1.0f);
+        ASSERT_GE(id, 0) << c.what;
+        waitBuffers(c.loop ? 10 : 4);  // a loop: over 0.2 s, four passes of the file
+        player().stop(id);
+        std::lock_guard<std::mutex> guard(lock);
+        auto first = std::find_if(heard.begin(), heard.end(), [](int16_t s) { return s != 0; });
+        ASSERT_NE(first, heard.end()) << c.what << " was not heard";
+        const size_t start = static_cast<size_t>(first - heard.begin());
+        if (!c.loop) {
+            EXPECT_GE(*first, level * 95 / 100) << "a one-shot starts as its file does";
+            continue;
+        }
+        EXPECT_LT(*first, level / 10) << "the loop's first frame rises from silence";
+        auto full = std::find_if(first, heard.end(), [&](int16_t s) { return s >= level * 98 / 100; });
+        ASSERT_NE(full, heard.end()) << "the loop never reached its level";
+        const double riseMs = 1000.0 * static_cast<double>(full - first) / 44100.0;
+        EXPECT_GT(riseMs, 15.0);
+        EXPECT_LT(riseMs, 25.0);
+        ASSERT_GT(heard.size(), start + 4 * 2205) << "four passes heard";
+        int lowest = *std::min_element(full, first + 4 * 2205);
+        EXPECT_GE(lowest, level * 98 / 100) << "the later passes are not faded again";
+    }
 }
 
 TEST_F(AudioPlayerTest, SoundSwitchOffPlaysNothingAndIgnoresResume) {

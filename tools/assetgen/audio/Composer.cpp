@@ -112,8 +112,10 @@ bool buildMusicRecipe(const std::vector<RecipeLine>& lines, MusicRecipe* out, st
             if (arg != "mp3" && arg != "wav") return fail(line, "output is mp3 or wav");
             out->output = arg;
         } else if (line.word == "rate") {
-            if (!parseInt(arg, &out->sampleRate) || (out->sampleRate != 44100 && out->sampleRate != 22050))
-                return fail(line, "rate is 44100 or 22050");
+            // Only the device's rate: the mixer converts another rate once, without wrapping the
+            // conversion round the loop, and leaves a step at the seam.
+            if (!parseInt(arg, &out->sampleRate) || out->sampleRate != kSampleRate)
+                return fail(line, "rate is 44100, the device's");
         } else if (line.word == "progression") {
             out->progression.clear();
             for (const std::string& r : line.arguments) {
@@ -270,19 +272,6 @@ std::vector<float> renderMusic(const MusicRecipe& r) {
     for (const auto& e : r.echoes) mix.echo(e.delay, e.feedback, e.wet);
     mix.normalise(r.peakDb);
     return mix.samples();
-}
-
-std::vector<float> halveRate(const std::vector<float>& samples) {
-    std::vector<float> out(samples.size() / 2);
-    const size_t n = samples.size();
-    for (size_t i = 0; i < out.size(); ++i) {
-        size_t c = 2 * i;
-        // A short symmetric low-pass ([1 2 1] / 4) over the wrapped neighbours keeps the loop seamless.
-        float prev = samples[(c + n - 1) % n];
-        float next = samples[(c + 1) % n];
-        out[i] = 0.25f * prev + 0.5f * samples[c] + 0.25f * next;
-    }
-    return out;
 }
 
 }  // namespace audiogen

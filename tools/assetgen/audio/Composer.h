@@ -16,7 +16,7 @@ struct MusicRecipe {
     uint32_t seed = 1;
     double peakDb = -3.0;
     std::string output = "mp3";   // "mp3" or "wav"
-    int sampleRate = kSampleRate; // 44100 or 22050
+    int sampleRate = kSampleRate; // the device's: a loop at another rate steps at its seam
     struct Part { bool on = false; Wave wave = Wave::Sine; double amp = 0.2; double density = 0.7;
                   std::vector<int> pattern; double step = 0.5; };
     Part pad, bass, arp, melody, drums;
@@ -27,7 +27,5 @@ struct MusicRecipe {
 bool buildMusicRecipe(const std::vector<RecipeLine>& lines, MusicRecipe* out, std::string* error);
 /// Renders the piece at kSampleRate; the end rings into the start, so it loops without a gap.
 std::vector<float> renderMusic(const MusicRecipe& recipe);
-/// Halves the sample rate with a short low-pass, for pieces stored at 22050 Hz.
-std::vector<float> halveRate(const std::vector<float>& samples);
 
 }  // namespace audiogen

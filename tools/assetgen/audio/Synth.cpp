@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
+#include <memory>
 
 namespace audiogen {
 namespace {
@@ -27,6 +29,53 @@ double envelope(const Tone& t, double time) {
 
 // One-pole filter coefficient for a cut-off frequency.
 double onePole(double cutoff) { return 1.0 - std::exp(-2.0 * kPi * cutoff / kSampleRate); }
+
+// The cut-off of the DC blocker on squares and saws: under anything a phone can play.
+constexpr double kDcBlockHz = 20.0;
+
+// Harmonics are drawn in full up to here and faded out by kHarmonicsEnd, so nothing reaches the
+// Nyquist rate to fold back, and a sweep lets a harmonic in or out without a click.
+constexpr double kHarmonicsFull = 16000.0;
+constexpr double kHarmonicsEnd = 20000.0;
+
+// A saw or a square drawn from its Fourier series (harmonics up to kHarmonicsEnd only), so it
+// has no aliases. Both come without their DC term; the square's duty sets its harmonics.
+class BandLimited {
+public:
+    BandLimited(Wave wave, double duty, double lowestHz) {
+        const int most = static_cast<int>(kHarmonicsEnd / std::max(lowestHz, 1.0)) + 1;
+        m_sine.resize(static_cast<size_t>(most) + 1);
+        m_cosine.resize(static_cast<size_t>(most) + 1);
+        for (int k = 1; k <= most; ++k) {
+            if (wave == Wave::Saw) {
+                // 2 phase - 1 = -(2 / pi) sum sin(k x) / k
+                m_sine[static_cast<size_t>(k)] = -2.0 / (kPi * k);
+            } else {
+                // a +-1 pulse of duty d: sum (4 / (k pi)) sin(pi k d) cos(k x - pi k d)
+                const double s = std::sin(kPi * k * duty);
+                m_cosine[static_cast<size_t>(k)] = 4.0 / (kPi * k) * s * std::cos(kPi * k * duty);
+                m_sine[static_cast<size_t>(k)] = 4.0 / (kPi * k) * s * s;
+            }
+        }
+    }
+
+    double at(double phase, double freq) const {
+        const std::complex<double> step = std::polar(1.0, 2.0 * kPi * phase);
+        std::complex<double> harmonic = step;
+        double v = 0.0;
+        const size_t most = m_sine.size() - 1;
+        for (size_t k = 1; k <= most; ++k, harmonic *= step) {
+            const double hz = freq * static_cast<double>(k);
+            if (hz >= kHarmonicsEnd) break;
+            const double fade = hz <= kHarmonicsFull ? 1.0 : (kHarmonicsEnd - hz) / (kHarmonicsEnd - kHarmonicsFull);
+            v += fade * (m_sine[k] * harmonic.imag() + m_cosine[k] * harmonic.real());
+        }
+        return v;
+    }
+
+private:
+    std::vector<double> m_sine, m_cosine;  // by harmonic: weights of sin(k x) and cos(k x)
+};
 
 void writeLe(FILE* f, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((value >> (8 * i)) & 0xFF), f);
@@ -74,10 +123,27 @@ void Buffer::addTone(const Tone& t) {
     Noise noise(t.seed);
     long first = static_cast<long>(std::lround(t.start * kSampleRate));
     long count = static_cast<long>(std::lround(t.duration * kSampleRate));
+    if (count <= 0) return;
     double phase = 0.0;
-    double low = 0.0, highState = 0.0;
+    double low = 0.0, low2 = 0.0, highState = 0.0, dcState = 0.0;
     double aLow = t.lowpass > 0.0 ? onePole(t.lowpass) : 1.0;
     double aHigh = t.highpass > 0.0 ? onePole(t.highpass) : 0.0;
+    // Squares and saws are drawn without DC, but an envelope over a 0.3-duty square still moves
+    // its centre: a 20 Hz high-pass after the envelope keeps the voice centred as it settles.
+    const bool blocked = t.wave == Wave::Square || t.wave == Wave::Saw;
+    const double aDc = onePole(kDcBlockHz);
+    // A voice that runs all round a loop is rendered once unheard first, so its filters and
+    // phase come round to where the loop's end leaves them and the end joins the start.
+    const bool wraps = m_circular && count >= static_cast<long>(m_samples.size());
+    const long from = wraps ? -count : 0;
+    const long tail = blocked && !wraps ? static_cast<long>(5.0 * kSampleRate / (2.0 * kPi * kDcBlockHz)) : 0;
+
+    std::unique_ptr<BandLimited> bandLimited;
+    if (blocked) {
+        // Vibrato bends below the sweep's lowest note by its depth: room for those harmonics too.
+        const double lowest = std::min(t.freqStart, t.freqEnd) * std::pow(2.0, -t.vibratoDepth / 12.0);
+        bandLimited = std::make_unique<BandLimited>(t.wave, t.duty, lowest);
+    }
 
     // Karplus-Strong pluck: a noise burst in a delay line, averaged each pass.
     std::vector<float> pluckLine;
@@ -88,42 +154,57 @@ void Buffer::addTone(const Tone& t) {
         for (float& s : pluckLine) s = noise.next();
     }
 
-    for (long i = 0; i < count; ++i) {
-        double time = static_cast<double>(i) / kSampleRate;
-        double progress = t.duration > 0.0 ? time / t.duration : 0.0;
-        double freq = t.freqStart * std::pow(t.freqEnd / t.freqStart, progress);
-        if (t.vibratoDepth > 0.0) {
-            freq *= std::pow(2.0, t.vibratoDepth / 12.0 * std::sin(2.0 * kPi * t.vibratoRate * time));
-        }
-        phase += freq / kSampleRate;
-        phase -= std::floor(phase);
-        double v = 0.0;
-        switch (t.wave) {
-            case Wave::Sine: v = std::sin(2.0 * kPi * phase); break;
-            case Wave::Triangle: v = 4.0 * std::fabs(phase - 0.5) - 1.0; break;
-            case Wave::Square: v = phase < t.duty ? 0.8 : -0.8; break;
-            case Wave::Saw: v = 2.0 * phase - 1.0; break;
-            case Wave::Noise: v = noise.next(); break;
-            case Wave::Pluck: {
-                size_t next = (pluckPos + 1) % pluckLine.size();
-                float out = pluckLine[pluckPos];
-                pluckLine[pluckPos] = 0.498f * (pluckLine[pluckPos] + pluckLine[next]);
-                pluckPos = next;
-                v = out;
-                break;
+    for (long i = from; i < count + tail; ++i) {
+        const long k = i < 0 ? i + count : i;  // the unheard pass replays the voice's own times
+        double out = 0.0;
+        if (k < count) {
+            double time = static_cast<double>(k) / kSampleRate;
+            double progress = t.duration > 0.0 ? time / t.duration : 0.0;
+            double freq = t.freqStart * std::pow(t.freqEnd / t.freqStart, progress);
+            if (t.vibratoDepth > 0.0) {
+                freq *= std::pow(2.0, t.vibratoDepth / 12.0 * std::sin(2.0 * kPi * t.vibratoRate * time));
             }
+            phase += freq / kSampleRate;
+            phase -= std::floor(phase);
+            double v = 0.0;
+            switch (t.wave) {
+                case Wave::Sine: v = std::sin(2.0 * kPi * phase); break;
+                case Wave::Triangle: v = 4.0 * std::fabs(phase - 0.5) - 1.0; break;
+                case Wave::Square: v = 0.8 * bandLimited->at(phase, freq); break;
+                case Wave::Saw: v = bandLimited->at(phase, freq); break;
+                case Wave::Noise: v = noise.next(); break;
+                case Wave::Pluck: {
+                    size_t next = (pluckPos + 1) % pluckLine.size();
+                    float value = pluckLine[pluckPos];
+                    pluckLine[pluckPos] = 0.498f * (pluckLine[pluckPos] + pluckLine[next]);
+                    pluckPos = next;
+                    v = value;
+                    break;
+                }
+            }
+            low += aLow * (v - low);
+            v = low;
+            if (t.wave == Wave::Noise) {
+                // Noise is flat up to 22 kHz: a second pole (12 dB an octave) keeps it from
+                // hissing far above its cut-off.
+                low2 += aLow * (v - low2);
+                v = low2;
+            }
+            if (aHigh > 0.0) {
+                highState += aHigh * (v - highState);
+                v -= highState;
+            }
+            double gain = t.amplitude * envelope(t, time);
+            if (t.tremoloDepth > 0.0) {
+                gain *= 1.0 - t.tremoloDepth * 0.5 * (1.0 + std::sin(2.0 * kPi * t.tremoloRate * time));
+            }
+            out = v * gain;
         }
-        low += aLow * (v - low);
-        v = low;
-        if (aHigh > 0.0) {
-            highState += aHigh * (v - highState);
-            v -= highState;
+        if (blocked) {
+            dcState += aDc * (out - dcState);
+            out -= dcState;
         }
-        double gain = t.amplitude * envelope(t, time);
-        if (t.tremoloDepth > 0.0) {
-            gain *= 1.0 - t.tremoloDepth * 0.5 * (1.0 + std::sin(2.0 * kPi * t.tremoloRate * time));
-        }
-        add(first + i, static_cast<float>(v * gain));
+        if (i >= 0) add(first + i, static_cast<float>(out));
     }
 }
 

@@ -9,6 +9,8 @@ namespace audiogen {
 
 constexpr int kSampleRate = 44100;
 
+/// Squares and saws are band-limited (drawn from their harmonics up to 20 kHz, so nothing folds
+/// back from above the Nyquist rate), without DC, and kept centred by a 20 Hz high-pass.
 enum class Wave { Sine, Triangle, Square, Saw, Noise, Pluck };
 
 /// Parses "sine", "triangle", "square", "saw", "noise" or "pluck"; false for anything else.
@@ -55,6 +57,9 @@ class Buffer {
 public:
     explicit Buffer(double seconds, bool circular = false);
 
+    /// Adds a voice. In a circular buffer a voice as long as the buffer runs all round it: its
+    /// filters and phase carry over from the end into the start, so the loop joins cleanly
+    /// (the voice should hold whole cycles of its waves and tremolo).
     void addTone(const Tone& tone);
     /// Adds another buffer's samples at an offset in seconds (wrapping when circular).
     void mix(const Buffer& other, double offsetSeconds, double gain);

@@ -2,9 +2,12 @@
 //   assetgen_audio --source ASSETS_DIR --out RESOURCES_DIR
 // Sounds: ASSETS_DIR/sounds/NAME.sfx -> RESOURCES_DIR/sounds/NAME.wav
 // Music:  ASSETS_DIR/music/NAME.music -> RESOURCES_DIR/music/NAME.mp3 (or NAME.wav)
+#include "Analysis.h"
 #include "Composer.h"
 #include "Mp3Writer.h"
 #include "Recipe.h"
+
+#include "assets/sounds/SoundLevels.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +29,26 @@ bool readText(const fs::path& path, std::string* text) {
     s << in.rdbuf();
     *text = s.str();
     return true;
+}
+
+// The highest peak a file may reach: a little headroom for the phone's own processing.
+constexpr double kCeilingDb = -1.0;
+
+// Levels a finished file to the loudness its family has in the game's table at the volume the
+// game plays it at; a file the table does not know keeps the peak level of its recipe.
+void levelToTable(const std::string& file, std::vector<float>& samples, int rate) {
+    const SoundLevel* level = findSoundLevel(file.c_str());
+    if (!level) {
+        std::fprintf(stderr, "assetgen_audio: %s is not in the table of sound levels; left at its recipe's peak\n",
+                     file.c_str());
+        return;
+    }
+    const double target = soundFamilyLoudness(level->family) - toDb(std::min(1.0f, level->volume));
+    const double reached = normaliseLoudness(samples, rate, target, kCeilingDb);
+    if (reached < target - 0.05) {
+        std::fprintf(stderr, "assetgen_audio: %s: the %.1f dBFS ceiling holds it at %.1f LUFS, %.1f under its level\n",
+                     file.c_str(), kCeilingDb, reached, target - reached);
+    }
 }
 
 // Files of one extension in a folder, sorted so the build order never depends on the file system.
@@ -51,8 +74,11 @@ bool buildSounds(const fs::path& source, const fs::path& out) {
             ok = false;
             continue;
         }
-        fs::path target = out / (file.stem().string() + ".wav");
-        if (!writeWav(target.string(), renderSound(recipe), kSampleRate)) {
+        const std::string name = file.stem().string() + ".wav";
+        fs::path target = out / name;
+        std::vector<float> samples = renderSound(recipe);
+        levelToTable(name, samples, kSampleRate);
+        if (!writeWav(target.string(), samples, kSampleRate)) {
             std::fprintf(stderr, "assetgen_audio: cannot write %s\n", target.string().c_str());
             ok = false;
         }
@@ -73,12 +99,10 @@ bool buildMusic(const fs::path& source, const fs::path& out) {
             continue;
         }
         std::vector<float> samples = renderMusic(recipe);
-        int rate = kSampleRate;
-        if (recipe.sampleRate == 22050) {
-            samples = halveRate(samples);
-            rate = 22050;
-        }
-        fs::path target = out / (file.stem().string() + "." + recipe.output);
+        const int rate = recipe.sampleRate;
+        const std::string name = file.stem().string() + "." + recipe.output;
+        fs::path target = out / name;
+        levelToTable(name, samples, rate);
         bool written = recipe.output == "mp3" ? writeMp3(target.string(), samples, rate, 96)
                                               : writeWav(target.string(), samples, rate);
         if (!written) {
