@@ -95,6 +95,7 @@ soak_seed() {  # SEED
   [ "$failures" -eq 0 ]
 }
 
+rm -rf "$out"  # figures of an earlier soak with more seeds must not count again
 mkdir -p "$out"
 start=$(date +%s)
 pids=()
