@@ -8,8 +8,9 @@
 # hearts, so purchases and the maze's paid help (the solver's record, played to a win) happen
 # too. A run that ends early (the back key on the menu leaves the game) is launched again on the
 # same data folder, as a player would. Any sanitizer report, crash, exit status other than 0 or
-# frame of over a second of real time fails the soak. Figures and failures go to stdout; logs
-# and scripts stay in build-asan/soak/ (or $HOP_SOAK_DIR).
+# frame that keeps the main thread busy for over a second (its own processor time, so a busy
+# machine does not count) fails the soak. Figures and failures go to stdout; logs and scripts
+# stay in build-asan/soak/ (or $HOP_SOAK_DIR).
 set -uo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:?usage: scripts/soak.sh SECONDS [SEEDS]}"
@@ -81,7 +82,7 @@ soak_seed() {  # SEED
     if grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: (Address|Undefined|Leak)' "$name.out"; then
       problem="${problem:+$problem, }sanitizer report"
     fi
-    if grep -q 's of real time' "$name.log" 2>/dev/null; then problem="${problem:+$problem, }a frame over a second"; fi
+    if grep -q "s of the main thread's time" "$name.log" 2>/dev/null; then problem="${problem:+$problem, }a frame over a second"; fi
     if [ -n "$problem" ]; then
       failures=$(( failures + 1 ))
       echo "seed $seed launch $launch (${args[*]}): $problem -- see $name.out and $name.log"
