@@ -36,17 +36,19 @@ bool LogoScene::init() {
     if (!hop::Layer::init()) return false;
     hop::Size visible = hop::Director::getInstance()->getVisibleSize();
     m_logo = hop::Sprite::create("logo.png");
-    if (!m_logo) {
-        hop::log("LogoScene: cannot load [logo.png]");
-        return false;
+    if (m_logo) {
+        m_logo->setAnchorPoint(hop::Vec2(0.5f, 0.5f));
+        m_logo->setPosition(hop::Vec2(visible.width * 0.5f, visible.height * 0.5f));
+        m_logo->setOpacity(0);
+        m_logo->setScale(visible.width / 960.0f);
+        addChild(m_logo);
+        m_logo->runAction(hop::Sequence::create(
+            {hop::EaseSineOut::create(hop::FadeIn::create(1.0f)), hop::CallFunction::create([this] { precache(); })}));
+    } else {
+        // The launch goes on without its picture: the preload and the menu do not need it.
+        hop::log("LogoScene: cannot load [logo.png]; the launch goes on without it");
+        runAction(hop::Sequence::create({hop::Delay::create(1.0f), hop::CallFunction::create([this] { precache(); })}));
     }
-    m_logo->setAnchorPoint(hop::Vec2(0.5f, 0.5f));
-    m_logo->setPosition(hop::Vec2(visible.width * 0.5f, visible.height * 0.5f));
-    m_logo->setOpacity(0);
-    m_logo->setScale(visible.width / 960.0f);
-    addChild(m_logo);
-    m_logo->runAction(hop::Sequence::create(
-        {hop::EaseSineOut::create(hop::FadeIn::create(1.0f)), hop::CallFunction::create([this] { precache(); })}));
 
     m_white = hop::LayerColor::create(hop::Color4B(255, 255, 255, 255), visible.width, visible.height);
     if (!m_white) return false;

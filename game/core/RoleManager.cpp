@@ -8,10 +8,13 @@
 #include "engine/data/FileUtils.h"
 #include "engine/data/JsonDepth.h"
 #include "engine/data/KeyValueStore.h"
+#include "engine/scene3d/Model.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -78,6 +81,32 @@ bool isShallowEnough(const std::string& text) {
     if (hop::measureJsonDepth(text.data(), text.size(), kMaxRosterDepth) <= kMaxRosterDepth) return true;
     hop::log("RoleManager: the roster text nests deeper than %d levels; it is not read", kMaxRosterDepth);
     return false;
+}
+
+// The roster's ids in the catalogue's order (the order its author gave the characters), then the
+// ids only the stored copy has, sorted, so the list never depends on a hash map's order.
+std::vector<std::string> orderOf(const std::string& catalogue, const RoleManager::RoleMap& roles,
+                                 size_t* catalogueCount) {
+    std::vector<std::string> order;
+    rapidjson::Document doc;
+    if (isShallowEnough(catalogue)) doc.Parse(catalogue.c_str(), catalogue.size());
+    if (!doc.HasParseError() && doc.IsObject() && doc.HasMember("roles") && doc["roles"].IsArray()) {
+        for (const rapidjson::Value& element : doc["roles"].GetArray()) {
+            if (!element.IsObject()) continue;
+            auto id = element.FindMember("RoleId");
+            if (id == element.MemberEnd() || !id->value.IsString()) continue;
+            const std::string name = id->value.GetString();
+            if (roles.count(name) && std::find(order.begin(), order.end(), name) == order.end()) order.push_back(name);
+        }
+    }
+    std::vector<std::string> storedOnly;
+    for (const auto& entry : roles) {
+        if (std::find(order.begin(), order.end(), entry.first) == order.end()) storedOnly.push_back(entry.first);
+    }
+    std::sort(storedOnly.begin(), storedOnly.end());
+    *catalogueCount = order.size();
+    order.insert(order.end(), storedOnly.begin(), storedOnly.end());
+    return order;
 }
 
 }  // namespace
@@ -166,7 +195,13 @@ bool RoleManager::init() {
         store.setString(KEY_USER_ROLE_DATA, merged);
     }
     m_roleMap = parseValueMap(store.getString(KEY_USER_ROLE_DATA));
+    m_roleOrder = orderOf(catalogue, m_roleMap, &m_catalogueCount);
     return !m_roleMap.empty();
+}
+
+bool RoleManager::isInCatalogue(const std::string& roleId) const {
+    const auto end = m_roleOrder.begin() + static_cast<std::ptrdiff_t>(m_catalogueCount);
+    return std::find(m_roleOrder.begin(), end, roleId) != end;
 }
 
 void RoleManager::updateRoleLock(const std::string& storedText, const RoleMap& roles) {
@@ -260,6 +295,29 @@ std::string RoleManager::roleInUse(const char* key) {
 std::string RoleManager::getDefaultRoleModel() {
     std::string id = roleInUse(KEY_USER_DEFAULT_ROLE_ID);
     return id.empty() ? std::string() : getRoleModel(id);
+}
+
+std::string RoleManager::useLoadableRoleModel() {
+    const std::string inUse = roleInUse(KEY_USER_DEFAULT_ROLE_ID);
+    std::vector<std::string> candidates = {inUse, kDefaultRoleId};
+    candidates.insert(candidates.end(), m_roleOrder.begin(), m_roleOrder.end());
+    for (const std::string& id : candidates) {
+        if (id.empty() || !m_roleMap.count(id)) continue;
+        const std::string model = getRoleModel(id);
+        if (!hop::Model::create(model)) continue;  // the model cache keeps it for the caller
+        if (id != inUse) {
+            if (!inUse.empty())
+                    hop::log("RoleManager: the model of [%s] does not load; [%s] is the character in use", inUse.c_str(),
+                         id.c_str());
+            hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
+            hop::KeyValueStore::WriteGroup group(store);
+            store.setString(KEY_USER_DEFAULT_ROLE_ID, id);
+            store.setString(KEY_USER_SELECT_ROLE_ID, id);
+        }
+        return model;
+    }
+    hop::log("RoleManager: no character's model loads");
+    return std::string();
 }
 
 std::string RoleManager::getDefaultRoleSound() {

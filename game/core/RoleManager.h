@@ -6,6 +6,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class RoleManager : public hop::RefCounted {
 public:
@@ -38,11 +39,20 @@ public:
     /// falls back to "role_girl1", then to the roster's first role.
     std::string getDefaultRoleModel();
     std::string getDefaultRoleSound();
+    /// The model of the character in use when it loads; otherwise "role_girl1"'s, then the first
+    /// (in the catalogue's order) whose model loads, and that character becomes the one in use and
+    /// the one previewed (stored, logged). Empty when no model of the roster loads.
+    std::string useLoadableRoleModel();
     /// The model and sound of the character being previewed ("USER_SELECT_ROLE_ID").
     std::string getSelectRoleModel();
     std::string getSelectRoleSound();
 
     RoleMap getRoleMap() const { return m_roleMap; }
+    /// The roster's ids in the catalogue's order, then the stored ones the catalogue no longer
+    /// has, by id.
+    const std::vector<std::string>& getRoleOrder() const { return m_roleOrder; }
+    /// Whether the shipped catalogue still has a role (a stored copy may hold ones it dropped).
+    bool isInCatalogue(const std::string& roleId) const;
 
 private:
     RoleManager() = default;
@@ -52,4 +62,6 @@ private:
     std::string roleInUse(const char* key);
 
     RoleMap m_roleMap;
+    std::vector<std::string> m_roleOrder;
+    size_t m_catalogueCount = 0;  // the first ids of m_roleOrder are the catalogue's
 };

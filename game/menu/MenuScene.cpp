@@ -59,6 +59,14 @@ hop::Model* loadModel(const char* name) {
     return model;
 }
 
+// A piece of the menu's world whose model is missing is left out: an empty node keeps its place,
+// so what hangs on it (the lights on the sea, the character on the stand) is still there.
+hop::Node* pieceOrPlace(const char* name) {
+    if (hop::Model* model = loadModel(name)) return model;
+    hop::log("MenuScene: [%s] is left out of the menu", name);
+    return hop::Node::create();
+}
+
 }  // namespace
 
 hop::Scene* MenuScene::createScene() {
@@ -95,33 +103,35 @@ bool MenuScene::init() {
         hop::log("MenuScene: cannot load the sky [sky5.png]");
     }
 
-    m_sea = loadModel("sea.c3b");
+    m_sea = pieceOrPlace("sea.c3b");
     m_seaPart1 = loadModel("sea1.c3b");
     m_seaPart2 = loadModel("sea2.c3b");
     m_seaPart3 = loadModel("sea3.c3b");
-    if (!m_sea || !m_seaPart1 || !m_seaPart2 || !m_seaPart3) return false;
-    m_seaPart1->setPosition3D(hop::Vec3(-123.0f, -29.0f, 0.0f));
-    m_seaPart2->setPosition3D(hop::Vec3(-123.0f, -35.5f, -123.0f));
-    m_seaPart3->setPosition3D(hop::Vec3(0.0f, -31.5f, -123.0f));
-    m_sea->addChild(m_seaPart1);
-    m_sea->addChild(m_seaPart2);
-    m_sea->addChild(m_seaPart3);
+    if (m_seaPart1) m_seaPart1->setPosition3D(hop::Vec3(-123.0f, -29.0f, 0.0f));
+    if (m_seaPart2) m_seaPart2->setPosition3D(hop::Vec3(-123.0f, -35.5f, -123.0f));
+    if (m_seaPart3) m_seaPart3->setPosition3D(hop::Vec3(0.0f, -31.5f, -123.0f));
+    for (hop::Model* part : {m_seaPart1, m_seaPart2, m_seaPart3}) {
+        if (part) m_sea->addChild(part);
+    }
     m_sea->setPosition3D(hop::Vec3(-580.0f, 0.0f, -390.0f));
     m_sea->setRotation3D(hop::Vec3(0.0f, 10.0f, 0.0f));
     m_sea->setScale(8.0f);
     addChild(m_sea);
 
-    m_stand = loadModel("platform_stand.c3b");
-    if (!m_stand) return false;
+    m_stand = pieceOrPlace("platform_stand.c3b");
     m_stand->setPosition3D(kStandPosition);
     addChild(m_stand);
     m_stand->runAction(hop::RepeatForever::create(hop::Sequence::create(
         {hop::EaseSineInOut::create(hop::MoveTo::create(10.0f, hop::Vec3(181.0f, 29.0f, 95.0f))),
          hop::EaseSineInOut::create(hop::MoveTo::create(10.0f, hop::Vec3(180.0f, 30.0f, 95.6f)))})));
 
-    m_runner = createStandRunner(RoleManager::getInstance()->getDefaultRoleModel());
-    if (!m_runner) return false;
-    m_stand->addChild(m_runner);
+    // A character whose model is gone is replaced by one that loads (and that one is stored).
+    m_runner = createStandRunner(RoleManager::getInstance()->useLoadableRoleModel());
+    if (m_runner) {
+        m_stand->addChild(m_runner);
+    } else {
+        hop::log("MenuScene: no character model loads; the stand stays empty");
+    }
 
     m_camera = hop::Camera::createPerspective(60.0f, visible.width / visible.height, 1.0f, 5000.0f);
     if (!m_camera) return false;

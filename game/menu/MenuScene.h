@@ -70,8 +70,9 @@ public:
 
     // ---- Parts and state ----------------------------------------------------------------------
     hop::Camera* getCamera() const { return m_camera; }
-    hop::Model* getSea() const { return m_sea; }
-    hop::Model* getStand() const { return m_stand; }
+    /// The sea and the stand: their models, or empty nodes in their places when a model is missing.
+    hop::Node* getSea() const { return m_sea; }
+    hop::Node* getStand() const { return m_stand; }
     /// The character on the stand (null after a model that could not be loaded).
     Runner* getRunner() const { return m_runner; }
     RibbonTrail* getRibbonTrail() const { return m_ribbonTrail; }
@@ -98,11 +99,11 @@ private:
 
     // Children of this layer (the sea parts and lights of the sea, the runner of the stand).
     hop::Camera* m_camera = nullptr;
-    hop::Model* m_sea = nullptr;
+    hop::Node* m_sea = nullptr;
     hop::Model* m_seaPart1 = nullptr;
     hop::Model* m_seaPart2 = nullptr;
     hop::Model* m_seaPart3 = nullptr;
-    hop::Model* m_stand = nullptr;
+    hop::Node* m_stand = nullptr;
     Runner* m_runner = nullptr;
     RibbonTrail* m_ribbonTrail = nullptr;
     hop::LayerColor* m_whiteLayer = nullptr;

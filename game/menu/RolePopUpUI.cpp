@@ -14,6 +14,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Log.h"
+#include "engine/data/FileUtils.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/Value.h"
 #include "engine/scene2d/BitmapLabel.h"
@@ -123,13 +124,18 @@ void RolePopUpUI::buildList(hop::Layer* root, const ScreenLayout& layout, const 
 void RolePopUpUI::fillList() {
     RoleManager* roles = RoleManager::getInstance();
     const std::string inUse = store().getString(KEY_USER_DEFAULT_ROLE_ID);
-    for (const auto& entry : roles->getRoleMap()) {
-        const std::string& id = entry.first;
+    for (const std::string& id : roles->getRoleOrder()) {
         const std::string model = roles->getRoleModel(id);
         const std::string image = roles->getRoleImg(id);
         const std::string sound = roles->getRoleSound(id);
         const int price = roles->getRolePrice(id);
         const bool lock = roles->getRoleLock(id);
+        // A character the catalogue dropped stays in the stored copy (nothing bought is lost), but
+        // shows only when it is owned and its model is still there; it is never offered for sale.
+        if (!roles->isInCatalogue(id) && (!lock || hop::FileUtils::getInstance().fullPathForName(model).empty())) {
+            hop::log("RolePopUpUI: [%s] is no longer in the catalogue; no tile", id.c_str());
+            continue;
+        }
         hop::log("roleModel:%s,roleImg:%s,roleSound:%s,rolePrice:%d,roleLock:%d", model.c_str(), image.c_str(),
                  sound.c_str(), price, lock ? 1 : 0);
         RoleItem* item = RoleItem::create(id, price, image, model, lock, sound);
@@ -138,6 +144,14 @@ void RolePopUpUI::fillList() {
         m_list->pushBackCustomItem(item);
         if (id == inUse) m_selected = item;
     }
+    scrollToSelected();
+}
+
+void RolePopUpUI::scrollToSelected() {
+    if (!m_selected || !m_list) return;
+    // The list opens on the character in use, as near the middle as the list's ends allow.
+    const float middle = m_selected->getPosition().x + 0.5f * m_selected->getContentSize().width;
+    m_list->setScrollOffset(0.5f * m_list->getContentSize().width - middle);
 }
 
 void RolePopUpUI::buildBackButton(hop::Layer* root, const ScreenLayout& layout) {
@@ -182,6 +196,8 @@ void RolePopUpUI::buildUnlockPanel(hop::Layer* root, const ScreenLayout& layout)
 
 void RolePopUpUI::selectedItemEvent(hop::ListView* list, int eventType) {
     if (eventType != static_cast<int>(hop::ListView::EventType::SelectionEnded) || !list) return;
+    // The tiles are widgets of this popup like its buttons: dead once it has begun to close.
+    if (isHiding()) return;
     hop::log("m_isNowShowLockBtn:%d", m_isNowShowLockBtn ? 1 : 0);
     if (m_isNowShowLockBtn || m_hideThenShow) return;
     UIManager::getInstance()->playBtnSound();

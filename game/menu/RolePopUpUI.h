@@ -77,6 +77,8 @@ private:
     void buildList(hop::Layer* root, const ScreenLayout& layout, const hop::Size& panelSize);
     /// One tile per character of the roster; the one in use becomes the selected tile.
     void fillList();
+    /// Scrolls the list so that the tile of the character in use is in view.
+    void scrollToSelected();
     void buildBackButton(hop::Layer* root, const ScreenLayout& layout);
     /// The unlock button and the price, on a layer that slides in from the right.
     void buildUnlockPanel(hop::Layer* root, const ScreenLayout& layout);

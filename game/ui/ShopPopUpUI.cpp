@@ -9,6 +9,7 @@
 #include "ui/ScreenLayout.h"
 #include "ui/UIManager.h"
 
+#include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Layer.h"
@@ -22,6 +23,7 @@
 #include "engine/ui/ImageButton.h"
 
 #include <string>
+#include <vector>
 
 const ShopPopUpUI::HeartOffer ShopPopUpUI::kOffers[kOfferCount] = {
     {1, 100, "+1", "-100"}, {5, 480, "+5", "-480"}, {10, 900, "+10", "-900"},
@@ -148,10 +150,32 @@ void ShopPopUpUI::setShopDisplay(ShopType type) {
         break;
     case SHOP_HEART:
         if (m_mainPage) m_mainPage->setVisible(false);
-        if (m_heartPage) m_heartPage->setVisible(true);
+        if (m_heartPage) {
+            m_heartPage->setVisible(true);
+            holdTouchesWhileAppearing(m_heartPage);
+        }
         break;
     case SHOP_NO_GOLD: NativeBridge::getInstance()->showToast("金币不足!"); break;
     }
+}
+
+void ShopPopUpUI::holdTouchesWhileAppearing(hop::Node* page) {
+    // An offer lies where the tab was: the second tap of a double tap on the tab must not buy it.
+    // The page's buttons take touches again once it has been on screen for a moment.
+    std::vector<hop::Widget*> held;
+    for (hop::Node* child : page->getChildren()) {
+        auto* widget = dynamic_cast<hop::Widget*>(child);
+        if (!widget || !widget->isTouchEnabled()) continue;
+        widget->setTouchEnabled(false);
+        held.push_back(widget);
+    }
+    page->stopActionByTag(kAppearingTag);
+    hop::Action* wake = page->runAction(hop::Sequence::create({hop::Delay::create(kAppearingSeconds),
+                                                               hop::CallFunction::create([held] {
+                                                                   for (hop::Widget* widget : held)
+                                                                       widget->setTouchEnabled(true);
+                                                               })}));
+    if (wake) wake->setTag(kAppearingTag);
 }
 
 void ShopPopUpUI::onBuyHeart() {

@@ -13,6 +13,8 @@ class Widget;
 
 class ShopPopUpUI : public BasePopUpUI {
 public:
+    /// How long a page that has just appeared takes no touch.
+    static constexpr float kAppearingSeconds = 0.3f;
     /// What the shop shows: the not-enough-gold notice (a toast over the page on show), the main
     /// page or the heart page.
     enum ShopType { SHOP_NO_GOLD = 0, SHOP_MAIN = 1, SHOP_HEART = 2 };
@@ -72,6 +74,10 @@ private:
     hop::Layer* m_heartPage = nullptr;
     hop::ImageButton* m_heartButton = nullptr;
     hop::ImageButton* m_roleButton = nullptr;
+    /// The page's buttons take no touch until it has been on screen for kAppearingSeconds.
+    void holdTouchesWhileAppearing(hop::Node* page);
+    static constexpr int kAppearingTag = 0x5a0b;
+
     hop::ImageButton* m_offerButtons[kOfferCount] = {};
     hop::ImageButton* m_backButton = nullptr;
     ShopType m_displayType = SHOP_MAIN;

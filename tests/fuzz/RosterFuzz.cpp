@@ -4,11 +4,16 @@
 #include "core/RoleManager.h"
 
 #include "engine/data/KeyValueStore.h"
+#include "engine/scene3d/Model.h"
 
 #include "FuzzEntry.h"
 
 #include <cstdlib>
 #include <string>
+
+// The roster asks for a model only to pick a character whose model loads, which the text reading
+// fuzzed here never does; standing in for the 3D layer keeps it out of this target.
+hop::Model* hop::Model::create(const std::string&) { return nullptr; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool opened = [] {

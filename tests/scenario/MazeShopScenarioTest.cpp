@@ -112,6 +112,7 @@ TEST_F(MazeShopScenarioTest, AfterAFailedPurchaseOnTheHeartPageBackTakesThreePre
     tapButton(shop->getHeartButton());
     EXPECT_TRUE(shop->getHeartPage()->isVisible());
     EXPECT_TRUE(shop->isHeartPageFlag());
+    m_harness->stepSeconds(ShopPopUpUI::kAppearingSeconds + 0.05f);  // the page takes touches once it has appeared
     tapButton(shop->getOfferButton(0));
     EXPECT_TRUE(shop->isNoGoldFlag());
     EXPECT_EQ(storedInt(KEY_USER_GOLD_NUM), 50);

@@ -22,9 +22,11 @@
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/data/FileUtils.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/render/Image.h"
 #include "engine/scene2d/LayerColor.h"
+#include "engine/scene3d/Model.h"
 #include "engine/ui/ImageButton.h"
 #include "engine/ui/ListView.h"
 
@@ -296,3 +298,122 @@ TEST_F(MenuScenarioTest, AnOffscreenFrameOfTheMenuShowsSkySeaStandAndButtons) {
 }
 
 }  // namespace
+
+// ---- Guards against stray taps ----------------------------------------------------------------------
+
+class MenuGuardScenarioTest : public MenuScenarioTest {
+protected:
+    /// From the menu through the shop's character button to the character list.
+    RolePopUpUI* openCharacters() {
+        if (!waitForModeButtons()) return nullptr;
+        tapNode(mainUI()->getShopButton());
+        m_harness->stepSeconds(0.6f);
+        auto* shop = dynamic_cast<ShopPopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP));
+        if (!shop || !shop->getRoleButton()) return nullptr;
+        tapNode(shop->getRoleButton());
+        m_harness->stepSeconds(0.6f);
+        return dynamic_cast<RolePopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_ROLE));
+    }
+    /// Scrolls the list so that the tile of a character is in view; returns the tile.
+    RoleItem* bringIntoView(RolePopUpUI* roles, const std::string& id) {
+        RoleItem* item = roles->findItem(id);
+        if (item) roles->getList()->setScrollOffset(-(item->getPosition().x - item->getContentSize().width));
+        return item;
+    }
+};
+
+TEST_F(MenuGuardScenarioTest, ATileTappedWhileTheCharacterListSlidesOutChangesNothing) {
+    ASSERT_TRUE(bootToMenu("menu-closing-tile"));
+    RolePopUpUI* roles = openCharacters();
+    ASSERT_NE(roles, nullptr);
+    RoleItem* frog = bringIntoView(roles, "role_frog");
+    ASSERT_NE(frog, nullptr);
+    tapNode(roles->getBackButton());
+    m_harness->stepFrames(3);
+    ASSERT_TRUE(roles->isHiding());
+    const std::string chosen = m_harness->readStore(KEY_USER_SELECT_ROLE_ID);
+    tapNode(frog);
+    m_harness->stepSeconds(0.8f);
+    EXPECT_EQ(m_harness->readStore(KEY_USER_SELECT_ROLE_ID), chosen);
+    EXPECT_EQ(runningMenu()->getRunner()->getModelPath(), "role_girl1.c3b") << "the stand shows the one in use";
+}
+
+TEST_F(MenuGuardScenarioTest, TheCharacterListShowsTheCatalogueInItsOrderOpenedOnTheCharacterInUse) {
+    ASSERT_TRUE(bootToMenu("menu-list-order"));
+    // The catalogue's last character in use, as after a purchase of the dearest.
+    const std::string catalogue = hop::FileUtils::getInstance().readText("roles.json");
+    std::vector<std::string> expected;
+    for (size_t at = catalogue.find("\"RoleId\""); at != std::string::npos; at = catalogue.find("\"RoleId\"", at + 1)) {
+        const size_t open = catalogue.find('"', catalogue.find(':', at) + 1);
+        expected.push_back(catalogue.substr(open + 1, catalogue.find('"', open + 1) - open - 1));
+    }
+    ASSERT_GE(expected.size(), 8u);
+    hop::KeyValueStore::getInstance().setString(KEY_USER_DEFAULT_ROLE_ID, expected.back());
+    RolePopUpUI* roles = openCharacters();
+    ASSERT_NE(roles, nullptr);
+    std::vector<std::string> shown;
+    for (size_t i = 0; i < roles->getList()->getItems().size(); ++i) {
+        shown.push_back(static_cast<RoleItem*>(roles->getList()->getItem(i))->getRoleId());
+    }
+    EXPECT_EQ(shown, expected);
+    ASSERT_NE(roles->getSelectedItem(), nullptr);
+    EXPECT_EQ(roles->getSelectedItem()->getRoleId(), expected.back());
+    // The tile in use lies inside the list's window on the screen.
+    hop::ListView* list = roles->getList();
+    const hop::Vec2 tile = centreOf(roles->getSelectedItem());
+    const hop::Vec4 left = list->getNodeToWorldTransform() * hop::Vec4(0, 0, 0, 1);
+    const hop::Vec4 right = list->getNodeToWorldTransform() * hop::Vec4(list->getContentSize().width, 0, 0, 1);
+    EXPECT_GT(tile.x, left.x);
+    EXPECT_LT(tile.x, right.x);
+}
+
+TEST_F(MenuGuardScenarioTest, ADoubleTapOnTheHeartTabBuysNothing) {
+    ASSERT_TRUE(bootToMenu("menu-heart-tab"));
+    hop::KeyValueStore::getInstance().setString(KEY_USER_GOLD_NUM, "1000");
+    ASSERT_TRUE(waitForModeButtons());
+    tapNode(mainUI()->getShopButton());
+    m_harness->stepSeconds(0.6f);
+    auto* shop = dynamic_cast<ShopPopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP));
+    ASSERT_NE(shop, nullptr);
+    const hop::Vec2 tab = centreOf(shop->getHeartButton());
+    m_harness->tap(tab);
+    m_harness->stepFrames(4);  // the second tap of a double tap, on the offer that now lies there
+    m_harness->tap(tab);
+    m_harness->stepSeconds(0.5f);
+    EXPECT_EQ(m_harness->readStore(KEY_USER_GOLD_NUM), "1000");
+    // Once the page has appeared, an offer is bought by one tap as before.
+    m_harness->tap(tab);
+    m_harness->stepSeconds(0.3f);
+    EXPECT_NE(m_harness->readStore(KEY_USER_GOLD_NUM), "1000");
+}
+
+// ---- Never locked out ------------------------------------------------------------------------------
+
+TEST_F(MenuScenarioTest, WithoutTheLogoPictureTheLaunchGoesOnToTheMenu) {
+    const std::string resources = hop::resourcesWithout("res-no-logo", {"textures/logo.png"});
+    ASSERT_TRUE(bootToMenu("menu-no-logo", {"--resource-dir", resources}));
+    EXPECT_TRUE(m_harness->hasLogged("logo.png"));
+    EXPECT_TRUE(waitForModeButtons());
+}
+
+TEST_F(MenuScenarioTest, ACharacterWhoseModelIsGoneGivesWayToOneThatLoadsAndTheMenuStillComes) {
+    const std::string resources = hop::resourcesWithout("res-no-frog", {"models/role_frog.glb"});
+    m_harness = std::make_unique<hop::ScenarioHarness>(m_app, "menu-no-frog");
+    ASSERT_TRUE(m_harness->boot({"--resource-dir", resources, "--set", "UserDefaultRoleID=role_frog"}));
+    ASSERT_TRUE(stepUntilMenu()) << "the menu is made";
+    ASSERT_NE(runningMenu()->getRunner(), nullptr);
+    EXPECT_EQ(runningMenu()->getRunner()->getModelPath(), "role_girl1.c3b");
+    EXPECT_EQ(m_harness->readStore(KEY_USER_DEFAULT_ROLE_ID), "role_girl1") << "the fallback is stored";
+    EXPECT_TRUE(waitForModeButtons());
+}
+
+TEST_F(MenuScenarioTest, AMissingSeaOrStandIsLeftOutOfTheMenu) {
+    const std::string resources =
+        hop::resourcesWithout("res-no-sea", {"models/sea.glb", "models/sea2.glb", "models/platform_stand.glb"});
+    ASSERT_TRUE(bootToMenu("menu-no-sea", {"--resource-dir", resources}));
+    EXPECT_EQ(dynamic_cast<hop::Model*>(runningMenu()->getSea()), nullptr) << "an empty node in the sea's place";
+    EXPECT_EQ(dynamic_cast<hop::Model*>(runningMenu()->getStand()), nullptr);
+    ASSERT_NE(runningMenu()->getRunner(), nullptr);
+    EXPECT_EQ(runningMenu()->getRunner()->getParent(), runningMenu()->getStand());
+    EXPECT_TRUE(waitForModeButtons());
+}

@@ -10,6 +10,22 @@
 
 namespace hop {
 
+std::string resourcesWithout(const std::string& name, const std::vector<std::string>& missing) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(HOP_BINARY_DIR) / "scenario-data" / name;
+    fs::remove_all(root);
+    for (const auto& folder : fs::directory_iterator(HOP_RESOURCE_DIR)) {
+        if (!folder.is_directory()) continue;
+        fs::create_directories(root / folder.path().filename());
+        for (const auto& file : fs::directory_iterator(folder.path())) {
+            const fs::path relative = folder.path().filename() / file.path().filename();
+            if (std::find(missing.begin(), missing.end(), relative.generic_string()) != missing.end()) continue;
+            fs::create_symlink(file.path(), root / relative);
+        }
+    }
+    return root.string();
+}
+
 ScenarioHarness::ScenarioHarness(Application& app, const std::string& name)
     : m_app(app), m_dataDir(std::string(HOP_BINARY_DIR) + "/scenario-data/" + name) {}
 

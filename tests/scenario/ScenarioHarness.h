@@ -9,6 +9,11 @@
 
 namespace hop {
 
+/// A resource folder under the build tree (build/scenario-data/<name>) of links to the built
+/// resources, without the listed files (paths below the resource root, "textures/logo.png"), for
+/// launches on an installation that lost them.
+std::string resourcesWithout(const std::string& name, const std::vector<std::string>& missing);
+
 /// Each harness gets a fresh writable directory under the build tree (so a store starts empty)
 /// and the built resources. Frames advance by 1/60 s of simulated time.
 class ScenarioHarness {

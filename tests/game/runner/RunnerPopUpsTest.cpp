@@ -135,6 +135,7 @@ TEST_F(RunnerPopUpsTest, ContinueWithFourHeartsOpensTheHeartShopAndHeartsBoughtT
     EXPECT_EQ(stored(KEY_LAST_REACH_DIFFICULT_LEVEL), "4");
     EXPECT_FALSE(start->isContinue());
 
+    stepSeconds(ShopPopUpUI::kAppearingSeconds + 0.05f);  // the page takes touches once it has appeared
     tap(centreOf(shop()->getOfferButton(1)));  // +5 for 480
     EXPECT_EQ(stored(KEY_USER_HEART_NUM), "9");
     tap(centreOf(shop()->getBackButton()));
