@@ -134,7 +134,7 @@ int TerrainLayer::choosePatternIndex(int patternNum, int difficulty) {
         begin = 2;
         end = 10;
         sampler = bandSampler({0.16f, 0.14f, 0.12f, 0.10f, 0.08f, 0.06f, 0.04f, 0.02f});
-    } else if (difficulty + 10 < count - 1) {
+    } else if (StoredCounter::saturatingAdd(difficulty, 10) < count - 1) {  // a level near the int limit
         begin = difficulty + 1;
         end = difficulty + 10;
         sampler = bandSampler({0.15f, 0.30f, 0.14f, 0.10f, 0.06f, 0.05f, 0.04f, 0.03f, 0.03f});

@@ -8,6 +8,7 @@
 #include "ui/UIManager.h"
 
 #include "engine/audio/AudioPlayer.h"
+#include "engine/core/AutoreleasePool.h"
 #include "engine/core/Log.h"
 #include "engine/scene2d/TextLabel.h"
 
@@ -85,6 +86,7 @@ TEST(DamagedResources, AFontFileCutShortIsSkippedForTheNextOne) {
     bool named = false;
     for (const std::string& line : lines) named = named || line.find("TextLabel: [" + half + "] is damaged") == 0;
     EXPECT_TRUE(named);
+    hop::AutoreleasePool::getInstance().drain();
 }
 
 }  // namespace
