@@ -4,12 +4,14 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/core/Scene.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <new>
+#include <string>
 
 // ---- Heap allocations, counted by replacing the global operator new ----------------------------
 
@@ -96,13 +98,18 @@ void runFrames(benchmark::State& state, bool draw) {
     for (int i = 0; i < 120; ++i) director->step(FRAME);
 
     const unsigned long long before = g_allocations;
+    const unsigned long long pooledBefore = ObjectPool::getInstance().getAllocationCount();
     for (auto _ : state) {
         director->step(FRAME);
     }
     const unsigned long long allocations = g_allocations - before;
+    const unsigned long long pooled = ObjectPool::getInstance().getAllocationCount() - pooledBefore;
 
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    // Blocks taken from the object pool (nodes, actions, their records) count as allocations too.
+    state.counters["pooled_per_frame"] =
+        benchmark::Counter(static_cast<double>(pooled) / static_cast<double>(state.iterations()));
     state.counters["nodes"] = NODE_COUNT;
     benchmark::DoNotOptimize(callbacks);
 
@@ -114,6 +121,15 @@ void runFrames(benchmark::State& state, bool draw) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The same scene built five times in a row, first of all, each run for the same frames: a heap
+    // that ages would make the later builds slower than the first.
+    for (int build = 1; build <= 5; ++build) {
+        benchmark::RegisterBenchmark(("10,000 nodes each running a repeat-forever sequence, build " +
+                                      std::to_string(build) + " of 5").c_str(),
+                                     [](benchmark::State& state) { runFrames(state, true); })
+            ->Iterations(300)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("10,000 nodes each running a repeat-forever sequence",
                                  [](benchmark::State& state) { runFrames(state, true); })
         ->Unit(benchmark::kMillisecond);

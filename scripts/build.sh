@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds the whole tree out of source in build/ (or $HOP_BUILD_DIR).
 #   scripts/build.sh [TARGET ...] [-j N] [other cmake --build options]
-# Bare words are target names; with none, everything is built.
+# Bare words are target names; with none, everything is built. The configure step's output goes
+# to build/logs/configure.log, named when it fails.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${HOP_BUILD_DIR:-$top/build}"
@@ -18,7 +19,15 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${HOP_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+  mkdir -p "$build/logs"
+  log="$build/logs/configure.log"
+  start=$SECONDS
+  if ! cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${HOP_BUILD_TYPE:-RelWithDebInfo}" >"$log" 2>&1; then
+    echo "build: cmake could not configure $build; the full output is in $log" >&2
+    tail -n 20 "$log" >&2
+    exit 1
+  fi
+  echo "build: configured in $((SECONDS - start)) s (log in $log)"
 fi
 if [ ${#targets[@]} -gt 0 ]; then
   options+=(--target "${targets[@]}")

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the asset tools need; quick when all are there.
+# Needs root or a working sudo when something is missing. One progress line per step; the full
+# apt output goes to log files under the build folder, named when a step fails.
 set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+logs="${HOP_BUILD_DIR:-$top/build}/logs"
 
 packages=(
   cmake ninja-build pkg-config g++ clang-14 libclang-rt-14-dev
@@ -16,11 +20,39 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+[ ${#missing[@]} -eq 0 ] && exit 0
 
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "deps: installing ${missing[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Debian's sudo drops variables set in front of it, so the frontend goes through env.
+as_root=(env DEBIAN_FRONTEND=noninteractive)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "deps: ${#missing[@]} packages are missing and installing them needs root or a working sudo:" >&2
+    echo "deps:   ${missing[*]}" >&2
+    exit 1
+  fi
+  as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
 fi
+mkdir -p "$logs"
+
+# step NAME LOG COMMAND...: runs a command with its output in LOG; one line when it is done,
+# the log named (and its end shown) when it fails.
+step() {
+  local name="$1" log="$2"
+  shift 2
+  local start=$SECONDS
+  if ! "$@" >"$log" 2>&1; then
+    echo "deps: $name failed after $((SECONDS - start)) s; the full output is in $log" >&2
+    tail -n 15 "$log" >&2
+    exit 1
+  fi
+  echo "deps: $name done in $((SECONDS - start)) s"
+}
+
+echo "deps: ${#missing[@]} packages to install: ${missing[*]}"
+step "apt-get update" "$logs/apt-update.log" "${as_root[@]}" apt-get update
+# The download size, from the archive URIs apt would fetch (third field: bytes).
+bytes=$({ apt-get install --print-uris -qq --no-install-recommends "${missing[@]}" 2>/dev/null || true; } |
+  awk '{ sum += $3 } END { print sum + 0 }')
+echo "deps: installing (about $((bytes / 1000000)) MB to download, log in $logs/apt-install.log)"
+step "apt-get install" "$logs/apt-install.log" \
+  "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

@@ -18,9 +18,9 @@ cd "$build"
 start=$(date +%s)
 status=0
 # The fuzz smoke runs are clang builds with their own sanitizers (label "fuzz"). Tests that draw
-# on Mesa (by name: GL, offscreen, window mode; tests/gl sets its own) run without leak checks:
-# Mesa unloads before the report, so its leaks cannot be told apart by library.
-gl_tests="${HOP_GL_TESTS:-GL|[Oo]ffscreen|window_mode}"
+# on Mesa (by name: GL, offscreen, window mode, the window rule; tests/gl sets its own) run
+# without leak checks: Mesa unloads before the report, so its leaks cannot be told apart by library.
+gl_tests="${HOP_GL_TESTS:-GL|[Oo]ffscreen|window_mode|WindowRule}"
 ctest --output-on-failure -j "$jobs" --timeout 900 -LE fuzz -E "$gl_tests" "$@" || status=$?
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
   ctest --output-on-failure -j "$jobs" --timeout 900 -LE fuzz -R "$gl_tests" "$@" || status=$?

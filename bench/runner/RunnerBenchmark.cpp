@@ -1,8 +1,14 @@
-// Per-frame cost of a run, headless (updates, actions, culling and queueing, no GL): the shipped
-// catalogue with the runner hopping forward, and the same with rainbow mode on.
-// Counters: pattern layers of the run, cells still listed.
+// Per-frame cost of a run as the game draws it: updates, actions, culling and queueing through the
+// frame drawer (renderScene), headless and on an offscreen GLES 2 context, plain and with a
+// rainbow sweeping all the time, at pattern 50 and at pattern 5,000 of the run.
+// Counters: allocs_per_frame (operator new and the object pool while the frame is drawn: culling,
+// queueing, drawing), allocs_per_step (the same over the whole frame, updates included: laying
+// the next pattern's cells and starting the hop's actions allocate by nature), draw_calls (GL draw calls; headless,
+// the mesh and quad draws the queue would issue plus one per custom command, each of which draws
+// one mesh), nodes (in the running scene), patterns (pattern layers listed), cells (still listed).
 #include "core/GameConstants.h"
 #include "core/RoleManager.h"
+#include "app/LogoScene.h"
 #include "runner/MainScene.h"
 #include "runner/PatternsManager.h"
 #include "runner/RunController.h"
@@ -16,10 +22,66 @@
 #include "engine/core/Scene.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/KeyValueStore.h"
+#include "engine/render/FrameStats.h"
+#include "engine/render/RenderQueue.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/scene3d/FrameRenderer.h"
+#include "tests/gl/GLTestContext.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <new>
+
+// ---- Heap allocations, counted by replacing the global operator new ----------------------------
+
+namespace {
+unsigned long long g_allocations = 0;
+
+void* allocate(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void* allocateAligned(std::size_t size, std::align_val_t align) {
+    ++g_allocations;
+    const std::size_t a = static_cast<std::size_t>(align);
+    const std::size_t rounded = (size + a - 1) / a * a;
+    if (void* p = std::aligned_alloc(a, rounded ? rounded : a)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    ++g_allocations;
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    ++g_allocations;
+    return std::malloc(size ? size : 1);
+}
+void* operator new(std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+#if __has_include("engine/core/ObjectPool.h")
+#include "engine/core/ObjectPool.h"
+// Objects taken from the engine's pool are allocations too, though they skip operator new.
+unsigned long long pooledAllocations() { return hop::ObjectPool::getInstance().getAllocationCount(); }
+#else
+unsigned long long pooledAllocations() { return 0; }
+#endif
 
 namespace {
 
@@ -39,16 +101,45 @@ bool startRun() {
     hop::KeyValueStore::getInstance().setString(KEY_MAX_REACH_DIFFICULT_LEVEL, "1");
     hop::KeyValueStore::getInstance().setString(KEY_USER_DEFAULT_ROLE_ID, "role_girl1");
     RoleManager::getInstance()->init();
+    // The catalogues and the UI sheet, as the logo scene loads them: the HUD is drawn too.
+    static bool loaded = false;
+    if (!loaded) LogoScene::loadSharedData();
+    loaded = true;
     if (!PatternsManager::getInstance()->init("patterns.plist")) return false;
     hop::seedRandom(3);
     hop::Director* director = hop::Director::getInstance();
     director->end();
     director->setDesignSize(hop::Size(960.0f, 1920.0f));
+    director->setVisibleRect(hop::Rect(0.0f, 0.0f, 960.0f, 1920.0f));
     hop::Scene* scene = hop::Scene::create();
     scene->addChild(MainScene::create());
     director->runWithScene(scene);
     for (int i = 0; i < 120; ++i) director->step(kFrame);
     return RunController::getInstance()->getGameState() == RunController::GAME_STATE_RUNNING;
+}
+
+/// Carries the run forward to a pattern number the way landing on each pattern does (the next
+/// track laid three ahead, the one left behind collapsing), one frame per pattern so the track
+/// behind the camera is culled as it goes; the runner and the camera stand at the pattern's start.
+void fastForwardTo(int patternNum) {
+    RunController* run = RunController::getInstance();
+    TerrainLayer* terrain = run->getTerrainLayer();
+    Runner* runner = run->getMainPlayer();
+    hop::Director* director = hop::Director::getInstance();
+    const float r = terrain->getCellBaseRadius();
+    hop::Camera* camera = run->getMainCamera();
+    // The camera keeps its distance behind the runner, as its tracking leaves it after each hop.
+    const float behind = camera->getPositionZ() - runner->getPositionZ();
+    for (int n = terrain->getCurrentPatternNum() + 1; n <= patternNum; ++n) {
+        const int row = 5 * n;
+        runner->stopAllActions();
+        runner->setPositionZ(6.0f * r - 2.0f * r * static_cast<float>(row) - 0.01f);
+        terrain->setCurrentRow(row);
+        terrain->setCurrentPatternNum(n);
+        camera->stopAllActions();
+        camera->setPositionZ(runner->getPositionZ() + behind);
+        director->step(kFrame);
+    }
 }
 
 size_t listedCells() {
@@ -61,35 +152,82 @@ size_t listedCells() {
     return cells;
 }
 
-/// Frames of a run: the runner hops forward every 18 frames and never drops (kept sped up), so
-/// the track keeps being laid three ahead and culled behind; with `rainbow` a rainbow sweeps all
-/// the time.
-void runFrames(benchmark::State& state, bool rainbow) {
+size_t countNodes(const hop::Node* node) {
+    size_t count = 1;
+    for (const hop::Node* child : node->getChildren()) count += countNodes(child);
+    return count;
+}
+
+/// Frames of a run from a pattern number on, drawn by the game's frame drawer (on `device`, or
+/// headless without one): the runner hops forward every 18 frames and never drops (kept sped up),
+/// so the track keeps being laid three ahead and culled behind; with `rainbow` a rainbow sweeps
+/// all the time.
+void runFrames(benchmark::State& state, bool rainbow, hop::GLDevice* device) {
     if (!startRun()) {
         state.SkipWithError("the run does not start");
         return;
     }
     RunController* run = RunController::getInstance();
     run->getMainPlayer()->setSpeedUp(true);
+    fastForwardTo(static_cast<int>(state.range(0)));
     hop::Director* director = hop::Director::getInstance();
+    hop::RenderQueue queue;
+    hop::FrameStats stats;
+    unsigned long long drawAllocations = 0;
+    director->setFrameDrawer([&](hop::Scene& scene) {
+        const unsigned long long before = g_allocations + pooledAllocations();
+        stats = hop::renderScene(scene, queue, device);
+        drawAllocations += g_allocations + pooledAllocations() - before;
+        // Reading a pixel waits for the frame, so GL timings include the drawing itself.
+        if (device) benchmark::DoNotOptimize(device->readPixels(0, 0, 1, 1));
+    });
     int frame = 0;
-    for (auto _ : state) {
+    auto oneFrame = [&] {
         if (rainbow && !run->isRainbowShown()) run->showReviveRainbow();  // a rainbow all the time
         run->getMainPlayer()->setSpeedUp(true);
         if (++frame % 18 == 0) run->getTerrainLayer()->jumpForward();
         director->step(kFrame);
+    };
+    // Warm up: the queue's and the reused lists' storage reaches its size.
+    for (int i = 0; i < 60; ++i) oneFrame();
+    const unsigned long long before = g_allocations + pooledAllocations();
+    drawAllocations = 0;
+    double drawCalls = 0;
+    for (auto _ : state) {
+        oneFrame();
+        drawCalls += device ? stats.drawCalls : stats.drawCalls + stats.customCommands;
     }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(drawAllocations) / frames;
+    state.counters["allocs_per_step"] = static_cast<double>(g_allocations + pooledAllocations() - before) / frames;
+    state.counters["draw_calls"] = drawCalls / frames;
+    state.counters["nodes"] = static_cast<double>(countNodes(director->getRunningScene()));
     state.counters["patterns"] = static_cast<double>(run->getTerrainLayer()->getPatternLayerCount());
     state.counters["cells"] = static_cast<double>(listedCells());
+    director->setFrameDrawer(nullptr);
     director->end();
+    director->step(0);
     hop::AutoreleasePool::getInstance().drain();
 }
 
-void BM_RunFrame(benchmark::State& state) { runFrames(state, false); }
-void BM_RunFrameInRainbowMode(benchmark::State& state) { runFrames(state, true); }
+void BM_RunFrame(benchmark::State& state) { runFrames(state, false, nullptr); }
+void BM_RunFrameInRainbowMode(benchmark::State& state) { runFrames(state, true, nullptr); }
 
-BENCHMARK(BM_RunFrame)->Iterations(3000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RunFrameInRainbowMode)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+void runGLFrames(benchmark::State& state, bool rainbow) {
+    hop::test::GLTestContext gl(540, 1080);
+    if (!gl.isReady()) {
+        state.SkipWithError(gl.getError().c_str());
+        return;
+    }
+    runFrames(state, rainbow, gl.getDevice());
+}
+void BM_GLRunFrame(benchmark::State& state) { runGLFrames(state, false); }
+void BM_GLRunFrameInRainbowMode(benchmark::State& state) { runGLFrames(state, true); }
+
+BENCHMARK(BM_RunFrame)->Arg(50)->Arg(5000)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunFrameInRainbowMode)->Arg(50)->Arg(5000)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GLRunFrame)->Arg(50)->Arg(5000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GLRunFrameInRainbowMode)->Arg(50)->Arg(5000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

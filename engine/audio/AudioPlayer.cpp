@@ -8,10 +8,15 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <dlfcn.h>  // ALSA's error hook, looked up in the library SDL loads itself
 
 namespace hop {
 namespace {
@@ -22,6 +27,32 @@ constexpr int kBufferFrames = 1024;
 
 int mixerVolume(float volume) {
     return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
+
+// ALSA prints its own lines to stderr when there is no sound card (eight before SDL gives up);
+// they go to the log as information instead, and the one clear line of open() says the rest.
+extern "C" void logAlsaMessage(const char* file, int line, const char* function, int error, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    log("ALSA: %s:%d (%s) %s%s%s", file ? file : "?", line, function ? function : "?", text, error ? ": " : "",
+        error ? std::strerror(error < 0 ? -error : error) : "");
+}
+
+void routeAlsaMessagesToLog() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // Loaded the way SDL loads it, so nothing new is linked; without ALSA there is nothing to quiet.
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto setHandler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (setHandler) setHandler(&logAlsaMessage);
+    // The library stays loaded: SDL's audio driver uses it, with the hook in place.
 }
 
 // A loop's file may start mid-wave (a piece whose last bar rings round into its start): the first
@@ -76,14 +107,15 @@ AudioPlayer::~AudioPlayer() { close(); }
 bool AudioPlayer::open() {
     if (m_open) return true;
     if (m_openFailed) return false;
+    routeAlsaMessagesToLog();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("AudioPlayer: cannot start SDL audio (%s); sound stays silent", SDL_GetError());
+        logWarning("AudioPlayer: cannot start SDL audio (%s); sound stays silent", SDL_GetError());
         m_openFailed = true;
         return false;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
-        log("AudioPlayer: cannot open the audio device (%s); sound stays silent", Mix_GetError());
+        logWarning("AudioPlayer: cannot open the audio device (%s); sound stays silent", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         m_openFailed = true;
         return false;
@@ -150,7 +182,7 @@ Mix_Chunk* AudioPlayer::loadChunk(const std::string& file) {
     // Music is decoded whole as well, so every id, effect or music, pauses and resumes alike.
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     if (!chunk) {
-        log("AudioPlayer: cannot decode [%s] (%s)", path.c_str(), Mix_GetError());
+        logWarning("AudioPlayer: cannot decode [%s] (%s)", path.c_str(), Mix_GetError());
         return nullptr;
     }
     std::error_code ec;
@@ -224,7 +256,7 @@ int AudioPlayer::play(const std::string& file, bool loop, float volume) {
         Mix_RegisterEffect(channel, &AudioPlayer::fadeInEffect, nullptr, &fade);
     }
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
-        log("AudioPlayer: cannot play [%s] (%s)", file.c_str(), Mix_GetError());
+        logWarning("AudioPlayer: cannot play [%s] (%s)", file.c_str(), Mix_GetError());
         Mix_UnregisterAllEffects(channel);
         return kInvalidId;
     }

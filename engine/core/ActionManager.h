@@ -1,6 +1,8 @@
 // Steps every running action once per frame, per target, and pauses or stops them by target and tag.
 #pragma once
 
+#include "engine/core/ObjectPool.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -54,9 +56,9 @@ private:
         Action* action;  // held; null once removed during an update
         uint64_t addedTick;
     };
-    struct Entry {
+    struct Entry : PooledRecord {
         Node* target;  // not held: the node forgets itself here before it dies
-        std::vector<Slot> slots;
+        PoolVector<Slot> slots;
         bool paused = false;
         bool removed = false;
     };

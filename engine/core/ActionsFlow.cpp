@@ -17,7 +17,7 @@ std::vector<FiniteTimeAction*> withoutNulls(const std::vector<FiniteTimeAction*>
     return kept;
 }
 
-std::vector<FiniteTimeAction*> clonesOf(const std::vector<FiniteTimeAction*>& actions) {
+std::vector<FiniteTimeAction*> clonesOf(const PoolVector<FiniteTimeAction*>& actions) {
     std::vector<FiniteTimeAction*> copies;
     for (FiniteTimeAction* a : actions) copies.push_back(static_cast<FiniteTimeAction*>(a->clone()));
     return copies;
@@ -59,7 +59,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 }
 
 Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions, float duration)
-    : IntervalAction(duration), m_actions(actions) {
+    : IntervalAction(duration), m_actions(actions.begin(), actions.end()) {
     double end = 0.0;
     for (FiniteTimeAction* a : m_actions) {
         a->retain();
@@ -127,7 +127,7 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
 }
 
 Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions, float duration)
-    : IntervalAction(duration), m_actions(actions), m_finished(actions.size(), 1) {
+    : IntervalAction(duration), m_actions(actions.begin(), actions.end()), m_finished(actions.size(), 1) {
     for (FiniteTimeAction* a : m_actions) a->retain();
 }
 

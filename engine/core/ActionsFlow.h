@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/Action.h"
+#include "engine/core/ObjectPool.h"
 
 #include <functional>
 #include <initializer_list>
@@ -45,8 +46,8 @@ public:
 
 private:
     Sequence(const std::vector<FiniteTimeAction*>& actions, float duration);
-    std::vector<FiniteTimeAction*> m_actions;  // each held by one reference
-    std::vector<double> m_ends;                // end time of each action within the sequence
+    PoolVector<FiniteTimeAction*> m_actions;  // each held by one reference
+    PoolVector<double> m_ends;                // end time of each action within the sequence
     size_t m_current = 0;                      // the action now running
     bool m_currentStarted = false;
 };
@@ -65,8 +66,8 @@ public:
 
 private:
     Spawn(const std::vector<FiniteTimeAction*>& actions, float duration);
-    std::vector<FiniteTimeAction*> m_actions;  // each held by one reference
-    std::vector<char> m_finished;
+    PoolVector<FiniteTimeAction*> m_actions;  // each held by one reference
+    PoolVector<char> m_finished;
 };
 
 /// Runs an action a number of times in a row.

@@ -213,4 +213,22 @@ void JumpTo::update(float t) {
     m_target->setPosition3D(next);
 }
 
+// ---- Circle ----------------------------------------------------------------------------------
+
+CircleAround::CircleAround(float duration, const Vec3& centre, float radius)
+    : IntervalAction(duration), m_centre(centre), m_radius(radius) {}
+
+CircleAround* CircleAround::create(float duration, const Vec3& centre, float radius) {
+    return autoreleased(new CircleAround(duration, centre, radius));
+}
+
+CircleAround* CircleAround::clone() const { return autoreleased(new CircleAround(m_duration, m_centre, m_radius)); }
+
+void CircleAround::update(float t) {
+    if (!m_target) return;
+    const float angle = t * 6.28318530718f;
+    m_target->setPosition3D(Vec3(m_centre.x + m_radius * std::cos(angle), m_target->getPositionY(),
+                                 m_centre.z + m_radius * std::sin(angle)));
+}
+
 }  // namespace hop

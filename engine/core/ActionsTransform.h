@@ -142,6 +142,20 @@ private:
     Vec3 m_start{0.0f};
 };
 
+/// Moves round a circle in the x-z plane about a centre, starting at centre + (radius, 0, 0) and
+/// turning once (towards +z) over the duration; y stays where the node is.
+class CircleAround : public IntervalAction {
+public:
+    static CircleAround* create(float duration, const Vec3& centre, float radius);
+    CircleAround* clone() const override;
+    void update(float t) override;
+
+private:
+    CircleAround(float duration, const Vec3& centre, float radius);
+    Vec3 m_centre;
+    float m_radius;
+};
+
 /// The height above the straight line of a hop arc at progress t of `jumps` hops of `height`.
 float jumpArcHeight(float t, float height, int jumps);
 

@@ -53,7 +53,7 @@ void Director::pushScene(Scene* scene) {
 
 void Director::popScene() {
     if (m_stack.size() <= 1) {
-        log("Director: popScene with %zu scene(s) on the stack ignored", m_stack.size());
+        logWarning("Director: popScene with %zu scene(s) on the stack ignored", m_stack.size());
         return;
     }
     m_stack.pop_back();

@@ -21,6 +21,8 @@ enum class KeyCode {
     Right,
     Up,
     Down,
+    /// The letter keys, in order (A + n is the n-th letter).
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     Other,
 };
 

@@ -1,13 +1,23 @@
-// Engine log: printf-style lines to stderr, an optional file, and a capture hook for tests.
+// Engine log: printf-style lines with a level to stderr, an optional file, and a capture hook for tests.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
 namespace hop {
 
-/// Writes one formatted line to the log (a newline is added when missing).
+/// How much a line matters. Every line reaches the sinks and the log file; stderr shows the
+/// lines at or above its threshold (setStderrLevel).
+enum class LogLevel { Info, Warning, Error };
+
+/// Writes one formatted information line to the log (a newline is added when missing).
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+/// Writes a line about something that went wrong and was worked around (a missing or broken
+/// file, a refused value): the log text is the same as log() would write, only its level differs.
+void logWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+/// Writes a line about a fault the program cannot work around (a failed assertion, a failed start).
+void logError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 /// Receives every logged line (without its trailing newline); tests and the script runner use it.
 using LogSink = std::function<void(const std::string& line)>;
@@ -18,8 +28,15 @@ int addLogSink(LogSink sink);
 void removeLogSink(int id);
 /// Also appends every line to this file (empty path: stop); returns false when it cannot be opened.
 bool setLogFile(const std::string& path);
+/// Also appends every line to this file, first moving a file grown past `maxBytes` aside to
+/// "<path>.1" (and an older "<path>.1" to "<path>.2", which is dropped next time). Empty path:
+/// stop. Returns false when it cannot be opened. Independent of setLogFile: both may be on.
+bool setRotatingLogFile(const std::string& path, size_t maxBytes);
 /// Silences stderr (sinks and the log file still receive lines); tests of noisy paths use it.
 void setLogToStderr(bool enabled);
+/// The lowest level stderr shows (Info by default: every line).
+void setStderrLevel(LogLevel minimum);
+LogLevel getStderrLevel();
 
 /// Reports a programming error: "Assert failed: <message>" and a line with file, function and line.
 void reportAssert(const char* message, const char* file, const char* function, int line);

@@ -9,6 +9,7 @@
 #include "engine/core/Touch.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace hop {
 namespace {
@@ -193,12 +194,32 @@ void Node::setRotation3D(const Vec3& degrees) {
 
 void Node::setRotation(float degrees) { setRotation3D(Vec3(m_rotation.x, m_rotation.y, degrees)); }
 
+namespace {
+// Cosine and sine of half an angle in degrees; an angle of 0 (the usual case on two axes of
+// three) costs no trigonometry.
+void halfAngle(float degrees, float& c, float& s) {
+    if (degrees == 0.0f) {
+        c = 1.0f;
+        s = 0.0f;
+        return;
+    }
+    const float half = glm::radians(degrees) * 0.5f;
+    c = std::cos(half);
+    s = std::sin(half);
+}
+}  // namespace
+
 void Node::applyRotation() {
-    // x first, then y, then z; z is negated so that positive angles turn clockwise on screen.
-    const Quat qx = glm::angleAxis(glm::radians(m_rotation.x), Vec3(1, 0, 0));
-    const Quat qy = glm::angleAxis(glm::radians(m_rotation.y), Vec3(0, 1, 0));
-    const Quat qz = glm::angleAxis(glm::radians(-m_rotation.z), Vec3(0, 0, 1));
-    m_rotationQuat = qz * qy * qx;
+    // x first, then y, then z; z is negated so that positive angles turn clockwise on screen:
+    // qz(-z) * qy(y) * qx(x), multiplied out.
+    float cx, sx, cy, sy, cz, sz;
+    halfAngle(m_rotation.x, cx, sx);
+    halfAngle(m_rotation.y, cy, sy);
+    halfAngle(-m_rotation.z, cz, sz);
+    m_rotationQuat = Quat(cz * cy * cx + sz * sy * sx,   // w
+                          cz * cy * sx - sz * sy * cx,   // x
+                          cz * sy * cx + sz * cy * sx,   // y
+                          sz * cy * cx - cz * sy * sx);  // z
 }
 
 void Node::setScale(float scale) { setScale3D(Vec3(scale)); }
@@ -473,6 +494,19 @@ void Node::exitTreeRecursive() {
 
 // ---- Drawing -------------------------------------------------------------------------------
 
+namespace {
+// parent * local for a local transform whose last row is (0, 0, 0, 1), as every node-to-parent
+// transform is: three columns of three terms and one of four, a quarter fewer than a full product
+// on the path every node of every camera takes.
+Mat4 multiplyByAffine(const Mat4& parent, const Mat4& local) {
+    Mat4 out;
+    for (int c = 0; c < 3; ++c)
+        out[c] = parent[0] * local[c][0] + parent[1] * local[c][1] + parent[2] * local[c][2];
+    out[3] = parent[0] * local[3][0] + parent[1] * local[3][1] + parent[2] * local[3][2] + parent[3];
+    return out;
+}
+}  // namespace
+
 void Node::visit(RenderQueue& queue, uint16_t cameraFlag, const Mat4& parentTransform,
                  uint32_t parentFlags) {
     if (!m_visible) return;
@@ -481,7 +515,7 @@ void Node::visit(RenderQueue& queue, uint16_t cameraFlag, const Mat4& parentTran
     if (m_contentSizeChangedSinceVisit) flags |= NODE_FLAG_CONTENT_SIZE_DIRTY;
     m_transformChangedSinceVisit = false;
     m_contentSizeChangedSinceVisit = false;
-    m_modelTransform = parentTransform * getNodeToParentTransform();
+    m_modelTransform = multiplyByAffine(parentTransform, getNodeToParentTransform());
 
     sortAllChildren();
     size_t i = 0;

@@ -27,7 +27,8 @@ public:
     NodeHold& operator=(const NodeHold&) = delete;
 
 private:
-    std::array<Node*, 16> m_nodes{};
+    // Left uninitialised past m_count: the action manager makes one hold per node per frame.
+    std::array<Node*, 16> m_nodes;
     size_t m_count = 0;
 };
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectPool.h"
 
 #include <algorithm>
 
@@ -10,16 +11,13 @@ namespace hop {
 
 RefCounted::~RefCounted() = default;
 
-void RefCounted::retain() {
-    HOP_ASSERT(m_referenceCount > 0, "retain of a released object");
-    ++m_referenceCount;
+void* RefCounted::operator new(std::size_t size) { return ObjectPool::getInstance().allocate(size); }
+
+void RefCounted::operator delete(void* block, std::size_t size) noexcept {
+    ObjectPool::getInstance().deallocate(block, size);
 }
 
-void RefCounted::release() {
-    HOP_ASSERT(m_referenceCount > 0, "release of a released object");
-    if (m_referenceCount == 0) return;
-    if (--m_referenceCount == 0) delete this;
-}
+void RefCounted::reportReleasedUse(const char* what) { HOP_ASSERT(false, what); }
 
 RefCounted* RefCounted::autorelease() {
     AutoreleasePool::getInstance().add(this);

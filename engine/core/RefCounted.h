@@ -1,6 +1,7 @@
 // Base of every engine object: an intrusive reference count and hand-off to the autorelease pool.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -13,18 +14,38 @@ public:
     virtual ~RefCounted();
 
     /// Adds one reference.
-    void retain();
+    void retain() {
+        if (m_referenceCount == 0) reportReleasedUse("retain of a released object");
+        ++m_referenceCount;
+    }
     /// Drops one reference; the object is deleted when none is left.
-    void release();
+    void release() {
+        if (m_referenceCount == 0) {
+            reportReleasedUse("release of a released object");
+            return;
+        }
+        if (--m_referenceCount == 0) delete this;
+    }
     /// Hands one reference to the autorelease pool, which drops it when it is drained (each frame).
     RefCounted* autorelease();
     /// The current number of references.
     uint32_t getReferenceCount() const { return m_referenceCount; }
 
+    // Engine objects live in the object pool (see ObjectPool.h), which keeps rebuilt trees as
+    // compact as new ones; the virtual destructor hands the dynamic type's size back.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
+
 protected:
     RefCounted() = default;
 
 private:
+    // Out of line so that retain and release inline to an increment and a test: the frame loop
+    // calls them for every node and action it steps.
+    static void reportReleasedUse(const char* what);
+
     uint32_t m_referenceCount = 1;
 };
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/NodeHold.h"
+#include "engine/core/ObjectPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,7 @@ constexpr double TIME_EPSILON = 1e-6;
 
 }  // namespace
 
-struct Scheduler::Entry {
+struct Scheduler::Entry : PooledRecord {
     void* target = nullptr;
     Node* owner = nullptr;  // retained while the callback runs; not held otherwise
     Callback callback;

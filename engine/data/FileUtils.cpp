@@ -31,17 +31,17 @@ std::string withSlash(std::string dir) {
     return dir;
 }
 
-std::string defaultWritablePath() {
+std::string defaultWritablePath(const std::string& folder) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     // The XDG rules ignore a relative $XDG_DATA_HOME.
-    if (xdg && xdg[0] == '/') return joinPath(xdg, "hopstone/");
+    if (xdg && xdg[0] == '/') return joinPath(xdg, folder + "/");
     const char* home = std::getenv("HOME");
     if (!home || !home[0]) {
         const passwd* entry = getpwuid(getuid());
         home = entry ? entry->pw_dir : nullptr;
     }
-    if (!home || !home[0]) return "hopstone-data/";
-    return joinPath(home, ".local/share/hopstone/");
+    if (!home || !home[0]) return folder + "-data/";
+    return joinPath(home, ".local/share/" + folder + "/");
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ std::string FileUtils::fullPathForName(const std::string& name) const {
         for (const std::string& searchPath : m_searchPaths) searched += resolveSearchPath(searchPath) + ", ";
         searched += m_resourceRoot.empty() ? "." : m_resourceRoot;
         if (isAbsolutePath(name)) searched = "as given";
-        log("FileUtils: cannot find [%s] (searched: %s)", name.c_str(), searched.c_str());
+        logWarning("FileUtils: cannot find [%s] (searched: %s)", name.c_str(), searched.c_str());
     }
     return path;
 }
@@ -106,13 +106,22 @@ bool FileUtils::isFileExist(const std::string& nameOrPath) const { return !findF
 
 void FileUtils::setWritablePath(const std::string& dir) { m_writablePath = withSlash(dir); }
 
+void FileUtils::setApplicationFolder(const std::string& name) {
+    // The name becomes one folder: nothing that leads out of the data home.
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        logWarning("FileUtils: [%s] cannot name a folder; keeping [%s]", name.c_str(), m_applicationFolder.c_str());
+        return;
+    }
+    m_applicationFolder = name;
+}
+
 std::string FileUtils::getWritablePath() const {
-    std::string path = m_writablePath.empty() ? defaultWritablePath() : m_writablePath;
+    std::string path = m_writablePath.empty() ? defaultWritablePath(m_applicationFolder) : m_writablePath;
     std::error_code error;
     if (!std::filesystem::is_directory(path, error)) {
         std::filesystem::create_directories(path, error);
         if (error && m_reportedUncreatable.insert(path).second) {
-            log("FileUtils: cannot create the writable directory [%s]: %s", path.c_str(), error.message().c_str());
+            logWarning("FileUtils: cannot create the writable directory [%s]: %s", path.c_str(), error.message().c_str());
         }
     }
     return path;
@@ -124,7 +133,7 @@ bool FileUtils::readText(const std::string& name, std::string& out) const {
     if (path.empty()) return false;
     std::string reason;
     if (!readWholeFile(path, out, reason)) {
-        log("FileUtils: cannot read [%s]: %s", path.c_str(), reason.c_str());
+        logWarning("FileUtils: cannot read [%s]: %s", path.c_str(), reason.c_str());
         return false;
     }
     return true;
@@ -145,7 +154,7 @@ std::vector<unsigned char> FileUtils::readBytes(const std::string& name) const {
 bool FileUtils::writeText(const std::string& path, const std::string& text) const {
     std::string reason;
     if (!writeFileAtomically(path, text, reason)) {
-        log("FileUtils: cannot write [%s]: %s", path.c_str(), reason.c_str());
+        logWarning("FileUtils: cannot write [%s]: %s", path.c_str(), reason.c_str());
         return false;
     }
     return true;

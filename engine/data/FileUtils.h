@@ -38,8 +38,11 @@ public:
     // Writable directory
     /// Sets the writable directory (from --data-dir); empty restores the default.
     void setWritablePath(const std::string& dir);
+    /// Names the application's folder in the default writable directory (the application
+    /// passes its name in; "app" until it does).
+    void setApplicationFolder(const std::string& name);
     /// The writable directory ending in '/', created when missing (a failure is logged once):
-    /// the one set, else $XDG_DATA_HOME/hopstone/, else ~/.local/share/hopstone/.
+    /// the one set, else $XDG_DATA_HOME/<folder>/, else ~/.local/share/<folder>/.
     std::string getWritablePath() const;
 
     // Reading and writing
@@ -63,6 +66,7 @@ private:
     std::string m_resourceRoot;
     std::vector<std::string> m_searchPaths;
     std::string m_writablePath;
+    std::string m_applicationFolder = "app";
     // Names already reported missing, so a name asked for every frame is logged once.
     mutable std::set<std::string> m_reportedMissing;
     mutable std::set<std::string> m_reportedUncreatable;

@@ -139,7 +139,7 @@ KeyValueStore::Attempt KeyValueStore::openDatabase(const std::string& path, std:
     }
     setKeepFilesOnClose(m_db, false);
     if (path != ":memory:" && mode != "wal") {
-        log("KeyValueStore: [%s] runs in journal mode %s, not WAL", path.c_str(), mode.c_str());
+        logWarning("KeyValueStore: [%s] runs in journal mode %s, not WAL", path.c_str(), mode.c_str());
     }
     const char* statements[3] = {
         "SELECT value FROM kv WHERE key = ?1",
@@ -217,12 +217,12 @@ bool KeyValueStore::moveAside(const std::string& path) {
 }
 
 void KeyValueStore::openInMemory(const std::string& reason, const std::string& path) {
-    log("KeyValueStore: ERROR cannot open [%s]: %s -- user data is kept IN MEMORY ONLY and will be "
+    logError("KeyValueStore: ERROR cannot open [%s]: %s -- user data is kept IN MEMORY ONLY and will be "
         "LOST when the game ends",
         path.c_str(), reason.c_str());
     std::string memoryReason;
     if (openDatabase(":memory:", memoryReason) != Attempt::Ok) {
-        log("KeyValueStore: ERROR no in-memory database either: %s -- reads give defaults, writes are dropped",
+        logError("KeyValueStore: ERROR no in-memory database either: %s -- reads give defaults, writes are dropped",
             memoryReason.c_str());
     }
     m_path.clear();
@@ -240,7 +240,7 @@ void KeyValueStore::closeDatabase() {
 
 void KeyValueStore::close() {
     if (m_groupDepth > 0) {
-        log("KeyValueStore: closing inside a write group; committing it");
+        logWarning("KeyValueStore: closing inside a write group; committing it");
         m_groupDepth = 1;
         commitGroup();
     }
@@ -259,14 +259,14 @@ bool KeyValueStore::ensureOpen() {
 }
 
 void KeyValueStore::reportError(const char* what, const std::string& key) {
-    log("KeyValueStore: cannot %s [%s]: %s", what, key.c_str(), m_db ? sqlite3_errmsg(m_db) : "no database");
+    logWarning("KeyValueStore: cannot %s [%s]: %s", what, key.c_str(), m_db ? sqlite3_errmsg(m_db) : "no database");
 }
 
 bool KeyValueStore::execute(const char* sql) {
     if (!ensureOpen()) return false;
     char* error = nullptr;
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        log("KeyValueStore: [%s] failed: %s", sql, error ? error : sqlite3_errmsg(m_db));
+        logWarning("KeyValueStore: [%s] failed: %s", sql, error ? error : sqlite3_errmsg(m_db));
         sqlite3_free(error);
         return false;
     }
@@ -356,7 +356,7 @@ void KeyValueStore::commitGroup() {
     if (--m_groupDepth > 0) return;
     if (!m_db || sqlite3_get_autocommit(m_db)) return;  // the begin failed: nothing to commit
     if (!execute("COMMIT")) {
-        log("KeyValueStore: ERROR a write group could not be committed; its writes are lost");
+        logError("KeyValueStore: ERROR a write group could not be committed; its writes are lost");
         execute("ROLLBACK");
     }
 }
@@ -366,7 +366,7 @@ void KeyValueStore::flush() {
     if (m_groupDepth > 0) return;  // the group's commit comes first; its writes are not ours to sync yet
     int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
-        log("KeyValueStore: flush of [%s] failed: %s", m_path.c_str(), sqlite3_errmsg(m_db));
+        logWarning("KeyValueStore: flush of [%s] failed: %s", m_path.c_str(), sqlite3_errmsg(m_db));
     }
 }
 

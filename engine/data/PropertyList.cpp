@@ -278,7 +278,7 @@ Value readPropertyListBuffer(const char* data, size_t size, const std::string& s
     pugi::xml_parse_result parsed =
         doc.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
     if (!parsed) {
-        log("PropertyList: cannot read [%s]: %s at offset %lld", sourceName.c_str(), parsed.description(),
+        logWarning("PropertyList: cannot read [%s]: %s at offset %lld", sourceName.c_str(), parsed.description(),
             static_cast<long long>(parsed.offset));
         return Value();
     }
@@ -295,13 +295,13 @@ Value readPropertyListBuffer(const char* data, size_t size, const std::string& s
         valueNode = doc.document_element();  // a bare <dict> or <array> without the plist wrapper
     }
     if (!valueNode) {
-        log("PropertyList: cannot read [%s]: no plist value", sourceName.c_str());
+        logWarning("PropertyList: cannot read [%s]: no plist value", sourceName.c_str());
         return Value();
     }
     Value result;
     std::string reason;
     if (!readElement(valueNode, 0, result, reason)) {
-        log("PropertyList: cannot read [%s]: %s", sourceName.c_str(), reason.c_str());
+        logWarning("PropertyList: cannot read [%s]: %s", sourceName.c_str(), reason.c_str());
         return Value();
     }
     return result;
@@ -315,7 +315,7 @@ Value readPropertyListFile(const std::string& path) {
     std::string bytes;
     std::string reason;
     if (!readWholeFile(path, bytes, reason)) {
-        log("PropertyList: cannot read [%s]: %s", path.c_str(), reason.c_str());
+        logWarning("PropertyList: cannot read [%s]: %s", path.c_str(), reason.c_str());
         return Value();
     }
     return readPropertyListBuffer(bytes.data(), bytes.size(), path);
@@ -334,7 +334,7 @@ std::string writePropertyListString(const Value& value) {
 bool writePropertyListFile(const Value& value, const std::string& path) {
     std::string reason;
     if (!writeFileAtomically(path, writePropertyListString(value), reason)) {
-        log("PropertyList: cannot write [%s]: %s", path.c_str(), reason.c_str());
+        logWarning("PropertyList: cannot write [%s]: %s", path.c_str(), reason.c_str());
         return false;
     }
     return true;

@@ -345,13 +345,13 @@ bool TileMap::loadBuffer(const char* data, size_t size, const std::string& sourc
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto);
     if (!parsed) {
-        log("TileMap: cannot read [%s]: %s at offset %lld", sourceName.c_str(), parsed.description(),
+        logWarning("TileMap: cannot read [%s]: %s at offset %lld", sourceName.c_str(), parsed.description(),
             static_cast<long long>(parsed.offset));
         return false;
     }
     TileMapReader reader(*this);
     if (!reader.read(doc.document_element())) {
-        log("TileMap: cannot read [%s]: %s", sourceName.c_str(), reader.reason().c_str());
+        logWarning("TileMap: cannot read [%s]: %s", sourceName.c_str(), reader.reason().c_str());
         *this = TileMap();
         return false;
     }
@@ -365,7 +365,7 @@ bool TileMap::loadFile(const std::string& path) {
     std::string reason;
     if (!readWholeFile(path, bytes, reason)) {
         *this = TileMap();
-        log("TileMap: cannot read [%s]: %s", path.c_str(), reason.c_str());
+        logWarning("TileMap: cannot read [%s]: %s", path.c_str(), reason.c_str());
         return false;
     }
     return loadBuffer(bytes.data(), bytes.size(), path);

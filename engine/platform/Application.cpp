@@ -12,6 +12,7 @@
 #include "engine/data/FileIo.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/KeyValueStore.h"
+#include "engine/platform/WindowSize.h"
 #include "engine/render/GLDevice.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/scene3d/FrameRenderer.h"
@@ -19,6 +20,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +38,47 @@ constexpr double kSlowFrameSeconds = 1.0;
 const Size kDesignSize(960.0f, 1920.0f);
 
 Application* s_instance = nullptr;
+
+// The signal that asked the loop to end (0: none). Set by the handler, read by the frame loop.
+volatile std::sig_atomic_t s_stopSignal = 0;
+
+extern "C" void onStopSignal(int signal) { s_stopSignal = signal; }
+
+// SIGINT and SIGTERM end every mode the same way: after the frame, through shutdown, so the store
+// is flushed. SA_RESETHAND: a second signal while shutting down ends the process outright.
+void catchStopSignals() {
+    s_stopSignal = 0;
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void releaseStopSignals() {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
+// A display size given in the environment stands in for the real one (tests of the window rule).
+bool fakeDisplaySize(int& width, int& height) {
+    const char* text = std::getenv("HOP_FAKE_DISPLAY");
+    if (!text || !*text) return false;
+    int w = 0, h = 0;
+    char extra = 0;
+    if (std::sscanf(text, "%dx%d%c", &w, &h, &extra) != 2 || w < 1 || h < 1) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+// The key names of input scripts in SDL's names ("escape" is SDL's "Escape").
+SDL_Keycode keyForScriptName(const std::string& name) {
+    if (name == "enter") return SDLK_RETURN;
+    if (name == "back") return SDLK_AC_BACK;
+    return SDL_GetKeyFromName(name.c_str());
+}
 
 std::string baseName(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -56,6 +100,7 @@ bool hasDisplay() {
 }
 
 KeyCode keyCodeOf(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
     switch (key) {
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
@@ -64,6 +109,7 @@ KeyCode keyCodeOf(SDL_Keycode key) {
     case SDLK_MENU:
         return KeyCode::Menu;
     case SDLK_RETURN:
+    case SDLK_KP_ENTER:
         return KeyCode::Enter;
     case SDLK_SPACE:
         return KeyCode::Space;
@@ -82,7 +128,11 @@ KeyCode keyCodeOf(SDL_Keycode key) {
 
 }  // namespace
 
-Application::Application() : m_queue(std::make_unique<RenderQueue>()) { s_instance = this; }
+Application::Application(ApplicationIdentity identity)
+    : m_identity(std::move(identity)), m_queue(std::make_unique<RenderQueue>()) {
+    s_instance = this;
+    FileUtils::getInstance().setApplicationFolder(m_identity.name);
+}
 
 Application::~Application() {
     shutdown();
@@ -98,7 +148,7 @@ std::string Application::getGameOption(const std::string& name, const std::strin
 int Application::run(int argc, const char* const* argv) {
     LaunchOptions options;
     std::string error;
-    std::string program = baseName(argc > 0 && argv[0] ? argv[0] : "hopstone");
+    std::string program = baseName(argc > 0 && argv[0] ? argv[0] : m_identity.name);
     if (!parseLaunchOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "%s: %s\n%s", program.c_str(), error.c_str(), getLaunchUsage(program).c_str());
         return 64;  // usage error
@@ -107,14 +157,27 @@ int Application::run(int argc, const char* const* argv) {
         std::fputs(getLaunchUsage(program).c_str(), stdout);
         return 0;
     }
-    if (!start(options)) {
-        int status = m_exitStatus != 0 ? m_exitStatus : 1;
-        shutdown();
-        return status;
+    m_options = options;
+    if (options.videoMode == VideoMode::Offscreen && options.scriptFile.empty() && options.runFor < 0) {
+        // Nothing would ever end it, and nobody would see it.
+        std::fprintf(stderr,
+                     "%s: --offscreen needs --script FILE or --run-for SECONDS, or it runs for ever unseen; "
+                     "for example: %s --offscreen --script FILE --screenshot-dir DIR\n",
+                     program.c_str(), hintCommand().c_str());
+        return kNoDisplayStatus;
     }
-    runLoop();
-    int status = m_exitStatus;
+    // Our own handlers, not SDL's: SDL only catches them once its video is up, and not headless.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    catchStopSignals();
+    int status = 0;
+    if (!start(options)) {
+        status = m_exitStatus != 0 ? m_exitStatus : 1;
+    } else {
+        runLoop();
+        status = m_exitStatus;
+    }
     shutdown();
+    releaseStopSignals();
     return status;
 }
 
@@ -129,19 +192,21 @@ bool Application::start(const LaunchOptions& options) {
         if (m_logLines.size() >= kMaxLogLines) m_logLines.erase(m_logLines.begin(), m_logLines.begin() + kMaxLogLines / 2);
         m_logLines.push_back(line);
     });
+    // The console shows what went wrong; the log files keep every line.
+    m_previousStderrLevel = static_cast<int>(getStderrLevel());
+    setStderrLevel(options.verbose ? LogLevel::Info : LogLevel::Warning);
     if (!options.logFile.empty() && !setLogFile(options.logFile)) {
-        log("Application: cannot write the log to [%s]", options.logFile.c_str());
+        logWarning("Application: cannot write the log to [%s]", options.logFile.c_str());
     }
     if (options.hasSeed) seedRandom(options.seed);
     if (!options.language.empty()) setLanguageOverride(options.language);
 
     // Check for a display before anything else, so a plain run without one says what to do.
     if (options.videoMode == VideoMode::Window && !hasDisplay()) {
-        std::string program = baseName(options.programPath.empty() ? "hopstone" : options.programPath);
         std::fprintf(stderr,
                      "%s: no display found (DISPLAY and WAYLAND_DISPLAY are unset); run without one with: "
                      "%s --offscreen --script FILE --screenshot-dir DIR (or --headless)\n",
-                     program.c_str(), program.c_str());
+                     m_identity.name.c_str(), hintCommand().c_str());
         m_exitStatus = kNoDisplayStatus;
         return false;
     }
@@ -170,7 +235,11 @@ bool Application::start(const LaunchOptions& options) {
     KeyValueStore& store = KeyValueStore::getInstance();
     const std::string database = FileUtils::getInstance().getWritablePath() + "userdata.db";
     if (store.getPath() != database) store.open(database);
-    for (const auto& preset : options.storeValues) store.setString(preset.first, preset.second);
+    onPrepareUserData();
+    for (const auto& preset : options.storeValues) {
+        store.setString(preset.first, preset.second);
+        log("Application: --set %s=%s", preset.first.c_str(), preset.second.c_str());
+    }
 
     // Without a window nobody listens: the mixer runs on SDL's dummy driver (ids behave as usual).
     if (options.videoMode != VideoMode::Window) setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -181,12 +250,12 @@ bool Application::start(const LaunchOptions& options) {
         std::vector<ScriptCommand> commands;
         std::string error;
         if (!readWholeFile(options.scriptFile, text, reason, kMaxInputScriptBytes)) {
-            log("Application: cannot read the script [%s] (%s)", options.scriptFile.c_str(), reason.c_str());
+            logWarning("Application: cannot read the script [%s] (%s)", options.scriptFile.c_str(), reason.c_str());
             m_exitStatus = 2;
             return false;
         }
         if (!parseInputScript(text, commands, error)) {
-            log("Application: script [%s] %s", options.scriptFile.c_str(), error.c_str());
+            logWarning("Application: script [%s] %s", options.scriptFile.c_str(), error.c_str());
             m_exitStatus = 2;
             return false;
         }
@@ -204,7 +273,7 @@ bool Application::start(const LaunchOptions& options) {
     director->setFrameDrawer([this](Scene& scene) { renderScene(scene, *m_queue, m_device.get()); });
     director->startAnimation();
     if (!onLaunch()) {
-        log("Application: the launch handler failed");
+        logError("Application: the launch handler failed");
         m_exitStatus = 1;
         return false;
     }
@@ -228,17 +297,21 @@ bool Application::setUpPaths() {
     }
     std::error_code ec;
     if (!std::filesystem::is_directory(resources, ec)) {
-        log("Application: no resource folder at [%s] (give one with --resource-dir)", resources.c_str());
+        logWarning("Application: no resource folder at [%s] (give one with --resource-dir)", resources.c_str());
     }
     files.setResourceRoot(resources);
     if (!m_options.dataDir.empty()) {
         std::filesystem::create_directories(m_options.dataDir, ec);
         if (ec) {
-            log("Application: cannot create the data folder [%s] (%s)", m_options.dataDir.c_str(),
+            logError("Application: cannot create the data folder [%s] (%s)", m_options.dataDir.c_str(),
                 ec.message().c_str());
             return false;
         }
         files.setWritablePath(m_options.dataDir);
+    }
+    const std::string logPath = files.getWritablePath() + m_identity.name + ".log";
+    if (!setRotatingLogFile(logPath, kLogFileLimit)) {
+        logWarning("Application: cannot write the log to [%s]", logPath.c_str());
     }
     return true;
 }
@@ -246,7 +319,7 @@ bool Application::setUpPaths() {
 bool Application::setUpVideo() {
     Size frame(static_cast<float>(m_options.windowWidth), static_cast<float>(m_options.windowHeight));
     if (m_options.videoMode == VideoMode::Headless) {
-        m_view = std::make_unique<DisplayView>("Hopstone", frame, kDesignSize);
+        m_view = std::make_unique<DisplayView>(m_identity.title, frame, kDesignSize);
         m_view->setChangeListener([this] { applyViewToDirector(); });
         applyViewToDirector();
         return true;
@@ -255,14 +328,13 @@ bool Application::setUpVideo() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // touches come from real fingers only
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::string program = baseName(m_options.programPath.empty() ? "hopstone" : m_options.programPath);
         if (m_options.videoMode == VideoMode::Window) {
             std::fprintf(stderr, "%s: cannot open a window (%s); run without a display with: "
                                  "%s --offscreen --script FILE --screenshot-dir DIR (or --headless)\n",
-                         program.c_str(), SDL_GetError(), program.c_str());
+                         m_identity.name.c_str(), SDL_GetError(), hintCommand().c_str());
             m_exitStatus = kNoDisplayStatus;
         } else {
-            log("Application: no offscreen GL (%s); --headless runs without GL", SDL_GetError());
+            logWarning("Application: no offscreen GL (%s); --headless runs without GL", SDL_GetError());
         }
         return false;
     }
@@ -279,15 +351,19 @@ bool Application::setUpVideo() {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attributes.stencil);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    m_window = SDL_CreateWindow("Hopstone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_options.windowWidth,
-                                m_options.windowHeight, flags);
+    int windowWidth = m_options.windowWidth, windowHeight = m_options.windowHeight;
+    if (m_options.videoMode == VideoMode::Window) chooseFirstWindowSize(windowWidth, windowHeight);
+    m_window = SDL_CreateWindow(m_identity.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
+                                windowHeight, flags);
+    m_windowedWidth = windowWidth;
+    m_windowedHeight = windowHeight;
     if (!m_window) {
-        log("Application: cannot create the window (%s)", SDL_GetError());
+        logWarning("Application: cannot create the window (%s)", SDL_GetError());
         return false;
     }
     m_glContext = SDL_GL_CreateContext(m_window);
     if (!m_glContext) {
-        log("Application: cannot create a GLES 2 context (%s)", SDL_GetError());
+        logWarning("Application: cannot create a GLES 2 context (%s)", SDL_GetError());
         return false;
     }
     SDL_GL_MakeCurrent(m_window, m_glContext);
@@ -297,11 +373,63 @@ bool Application::setUpVideo() {
     if (!m_device) return false;
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(m_window, &width, &height);
-    m_view = std::make_unique<DisplayView>("Hopstone", Size(static_cast<float>(width), static_cast<float>(height)),
+    m_view = std::make_unique<DisplayView>(m_identity.title, Size(static_cast<float>(width), static_cast<float>(height)),
                                            kDesignSize);
     m_view->setChangeListener([this] { applyViewToDirector(); });
     applyViewToDirector();
     return true;
+}
+
+void Application::chooseFirstWindowSize(int& width, int& height) {
+    WindowSizeRequest request;
+    if (m_options.windowSizeGiven) {
+        request.givenWidth = m_options.windowWidth;
+        request.givenHeight = m_options.windowHeight;
+    }
+    readSavedWindowSize(FileUtils::getInstance().getWritablePath() + kSettingsFile, request.savedWidth,
+                        request.savedHeight);
+    SDL_Rect usable = {0, 0, 0, 0};
+    if (fakeDisplaySize(request.displayWidth, request.displayHeight)) {
+        log("Application: the display is taken to be %dx%d (HOP_FAKE_DISPLAY)", request.displayWidth,
+            request.displayHeight);
+    } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        request.displayWidth = usable.w;
+        request.displayHeight = usable.h;
+    }
+    request.aspect = kDesignSize.width / kDesignSize.height;
+    WindowSizeChoice choice = chooseWindowSize(request);
+    width = choice.width;
+    height = choice.height;
+    log("Application: window %dx%d (%s; display %dx%d usable)", width, height, choice.reason, request.displayWidth,
+        request.displayHeight);
+}
+
+void Application::saveWindowSize() {
+    // Only a desktop window, not the offscreen stand-in.
+    if (!m_window || m_options.videoMode != VideoMode::Window) return;
+    // The windowed size, also when the game ends in fullscreen or maximised.
+    if (m_windowedWidth > 0 && m_windowedHeight > 0) {
+        writeSavedWindowSize(FileUtils::getInstance().getWritablePath() + kSettingsFile, m_windowedWidth,
+                             m_windowedHeight);
+    }
+}
+
+void Application::toggleFullscreen() {
+    if (!m_window || m_options.videoMode != VideoMode::Window) return;
+    const bool wanted = !m_fullscreen;
+    if (SDL_SetWindowFullscreen(m_window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        logWarning("Application: cannot switch fullscreen %s (%s)", wanted ? "on" : "off", SDL_GetError());
+        return;
+    }
+    m_fullscreen = wanted;
+    // Without a window manager nothing gives the window its size back.
+    if (!wanted) SDL_SetWindowSize(m_window, m_windowedWidth, m_windowedHeight);
+    log("Application: fullscreen %s", wanted ? "on" : "off");
+}
+
+std::string Application::hintCommand() const {
+    if (!m_identity.launchCommand.empty()) return m_identity.launchCommand;
+    return baseName(m_options.programPath.empty() ? m_identity.name : m_options.programPath);
 }
 
 void Application::applyViewToDirector() {
@@ -336,6 +464,10 @@ void Application::runLoop() {
 }
 
 void Application::stepFrame(float dt) {
+    if (s_stopSignal != 0 && !m_quitRequested) {
+        log("Application: stopped by %s", s_stopSignal == SIGINT ? "SIGINT" : "SIGTERM");
+        quit(0);
+    }
     if (m_sdlVideo) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handleEvent(event);
@@ -363,6 +495,9 @@ void Application::stepFrame(float dt) {
     }
     if (!m_pendingScreenshot.empty()) saveScreenshot();
     if (m_window) SDL_GL_SwapWindow(m_window);
+    // An offscreen swap does not wait for anything, so llvmpipe would queue every frame's draw
+    // data without bound; waiting here keeps a long offscreen run's memory flat.
+    if (m_device && m_options.videoMode == VideoMode::Offscreen) m_device->finishFrame();
     m_elapsed += dt;
     ++m_frames;
     if (m_options.runFor >= 0 && m_elapsed + 1e-6 >= m_options.runFor && !m_quitRequested) {
@@ -385,6 +520,11 @@ void Application::shutdown() {
     for (auto& entry : m_touches) entry.second->release();
     m_touches.clear();
     m_script.reset();
+    saveWindowSize();
+    m_fullscreen = false;
+    // Only a store this run opened: a start refused before its data folder was settled must not
+    // open the default one just to flush it.
+    KeyValueStore::flushProcessStore();
     AudioPlayer::getInstance().close();
     m_device.reset();
     if (m_glContext) {
@@ -404,6 +544,8 @@ void Application::shutdown() {
         m_logSink = 0;
     }
     if (!m_options.logFile.empty()) setLogFile(std::string());
+    setRotatingLogFile(std::string(), 0);
+    setStderrLevel(static_cast<LogLevel>(m_previousStderrLevel));
 }
 
 // ---- Input --------------------------------------------------------------------------------------
@@ -437,6 +579,12 @@ void Application::handleEvent(const SDL_Event& event) {
             SDL_GL_GetDrawableSize(m_window, &width, &height);
             m_view->setFrameSize(Size(static_cast<float>(width), static_cast<float>(height)));
         }
+        if (event.window.event == SDL_WINDOWEVENT_RESIZED && m_window && !m_fullscreen &&
+            !(SDL_GetWindowFlags(m_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
+            // The player's (or the window manager's) size, the one kept for the next run.
+            m_windowedWidth = event.window.data1;
+            m_windowedHeight = event.window.data2;
+        }
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT) {
@@ -469,10 +617,7 @@ void Application::handleEvent(const SDL_Event& event) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (!event.key.repeat) {
-            Director::getInstance()->getEventDispatcher()->dispatchKey(keyCodeOf(event.key.keysym.sym),
-                                                                      event.type == SDL_KEYDOWN);
-        }
+        if (!event.key.repeat) handleKey(event.key.keysym.sym, event.type == SDL_KEYDOWN);
         break;
     default:
         break;
@@ -514,6 +659,27 @@ void Application::touchMoved(int id, Vec2 p) { dispatchTouch(TouchPhase::Moved, 
 void Application::touchEnded(int id, Vec2 p) { dispatchTouch(TouchPhase::Ended, id, p); }
 void Application::touchCancelled(int id, Vec2 p) { dispatchTouch(TouchPhase::Cancelled, id, p); }
 
+void Application::handleKey(int sdlKey, bool pressed) {
+    if (sdlKey == SDLK_F11) {
+        if (pressed) toggleFullscreen();
+        return;
+    }
+    Director::getInstance()->getEventDispatcher()->dispatchKey(keyCodeOf(sdlKey), pressed);
+}
+
+bool Application::pressKeyByName(const std::string& name) {
+    std::string lower;
+    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    SDL_Keycode key = keyForScriptName(lower);
+    if (key == SDLK_UNKNOWN) {
+        logWarning("Application: no key [%s]", name.c_str());
+        return false;
+    }
+    handleKey(key, true);
+    handleKey(key, false);
+    return true;
+}
+
 void Application::pressBackKey() {
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     dispatcher->dispatchKey(KeyCode::Back, true);
@@ -546,7 +712,7 @@ void Application::saveScreenshot() {
     Size frame = m_view->getFrameSize();
     Image image = m_device->readPixels(0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height));
     if (image.isEmpty() || !image.saveToFile(path)) {
-        log("Application: cannot save the screenshot [%s]", path.c_str());
+        logWarning("Application: cannot save the screenshot [%s]", path.c_str());
         return;
     }
     log("Application: screenshot [%s]", path.c_str());

@@ -6,6 +6,7 @@
 #include "engine/platform/InputScript.h"
 #include "engine/platform/LaunchOptions.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,15 +28,28 @@ struct GraphicsAttributes {
     int stencil = 8;
 };
 
+/// Who the application is. The engine names nothing of its own: the game passes these in.
+struct ApplicationIdentity {
+    std::string name = "app";   ///< file-system name: the default data folder, the log file "<name>.log"
+    std::string title = "App";  ///< the window title
+    /// What a user types to start it, named in hints ("./run"); empty: the binary's own name.
+    std::string launchCommand;
+};
+
 /// One application per process. A game derives from it, overrides the launch, background and
 /// foreground handlers, and calls run(argc, argv) from main. Tests drive it without run():
 /// start(options), then stepFrame(dt) and the input calls, then shutdown().
 class Application : public ScriptTarget {
 public:
-    /// Exit status when no display is there and neither --offscreen nor --headless was given.
+    /// Exit status when no display is there and neither --offscreen nor --headless was given,
+    /// and when --offscreen has nothing that would end it (no --script, no --run-for).
     static constexpr int kNoDisplayStatus = 2;
+    /// The log file in the writable directory grows to about this size before it is rotated.
+    static constexpr size_t kLogFileLimit = 1024 * 1024;
+    /// The settings file of the writable directory (the last window size); not the game's store.
+    static constexpr const char* kSettingsFile = "settings.plist";
 
-    Application();
+    explicit Application(ApplicationIdentity identity = ApplicationIdentity());
     ~Application() override;
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -46,6 +60,9 @@ public:
     // ---- Handlers the game overrides ------------------------------------------------------------
     /// Asked once before the window and its GL context are made.
     virtual GraphicsAttributes getGraphicsAttributes() const { return GraphicsAttributes(); }
+    /// Called once the store is open, before the --set values are written into it: the game's
+    /// own steps on its stored data (defaults, a first-launch reset), so that --set always wins.
+    virtual void onPrepareUserData() {}
     /// Called once the view, resources, store and audio are ready; false ends the application.
     virtual bool onLaunch() = 0;
     /// The app went to the background (minimised, or the system sent it away).
@@ -54,8 +71,8 @@ public:
     virtual void onEnterForeground() {}
 
     // ---- Running --------------------------------------------------------------------------------
-    /// Parses the command line, starts, runs frames until quit, shuts down; returns the exit status
-    /// (0, kNoDisplayStatus, 1 for a failed start, or the script's status).
+    /// Parses the command line, starts, runs frames until quit (or SIGINT or SIGTERM), shuts
+    /// down; returns the exit status (0, kNoDisplayStatus, 1 for a failed start, or the script's).
     int run(int argc, const char* const* argv);
     /// Sets everything up from the options and calls onLaunch(); false (logged) when it cannot.
     bool start(const LaunchOptions& options);
@@ -71,6 +88,7 @@ public:
 
     // ---- State ----------------------------------------------------------------------------------
     const LaunchOptions& getLaunchOptions() const { return m_options; }
+    const ApplicationIdentity& getIdentity() const { return m_identity; }
     /// The arguments the engine did not know (the game's own, such as --scene NAME).
     const std::vector<std::string>& getGameArguments() const { return m_options.gameArguments; }
     /// The value of a game option (findGameOption over the game arguments).
@@ -78,6 +96,8 @@ public:
     /// The display view (window or headless geometry); null before start().
     DisplayView* getDisplayView() const { return m_view.get(); }
     bool isHeadless() const { return m_options.videoMode == VideoMode::Headless; }
+    /// Whether the player has a keyboard (the desktop, in every mode): screens may name the keys.
+    bool hasKeyboard() const { return true; }
     /// Whether frames are drawn with GL (a window or the offscreen driver).
     bool hasGL() const { return m_device != nullptr; }
     bool isInBackground() const { return m_inBackground; }
@@ -94,6 +114,12 @@ public:
     void touchCancelled(int id, Vec2 designPoint);
     /// Presses and releases the back key.
     void pressBackKey();
+    /// Presses and releases a key by its script name ("escape", "enter", "w", "f11", ...), through
+    /// the same mapping as a real key; false for a name that is no key.
+    bool pressKeyByName(const std::string& name);
+    /// Switches a window between fullscreen (letterboxed on the whole display) and windowed.
+    void toggleFullscreen();
+    bool isFullscreen() const { return m_fullscreen; }
     /// Sends the app to the background or brings it back (each only once in a row).
     void enterBackground();
     void enterForeground();
@@ -105,6 +131,7 @@ public:
     void scriptTouchMoved(Vec2 point) override { touchMoved(0, point); }
     void scriptTouchEnded(Vec2 point) override { touchEnded(0, point); }
     void scriptBackKey() override { pressBackKey(); }
+    void scriptKey(const std::string& name) override { pressKeyByName(name); }
     void scriptBackground() override { enterBackground(); }
     void scriptForeground() override { enterForeground(); }
     bool scriptScreenshot(const std::string& name) override;
@@ -116,6 +143,10 @@ private:
 
     bool setUpPaths();
     bool setUpVideo();
+    void chooseFirstWindowSize(int& width, int& height);
+    void saveWindowSize();
+    void handleKey(int sdlKey, bool pressed);
+    std::string hintCommand() const;
     void applyViewToDirector();
     void handleEvent(const SDL_Event& event);
     void dispatchTouch(TouchPhase phase, int id, Vec2 designPoint);
@@ -123,6 +154,7 @@ private:
     Vec2 windowToDesign(float x, float y) const;
     void runLoop();
 
+    ApplicationIdentity m_identity;
     LaunchOptions m_options;
     std::unique_ptr<DisplayView> m_view;
     SDL_Window* m_window = nullptr;
@@ -138,6 +170,9 @@ private:
     int m_exitStatus = 0;
     bool m_inBackground = false;
     bool m_mouseDown = false;
+    bool m_fullscreen = false;
+    int m_windowedWidth = 0, m_windowedHeight = 0;  // the size out of fullscreen, kept for the next run
+    int m_previousStderrLevel = 0;
     double m_elapsed = 0.0;
     uint64_t m_frames = 0;
     std::vector<std::string> m_logLines;

@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -71,6 +72,11 @@ std::string joinFrom(const std::vector<std::string>& words, size_t first, size_t
     return text;
 }
 
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 bool parseLine(const std::vector<std::string>& words, ScriptCommand& command, std::string& error) {
     using Kind = ScriptCommand::Kind;
     const std::string& verb = words[0];
@@ -107,9 +113,21 @@ bool parseLine(const std::vector<std::string>& words, ScriptCommand& command, st
         command.to = Vec2(n[2], n[3]);
         command.seconds = argc == 5 ? n[4] : kDefaultSwipeSeconds;
         if (command.seconds < 0) return needs(false, "swipe X1 Y1 X2 Y2 [SECONDS] (not negative)");
+    } else if (verb == "hold") {
+        if (!needs(argc == 3, "hold X Y SECONDS") || !numbers(3, n)) return false;
+        if (n[2] < 0) return needs(false, "hold X Y SECONDS (not negative)");
+        command.kind = Kind::Hold;
+        command.from = Vec2(n[0], n[1]);
+        command.seconds = n[2];
     } else if (verb == "key") {
-        if (!needs(argc == 1 && words[1] == "back", "key back")) return false;
-        command.kind = Kind::KeyBack;
+        if (!needs(argc == 1, "key NAME")) return false;
+        const std::string name = lowerCase(words[1]);
+        if (!isScriptKeyName(name)) {
+            error = "no key [" + words[1] + "] (back, escape, enter, space, up, down, left, right, a-z, 0-9, f1-f12)";
+            return false;
+        }
+        command.kind = name == "back" ? Kind::KeyBack : Kind::Key;
+        command.text = name;
     } else if (verb == "background" || verb == "foreground" || verb == "quit") {
         if (!needs(argc == 0, verb.c_str())) return false;
         command.kind = verb == "background" ? Kind::Background
@@ -160,6 +178,21 @@ bool parseLine(const std::vector<std::string>& words, ScriptCommand& command, st
 
 }  // namespace
 
+bool isScriptKeyName(const std::string& name) {
+    static const char* const kNamed[] = {"back", "escape", "backspace", "enter", "space", "tab",
+                                         "up",   "down",   "left",      "right"};
+    for (const char* known : kNamed) {
+        if (name == known) return true;
+    }
+    if (name.size() == 1) return std::isalnum(static_cast<unsigned char>(name[0])) && !std::isupper(static_cast<unsigned char>(name[0]));
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {
+        const int number = std::atoi(name.c_str() + 1);
+        return std::isdigit(static_cast<unsigned char>(name[1])) && name[1] != '0' && number >= 1 && number <= 12 &&
+               std::to_string(number) == name.substr(1);
+    }
+    return false;
+}
+
 bool parseInputScript(const std::string& source, std::vector<ScriptCommand>& commands, std::string& error) {
     commands.clear();
     // Editors on some systems start a UTF-8 file with a byte-order mark; it is not a command.
@@ -192,7 +225,7 @@ InputScriptRunner::InputScriptRunner(std::vector<ScriptCommand> commands, Script
 
 void InputScriptRunner::fail(const ScriptCommand& command, const std::string& why) {
     m_failure = "script line " + std::to_string(command.line) + ": " + why;
-    log("%s", m_failure.c_str());
+    logError("%s", m_failure.c_str());
     m_exitStatus = kFailureStatus;
     m_quit = true;
     m_finished = true;
@@ -241,8 +274,22 @@ bool InputScriptRunner::runCurrent(float dt) {
         m_target.scriptTouchMoved(command.from + (command.to - command.from) * t);
         return false;
     }
+    case Kind::Hold:
+        // Down at the start, still for the whole time, up at the same place: a long press.
+        if (starting) {
+            m_target.scriptTouchBegan(command.from);
+            return false;
+        }
+        if (m_elapsed + kTimeEpsilon >= command.seconds) {
+            m_target.scriptTouchEnded(command.from);
+            return true;
+        }
+        return false;
     case Kind::KeyBack:
         m_target.scriptBackKey();
+        return true;
+    case Kind::Key:
+        m_target.scriptKey(command.text);
         return true;
     case Kind::Background:
         m_target.scriptBackground();

@@ -14,7 +14,9 @@ struct ScriptCommand {
         Wait,         ///< wait SECONDS
         Tap,          ///< tap X Y
         Swipe,        ///< swipe X1 Y1 X2 Y2 [SECONDS]
+        Hold,         ///< hold X Y SECONDS
         KeyBack,      ///< key back
+        Key,          ///< key NAME (any other key: escape, enter, space, arrows, letters, f11)
         Background,   ///< background
         Foreground,   ///< foreground
         Screenshot,   ///< screenshot NAME
@@ -27,7 +29,7 @@ struct ScriptCommand {
     Vec2 from{0.0f, 0.0f};   ///< tap point, swipe start (design coordinates, origin bottom-left)
     Vec2 to{0.0f, 0.0f};     ///< swipe end
     float seconds = 0.0f;    ///< wait length, swipe length, until-log time limit
-    std::string text;        ///< screenshot name, log text, store key
+    std::string text;        ///< screenshot name, log text, store key, key name (lower case)
     std::string value;       ///< expected store value
     int line = 0;            ///< 1-based line in the script file
 };
@@ -40,6 +42,10 @@ constexpr size_t kMaxInputScriptBytes = size_t(1) << 20;
 /// Text arguments may be quoted ("..."). Numbers must be finite ("nan", "inf", 1e99 are refused).
 bool parseInputScript(const std::string& source, std::vector<ScriptCommand>& commands, std::string& error);
 
+/// Whether `key NAME` knows the name: back, escape, backspace, enter, space, tab, up, down, left,
+/// right, a to z, 0 to 9, f1 to f12 (lower case).
+bool isScriptKeyName(const std::string& name);
+
 /// What a running script acts on; the application implements it, tests may fake it.
 class ScriptTarget {
 public:
@@ -49,6 +55,8 @@ public:
     virtual void scriptTouchMoved(Vec2 point) = 0;
     virtual void scriptTouchEnded(Vec2 point) = 0;
     virtual void scriptBackKey() = 0;
+    /// Presses and releases a key by its script name (isScriptKeyName).
+    virtual void scriptKey(const std::string& name) = 0;
     virtual void scriptBackground() = 0;
     virtual void scriptForeground() = 0;
     /// Saves the frame drawn after this call as NAME.png; returns false when nothing can be drawn.

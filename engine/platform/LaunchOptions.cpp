@@ -50,7 +50,8 @@ bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
              return true;
          }},
         {"--window", [&](const std::string& v) {
-             return parseWindowSize(v, options.windowWidth, options.windowHeight);
+             options.windowSizeGiven = parseWindowSize(v, options.windowWidth, options.windowHeight);
+             return options.windowSizeGiven;
          }},
         {"--script", [&](const std::string& v) { options.scriptFile = v; return !v.empty(); }},
         {"--screenshot-dir", [&](const std::string& v) { options.screenshotDir = v; return !v.empty(); }},
@@ -72,6 +73,10 @@ bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
         }
         if (arg == "--offscreen") {
             options.videoMode = VideoMode::Offscreen;
+            continue;
+        }
+        if (arg == "--verbose") {
+            options.verbose = true;
             continue;
         }
         if (arg == "--help" || arg == "-h") {
@@ -113,14 +118,16 @@ std::string getLaunchUsage(const std::string& programName) {
            "  --resource-dir DIR    where the resource folders are (default: Resources beside the binary)\n"
            "  --lang en|zh          device language\n"
            "  --seed N              seed of the shared random generator\n"
-           "  --window WxH          window size in pixels (default 540x1080)\n"
+           "  --window WxH          window size in pixels (default: the last one, or the largest\n"
+           "                        1:2 window within 90% of the display's height); F11: fullscreen\n"
            "  --headless            no window and no GL: frames are queued, not drawn\n"
            "  --offscreen           GL without a display (SDL's offscreen driver on Mesa)\n"
            "  --script FILE         scripted input (see the README)\n"
            "  --screenshot-dir DIR  where the script's screenshots go\n"
            "  --run-for SECONDS     run this much simulated time, then exit\n"
-           "  --log FILE            also write the engine log to FILE\n"
-           "  --set KEY=VALUE       write the store before launch (repeatable)\n";
+           "  --log FILE            also write the whole log to FILE\n"
+           "  --verbose             every log line on stderr (else only warnings and errors)\n"
+           "  --set KEY=VALUE       write the store after the launch steps (repeatable)\n";
 }
 
 std::string findGameOption(const std::vector<std::string>& arguments, const std::string& name,

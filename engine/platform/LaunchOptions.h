@@ -22,14 +22,17 @@ struct LaunchOptions {
     std::string language;       ///< "en" or "zh"; empty: from the environment
     bool hasSeed = false;
     uint32_t seed = 0;
-    int windowWidth = 540;
+    int windowWidth = 540;      ///< offscreen and headless frames; a window only when given
     int windowHeight = 1080;
+    bool windowSizeGiven = false;  ///< --window was given (else a window fits the display)
+    bool verbose = false;          ///< --verbose: every log line on stderr, not only warnings and errors
     VideoMode videoMode = VideoMode::Window;
     std::string scriptFile;
     std::string screenshotDir;
     double runFor = -1.0;       ///< simulated seconds before a clean exit; negative: no limit
     std::string logFile;
-    std::vector<std::pair<std::string, std::string>> storeValues;  ///< --set KEY=VALUE, in order
+    /// --set KEY=VALUE, in order; written after the game's own launch steps on the store.
+    std::vector<std::pair<std::string, std::string>> storeValues;
     std::vector<std::string> gameArguments;  ///< every argument the engine does not know, in order
     bool showHelp = false;
 

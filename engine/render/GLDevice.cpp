@@ -24,7 +24,7 @@ GLenum toGL(CullFace face) { return face == CullFace::Front ? GL_FRONT : GL_BACK
 std::unique_ptr<GLDevice> GLDevice::createForCurrentContext() {
     const GLubyte* version = glGetString(GL_VERSION);
     if (!version) {
-        log("GLDevice: no GL context is current");
+        logWarning("GLDevice: no GL context is current");
         return nullptr;
     }
     std::unique_ptr<GLDevice> device(new GLDevice());
@@ -122,7 +122,7 @@ void GLDevice::applyRenderState(const RenderState& state) {
 
 bool GLDevice::drawMesh(Mesh& mesh, ProgramState& programState, const glm::mat4& transform, const RenderState& state) {
     if (mesh.getIndexFormat() == vertexType::UnsignedInt && !m_uint32Indices) {
-        log("GLDevice: mesh [%s] needs 32-bit indices, which this GL lacks; not drawn", mesh.getName().c_str());
+        logWarning("GLDevice: mesh [%s] needs 32-bit indices, which this GL lacks; not drawn", mesh.getName().c_str());
         return false;
     }
     applyRenderState(state);
@@ -200,7 +200,7 @@ void GLDevice::drawQuads(const RenderQueue::QuadBatch& batch) {
         glActiveTexture(GL_TEXTURE0);
         Texture2D* texture = batch.command->getTexture();
         glBindTexture(GL_TEXTURE_2D, texture ? texture->getGLName() : 0);
-        program->setUniformInt(program->getUniformLocation("u_texture"), 0);
+        program->setUniformInt(program->getStandardUniforms().texture, 0);
         glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_SHORT, nullptr);
         ++m_stats.drawCalls;
         left -= count;
@@ -227,8 +227,8 @@ void GLDevice::execute(RenderQueue& queue) {
     };
     visitor.custom = [this](const CustomCommand& command) {
         ++m_stats.customCommands;
-        if (command.getCallback()) {
-            command.getCallback()();
+        if (command.hasCallback()) {
+            command.run();
             invalidateState();
         }
     };
@@ -236,6 +236,8 @@ void GLDevice::execute(RenderQueue& queue) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
+
+void GLDevice::finishFrame() { glFinish(); }
 
 uint32_t GLDevice::takeError() {
     uint32_t first = glGetError();

@@ -37,6 +37,10 @@ public:
     /// Draws the queue in its sorted order under its camera; custom callbacks run in place and the
     /// cached state is reset after each, since they may set GL state themselves.
     void execute(RenderQueue& queue);
+    /// Waits until GL has drawn everything submitted so far. An offscreen frame calls it last:
+    /// nothing else makes a software renderer drain its queue, and without it every frame's
+    /// vertex and state data piles up in memory.
+    void finishFrame();
 
     // Statistics, accumulated until reset
     FrameStats& getStats() { return m_stats; }

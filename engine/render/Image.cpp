@@ -33,7 +33,7 @@ std::string lowerExtension(const std::string& path) {
 bool Image::initWithFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        log("Image: cannot open [%s]", path.c_str());
+        logWarning("Image: cannot open [%s]", path.c_str());
         return false;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -49,19 +49,19 @@ bool Image::readEncodedSize(const uint8_t* data, size_t size, int& width, int& h
 
 bool Image::initWithEncodedData(const uint8_t* data, size_t size, const std::string& nameForLog) {
     if (!data || size == 0) {
-        log("Image: [%s] is empty", nameForLog.c_str());
+        logWarning("Image: [%s] is empty", nameForLog.c_str());
         return false;
     }
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(data, int(size), &w, &h, &channels) || w <= 0 || h <= 0 ||
         w > kMaxImageSide || h > kMaxImageSide) {
-        log("Image: [%s] is not a PNG or JPG image of a usable size (%s)", nameForLog.c_str(),
+        logWarning("Image: [%s] is not a PNG or JPG image of a usable size (%s)", nameForLog.c_str(),
             stbi_failure_reason() ? stbi_failure_reason() : "bad size");
         return false;
     }
     stbi_uc* pixels = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);
     if (!pixels) {
-        log("Image: cannot decode [%s]: %s", nameForLog.c_str(), stbi_failure_reason());
+        logWarning("Image: cannot decode [%s]: %s", nameForLog.c_str(), stbi_failure_reason());
         return false;
     }
     m_width = w;
@@ -73,7 +73,7 @@ bool Image::initWithEncodedData(const uint8_t* data, size_t size, const std::str
 
 bool Image::initWithPixels(int width, int height, int channels, const uint8_t* pixels) {
     if (width <= 0 || height <= 0 || channels < 1 || channels > 4 || !pixels) {
-        log("Image: bad raw pixels (%dx%d, %d channels)", width, height, channels);
+        logWarning("Image: bad raw pixels (%dx%d, %d channels)", width, height, channels);
         return false;
     }
     m_width = width;
@@ -134,7 +134,7 @@ bool Image::resize(int width, int height) {
     if (width == m_width && height == m_height) return true;
     std::vector<uint8_t> out(size_t(width) * height * 4);
     if (!stbir_resize_uint8(m_pixels.data(), m_width, m_height, 0, out.data(), width, height, 0, 4)) {
-        log("Image: cannot resize %dx%d to %dx%d", m_width, m_height, width, height);
+        logWarning("Image: cannot resize %dx%d to %dx%d", m_width, m_height, width, height);
         return false;
     }
     m_width = width;
@@ -145,7 +145,7 @@ bool Image::resize(int width, int height) {
 
 bool Image::saveToFile(const std::string& path) const {
     if (isEmpty()) {
-        log("Image: nothing to save to [%s]", path.c_str());
+        logWarning("Image: nothing to save to [%s]", path.c_str());
         return false;
     }
     std::string ext = lowerExtension(path);
@@ -155,10 +155,10 @@ bool Image::saveToFile(const std::string& path) const {
     } else if (ext == ".jpg" || ext == ".jpeg") {
         ok = stbi_write_jpg(path.c_str(), m_width, m_height, 4, m_pixels.data(), 90);
     } else {
-        log("Image: [%s] can only be saved as PNG or JPG", path.c_str());
+        logWarning("Image: [%s] can only be saved as PNG or JPG", path.c_str());
         return false;
     }
-    if (!ok) log("Image: cannot write [%s]", path.c_str());
+    if (!ok) logWarning("Image: cannot write [%s]", path.c_str());
     return ok != 0;
 }
 

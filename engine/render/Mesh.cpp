@@ -17,23 +17,23 @@ Mesh* Mesh::create(std::vector<float> vertices, std::vector<MeshVertexAttribute>
     int vertexSize = 0;
     for (const MeshVertexAttribute& a : attributes) {
         if (a.type != vertexType::Float || a.size < 1 || a.size > 4) {
-            log("Mesh: [%s] has an attribute that is not 1 to 4 floats", name.c_str());
+            logWarning("Mesh: [%s] has an attribute that is not 1 to 4 floats", name.c_str());
             return nullptr;
         }
         vertexSize += a.getSizeInBytes();
     }
     if (vertexSize == 0 || (vertices.size() * sizeof(float)) % size_t(vertexSize) != 0) {
-        log("Mesh: [%s] vertex data does not fit its layout", name.c_str());
+        logWarning("Mesh: [%s] vertex data does not fit its layout", name.c_str());
         return nullptr;
     }
     size_t vertexCount = vertices.size() * sizeof(float) / size_t(vertexSize);
     if (vertexCount > size_t(std::numeric_limits<int>::max() / 2)) {
-        log("Mesh: [%s] has too many vertices", name.c_str());
+        logWarning("Mesh: [%s] has too many vertices", name.c_str());
         return nullptr;
     }
     for (uint32_t index : indices) {
         if (index >= vertexCount) {
-            log("Mesh: [%s] index %u points past its %zu vertices", name.c_str(), index, vertexCount);
+            logWarning("Mesh: [%s] index %u points past its %zu vertices", name.c_str(), index, vertexCount);
             return nullptr;
         }
     }

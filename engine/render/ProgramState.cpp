@@ -42,7 +42,7 @@ void setCurrentViewMatrices(const ViewMatrices& matrices) { g_viewMatrices = mat
 
 ProgramState* ProgramState::create(ShaderProgram* program) {
     if (!program) {
-        log("ProgramState: no program given");
+        logWarning("ProgramState: no program given");
         return nullptr;
     }
     auto* state = new ProgramState(program);
@@ -52,7 +52,7 @@ ProgramState* ProgramState::create(ShaderProgram* program) {
 
 ProgramState* ProgramState::getShared(ShaderProgram* program) {
     if (!program) {
-        log("ProgramState: no program given");
+        logWarning("ProgramState: no program given");
         return nullptr;
     }
     auto& states = sharedStates();
@@ -66,55 +66,78 @@ ProgramState* ProgramState::getShared(ShaderProgram* program) {
 
 void ProgramState::clearShared() { sharedStates().clear(); }
 
-UniformValue& ProgramState::slot(const std::string& name, UniformValue::Kind kind) {
-    for (auto& entry : m_uniforms) {
-        if (entry.first == name) {
-            // Models set their uniforms every frame: a value of the same kind is overwritten in
-            // place, keeping its storage.
-            if (entry.second.kind != kind) {
-                entry.second = UniformValue();
-                entry.second.kind = kind;
-            }
-            return entry.second;
-        }
-    }
-    m_uniforms.emplace_back(name, UniformValue());
-    m_uniforms.back().second.kind = kind;
-    return m_uniforms.back().second;
+ProgramState::UniformEntry* ProgramState::findEntry(const std::string& name) {
+    for (UniformEntry& entry : m_uniforms)
+        if (entry.name == name) return &entry;
+    return nullptr;
 }
 
-void ProgramState::setFloats(const std::string& name, UniformValue::Kind kind, const float* values, size_t n,
-                             int count) {
-    UniformValue& value = slot(name, kind);
+UniformValue& ProgramState::slot(const std::string& name, UniformValue::Kind kind) {
+    UniformEntry* entry = findEntry(name);
+    if (!entry) {
+        m_uniforms.push_back(UniformEntry{name, UniformValue(), false, kUnresolved});
+        entry = &m_uniforms.back();
+        entry->value.kind = kind;
+        return entry->value;
+    }
+    entry->removed = false;
+    // Models set their uniforms every frame: a value of the same kind is overwritten in place,
+    // keeping its storage.
+    if (entry->value.kind != kind) {
+        entry->value = UniformValue();
+        entry->value.kind = kind;
+    }
+    return entry->value;
+}
+
+UniformValue& ProgramState::slot(UniformSlot slot, UniformValue::Kind kind) {
+    UniformEntry& entry = m_uniforms[slot.index];
+    entry.removed = false;
+    if (entry.value.kind != kind) {
+        entry.value = UniformValue();
+        entry.value.kind = kind;
+    }
+    return entry.value;
+}
+
+UniformSlot ProgramState::findUniformSlot(const std::string& name) {
+    if (!findEntry(name)) {
+        // No value yet: an empty float list uploads nothing until the first set.
+        m_uniforms.push_back(UniformEntry{name, UniformValue(), true, kUnresolved});
+    }
+    return UniformSlot{uint32_t(findEntry(name) - m_uniforms.data())};
+}
+
+void ProgramState::setFloats(UniformValue& value, const float* values, size_t n, int count) {
     value.floats.assign(values, values + n);
     value.count = count;
 }
 
 void ProgramState::setUniformInt(const std::string& name, int v) { slot(name, UniformValue::Kind::Int).intValue = v; }
 void ProgramState::setUniformFloat(const std::string& name, float v) {
-    setFloats(name, UniformValue::Kind::Float, &v, 1, 1);
+    setFloats(slot(name, UniformValue::Kind::Float), &v, 1, 1);
 }
 void ProgramState::setUniformVec2(const std::string& name, const glm::vec2& v) {
-    setFloats(name, UniformValue::Kind::Vec2, glm::value_ptr(v), 2, 1);
+    setFloats(slot(name, UniformValue::Kind::Vec2), glm::value_ptr(v), 2, 1);
 }
 void ProgramState::setUniformVec3(const std::string& name, const glm::vec3& v) {
-    setFloats(name, UniformValue::Kind::Vec3, glm::value_ptr(v), 3, 1);
+    setFloats(slot(name, UniformValue::Kind::Vec3), glm::value_ptr(v), 3, 1);
 }
 void ProgramState::setUniformVec4(const std::string& name, const glm::vec4& v) {
-    setFloats(name, UniformValue::Kind::Vec4, glm::value_ptr(v), 4, 1);
+    setFloats(slot(name, UniformValue::Kind::Vec4), glm::value_ptr(v), 4, 1);
 }
 void ProgramState::setUniformMat3(const std::string& name, const glm::mat3& v) {
-    setFloats(name, UniformValue::Kind::Mat3, glm::value_ptr(v), 9, 1);
+    setFloats(slot(name, UniformValue::Kind::Mat3), glm::value_ptr(v), 9, 1);
 }
 void ProgramState::setUniformMat4(const std::string& name, const glm::mat4& v) {
-    setFloats(name, UniformValue::Kind::Mat4, glm::value_ptr(v), 16, 1);
+    setFloats(slot(name, UniformValue::Kind::Mat4), glm::value_ptr(v), 16, 1);
 }
 void ProgramState::setUniformFloatArray(const std::string& name, const std::vector<float>& values) {
-    setFloats(name, UniformValue::Kind::Float, values.data(), values.size(), int(values.size()));
+    setFloats(slot(name, UniformValue::Kind::Float), values.data(), values.size(), int(values.size()));
 }
 void ProgramState::setUniformVec3Array(const std::string& name, const std::vector<glm::vec3>& values) {
-    setFloats(name, UniformValue::Kind::Vec3, values.empty() ? nullptr : glm::value_ptr(values[0]), values.size() * 3,
-              int(values.size()));
+    setFloats(slot(name, UniformValue::Kind::Vec3), values.empty() ? nullptr : glm::value_ptr(values[0]),
+              values.size() * 3, int(values.size()));
 }
 
 void ProgramState::setUniformTexture(const std::string& name, Texture2D* texture) {
@@ -129,18 +152,30 @@ void ProgramState::setUniformCallback(const std::string& name, UniformCallback c
     slot(name, UniformValue::Kind::Callback).callback = std::move(callback);
 }
 
+void ProgramState::setUniformVec3(UniformSlot s, const glm::vec3& v) {
+    setFloats(slot(s, UniformValue::Kind::Vec3), glm::value_ptr(v), 3, 1);
+}
+void ProgramState::setUniformVec4(UniformSlot s, const glm::vec4& v) {
+    setFloats(slot(s, UniformValue::Kind::Vec4), glm::value_ptr(v), 4, 1);
+}
+void ProgramState::setUniformVec3Array(UniformSlot s, const glm::vec3* values, size_t count) {
+    setFloats(slot(s, UniformValue::Kind::Vec3), count ? glm::value_ptr(values[0]) : nullptr, count * 3, int(count));
+}
+void ProgramState::setUniformTexture(UniformSlot s, Texture2D* texture) {
+    RefPtr<Texture2D>& held = slot(s, UniformValue::Kind::Texture).texture;
+    if (held.get() != texture) held = RefPtr<Texture2D>(texture);
+}
+
 void ProgramState::removeUniform(const std::string& name) {
-    for (auto it = m_uniforms.begin(); it != m_uniforms.end(); ++it) {
-        if (it->first == name) {
-            m_uniforms.erase(it);
-            return;
-        }
+    if (UniformEntry* entry = findEntry(name)) {
+        entry->value = UniformValue();
+        entry->removed = true;
     }
 }
 
 const UniformValue* ProgramState::getUniform(const std::string& name) const {
-    for (const auto& entry : m_uniforms)
-        if (entry.first == name) return &entry.second;
+    for (const UniformEntry& entry : m_uniforms)
+        if (entry.name == name && !entry.removed) return &entry.value;
     return nullptr;
 }
 
@@ -153,16 +188,19 @@ void ProgramState::setVertexAttribPointer(const std::string& name, int size, uin
         }
     }
     m_attributes.push_back(VertexAttribBinding{name, size, type, normalized, stride, offset});
+    m_attributeLocations.clear();
 }
 
 void ProgramState::setVertexAttribsFromMesh(const Mesh& mesh) {
-    m_attributes.clear();
+    clearVertexAttribs();
     size_t offset = 0;
     for (const MeshVertexAttribute& a : mesh.getVertexAttributes()) {
         setVertexAttribPointer(getStandardAttributeName(a.kind), a.size, a.type, false, mesh.getVertexSizeInBytes(),
                                offset);
         offset += size_t(a.getSizeInBytes());
     }
+    // Sized with the bindings, so the first draw only fills it in.
+    m_attributeLocations.reserve(m_attributes.size());
 }
 
 bool ProgramState::apply(const glm::mat4& modelTransform) {
@@ -170,24 +208,34 @@ bool ProgramState::apply(const glm::mat4& modelTransform) {
     return applyWithMatrices(camera.view * modelTransform, camera.projection);
 }
 
+void ProgramState::refreshLocations(ShaderProgram& program) {
+    for (UniformEntry& entry : m_uniforms) entry.location = kUnresolved;
+    m_attributeLocations.clear();
+    m_locationsLinkSerial = program.getLinkSerial();
+}
+
 bool ProgramState::applyWithMatrices(const glm::mat4& modelView, const glm::mat4& projection, int firstTextureUnit) {
     ShaderProgram* program = m_program.get();
     if (!program || !program->use()) return false;
+    if (m_locationsLinkSerial != program->getLinkSerial()) refreshLocations(*program);
 
     // Standard transform uniforms, uploaded when the program declares them.
-    program->setUniformMat4(program->getUniformLocation("u_MVPMatrix"), glm::value_ptr(projection * modelView));
-    program->setUniformMat4(program->getUniformLocation("u_MVMatrix"), glm::value_ptr(modelView));
-    program->setUniformMat4(program->getUniformLocation("u_PMatrix"), glm::value_ptr(projection));
-    int normalLocation = program->getUniformLocation("u_NormalMatrix");
-    if (normalLocation >= 0) {
+    const ShaderProgram::StandardUniforms& standard = program->getStandardUniforms();
+    if (standard.modelViewProjection >= 0)
+        program->setUniformMat4(standard.modelViewProjection, glm::value_ptr(projection * modelView));
+    program->setUniformMat4(standard.modelView, glm::value_ptr(modelView));
+    program->setUniformMat4(standard.projection, glm::value_ptr(projection));
+    if (standard.normal >= 0) {
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(modelView)));
-        program->setUniformMat3(normalLocation, glm::value_ptr(normal));
+        program->setUniformMat3(standard.normal, glm::value_ptr(normal));
     }
 
     int unit = firstTextureUnit;
-    for (auto& entry : m_uniforms) {
-        int location = program->getUniformLocation(entry.first);
-        UniformValue& v = entry.second;
+    for (UniformEntry& entry : m_uniforms) {
+        if (entry.removed) continue;
+        if (entry.location == kUnresolved) entry.location = program->getUniformLocation(entry.name);
+        const int location = entry.location;
+        UniformValue& v = entry.value;
         if (location < 0 && v.kind != UniformValue::Kind::Callback) continue;
         switch (v.kind) {
         case UniformValue::Kind::Int: program->setUniformInt(location, v.intValue); break;
@@ -216,9 +264,15 @@ bool ProgramState::applyWithMatrices(const glm::mat4& modelView, const glm::mat4
     }
     glActiveTexture(GL_TEXTURE0);
 
+    if (m_attributeLocations.size() != m_attributes.size()) {
+        m_attributeLocations.clear();
+        for (const VertexAttribBinding& binding : m_attributes)
+            m_attributeLocations.push_back(program->getAttribLocation(binding.name));
+    }
     uint32_t enabled = 0;
-    for (const VertexAttribBinding& binding : m_attributes) {
-        int location = program->getAttribLocation(binding.name);
+    for (size_t i = 0; i < m_attributes.size(); ++i) {
+        const VertexAttribBinding& binding = m_attributes[i];
+        const int location = m_attributeLocations[i];
         if (location < 0 || location >= 32) continue;
         glEnableVertexAttribArray(GLuint(location));
         glVertexAttribPointer(GLuint(location), binding.size, binding.type, binding.normalized ? GL_TRUE : GL_FALSE,

@@ -45,6 +45,13 @@ struct VertexAttribBinding {
     size_t offset = 0;
 };
 
+/// A uniform of one program state found once by name, for setting it every frame without a
+/// lookup. Valid while the state lives and the uniform is not removed.
+struct UniformSlot {
+    uint32_t index = UINT32_MAX;
+    bool isValid() const { return index != UINT32_MAX; }
+};
+
 class ProgramState : public RefCounted {
 public:
     /// A new state of its own for the program (null program: null and a log line).
@@ -71,7 +78,16 @@ public:
     void setUniformTextureCube(const std::string& name, TextureCube* texture);
     /// The callback uploads the value itself each time the state is applied.
     void setUniformCallback(const std::string& name, UniformCallback callback);
+    /// Drops a uniform; slots found before stay valid and name nothing until it is set again.
     void removeUniform(const std::string& name);
+
+    // Uniform values by slot (per-frame values, no name lookup and no allocation once sized)
+    /// The slot of a uniform, made (with no value yet, so nothing is uploaded) when missing.
+    UniformSlot findUniformSlot(const std::string& name);
+    void setUniformVec3(UniformSlot slot, const glm::vec3& value);
+    void setUniformVec4(UniformSlot slot, const glm::vec4& value);
+    void setUniformVec3Array(UniformSlot slot, const glm::vec3* values, size_t count);
+    void setUniformTexture(UniformSlot slot, Texture2D* texture);
     /// The stored value, null when none (for inspection and tests).
     const UniformValue* getUniform(const std::string& name) const;
 
@@ -80,7 +96,10 @@ public:
                                 size_t offset);
     /// Binds every attribute of the mesh under its standard name, interleaved in the mesh's order.
     void setVertexAttribsFromMesh(const Mesh& mesh);
-    void clearVertexAttribs() { m_attributes.clear(); }
+    void clearVertexAttribs() {
+        m_attributes.clear();
+        m_attributeLocations.clear();
+    }
     const std::vector<VertexAttribBinding>& getVertexAttribs() const { return m_attributes; }
 
     // Applying (only while drawing, with the vertex buffer bound)
@@ -93,13 +112,28 @@ public:
     bool applyWithMatrices(const glm::mat4& modelView, const glm::mat4& projection, int firstTextureUnit = 0);
 
 private:
+    // A location not looked up yet (−1 is GL's "absent").
+    static constexpr int kUnresolved = -2;
+    struct UniformEntry {
+        std::string name;
+        UniformValue value;
+        bool removed = false;  // kept in place so slots stay valid; skipped when applied
+        int location = kUnresolved;
+    };
+
     explicit ProgramState(ShaderProgram* program) : m_program(program) {}
+    UniformEntry* findEntry(const std::string& name);
     UniformValue& slot(const std::string& name, UniformValue::Kind kind);
-    void setFloats(const std::string& name, UniformValue::Kind kind, const float* values, size_t n, int count);
+    UniformValue& slot(UniformSlot slot, UniformValue::Kind kind);
+    void setFloats(UniformValue& value, const float* values, size_t n, int count);
+    /// Looks the locations up again after the program was linked anew.
+    void refreshLocations(ShaderProgram& program);
 
     RefPtr<ShaderProgram> m_program;
-    std::vector<std::pair<std::string, UniformValue>> m_uniforms;
+    std::vector<UniformEntry> m_uniforms;
     std::vector<VertexAttribBinding> m_attributes;
+    std::vector<int> m_attributeLocations;  // per binding; emptied when the bindings change
+    uint32_t m_locationsLinkSerial = 0;     // the program's link the cached locations belong to
 };
 
 }  // namespace hop

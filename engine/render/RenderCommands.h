@@ -33,15 +33,45 @@ struct Quad {
 /// Runs a callback when the queue reaches it (inside the GL pass; nothing runs headless).
 class CustomCommand {
 public:
+    /// A callback that allocates nothing: a plain function with two pointers and a transform.
+    using DrawFunction = void (*)(void* target, void* argument, const glm::mat4& transform);
+
     void init(float globalZ) { m_globalZ = globalZ; }
     void setGlobalZ(float globalZ) { m_globalZ = globalZ; }
     float getGlobalZ() const { return m_globalZ; }
-    void setCallback(std::function<void()> callback) { m_callback = std::move(callback); }
+    /// Runs the callback (replacing any draw function). A capture larger than two pointers
+    /// allocates each time it is set: per-frame commands use setDrawFunction().
+    void setCallback(std::function<void()> callback) {
+        m_callback = std::move(callback);
+        m_draw = nullptr;
+    }
     const std::function<void()>& getCallback() const { return m_callback; }
+    /// Runs draw(target, argument, transform) (replacing any callback).
+    void setDrawFunction(DrawFunction draw, void* target, void* argument, const glm::mat4& transform) {
+        if (m_callback) m_callback = nullptr;
+        m_draw = draw;
+        m_target = target;
+        m_argument = argument;
+        m_transform = transform;
+    }
+    /// Whether running does anything.
+    bool hasCallback() const { return m_draw || m_callback; }
+    /// Runs the draw function or the callback.
+    void run() const {
+        if (m_draw) {
+            m_draw(m_target, m_argument, m_transform);
+        } else if (m_callback) {
+            m_callback();
+        }
+    }
 
 private:
     float m_globalZ = 0.0f;
     std::function<void()> m_callback;
+    DrawFunction m_draw = nullptr;
+    void* m_target = nullptr;
+    void* m_argument = nullptr;
+    glm::mat4 m_transform{1.0f};
 };
 
 /// Draws one mesh with a program state, a render state and a model (node-to-world) transform.

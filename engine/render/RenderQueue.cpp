@@ -1,16 +1,31 @@
 // One camera pass's commands, in global z-order and then submission order.
 #include "engine/render/RenderQueue.h"
 
+#include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
 
 #include <algorithm>
 
 namespace hop {
 
+FrustumPlanes makeFrustumPlanes(const glm::mat4& m) {
+    // Rows of the matrix (glm is column-major: m[column][row]).
+    auto row = [&](int r) { return glm::vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
+    const glm::vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    FrustumPlanes planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (glm::vec4& plane : planes) {
+        float length = glm::length(glm::vec3(plane));
+        if (length > 0.0f) plane /= length;
+    }
+    return planes;
+}
+
 void RenderQueue::beginPass(const glm::mat4& view, const glm::mat4& projection, uint16_t cameraFlag, Node* camera) {
     clear();
     m_view = view;
     m_projection = projection;
+    m_viewProjection = projection * view;
+    m_frustumPlanes = makeFrustumPlanes(m_viewProjection);
     m_cameraFlag = cameraFlag;
     m_camera = camera;
 }
@@ -66,8 +81,11 @@ void RenderQueue::clear() {
 
 const std::vector<RenderQueue::Entry>& RenderQueue::getSortedEntries() {
     if (!m_sorted) {
-        std::stable_sort(m_entries.begin(), m_entries.end(),
-                         [](const Entry& a, const Entry& b) { return a.globalZ < b.globalZ; });
+        // Submission order breaks ties, so an unstable sort gives the stable order, and without
+        // stable_sort's temporary buffer a frame's sorting allocates nothing.
+        std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+            return a.globalZ < b.globalZ || (a.globalZ == b.globalZ && a.order < b.order);
+        });
         m_sorted = true;
     }
     return m_entries;
@@ -75,11 +93,15 @@ const std::vector<RenderQueue::Entry>& RenderQueue::getSortedEntries() {
 
 void RenderQueue::visit(const Visitor& visitor) {
     const std::vector<Entry>& entries = getSortedEntries();
-    QuadBatch batch;
+    QuadBatch& batch = m_batch;
     auto flush = [&]() {
         if (batch.command && visitor.quads) visitor.quads(batch);
-        batch = QuadBatch();
+        batch.command = nullptr;
+        batch.runs.clear();
+        batch.runLengths.clear();
+        batch.quadCount = 0;
     };
+    flush();
     for (const Entry& entry : entries) {
         if (entry.type == CommandType::Quads) {
             const QueuedQuads& queued = m_quadCommands[entry.index];

@@ -5,6 +5,7 @@
 
 #include <glm/mat4x4.hpp>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -12,6 +13,20 @@
 namespace hop {
 
 class Node;
+
+/// Six clip planes (normal, d) of a view-projection, inside where dot(normal, p) + d >= 0, with
+/// unit normals: left, right, bottom, top, near, far.
+using FrustumPlanes = std::array<glm::vec4, 6>;
+FrustumPlanes makeFrustumPlanes(const glm::mat4& viewProjection);
+
+/// A light of the pass as models read it: resolved once per pass by the frame drawer, so a model
+/// matches its light mask against plain values.
+struct PassLight {
+    uint32_t flag = 1;
+    bool ambient = true;
+    glm::vec3 color{0.0f};          ///< 0..1 per channel, intensity applied
+    glm::vec3 viewDirection{0.0f};  ///< directional lights: unit direction in the pass's view space
+};
 
 class RenderQueue {
 public:
@@ -46,14 +61,24 @@ public:
     void beginPass(const glm::mat4& view, const glm::mat4& projection, uint16_t cameraFlag, Node* camera = nullptr);
     const glm::mat4& getViewMatrix() const { return m_view; }
     const glm::mat4& getProjectionMatrix() const { return m_projection; }
-    glm::mat4 getViewProjectionMatrix() const { return m_projection * m_view; }
+    const glm::mat4& getViewProjectionMatrix() const { return m_viewProjection; }
+    /// The planes of the pass's view-projection, made once per pass for every box tested in it.
+    const FrustumPlanes& getFrustumPlanes() const { return m_frustumPlanes; }
     uint16_t getCameraFlag() const { return m_cameraFlag; }
     /// The camera node of the pass (may be null), and its world position.
     Node* getCamera() const { return m_camera; }
     glm::vec3 getCameraPosition() const;
-    /// The light nodes of the scene being drawn (set by the frame drawer; models pick theirs).
-    void setLights(std::vector<Node*> lights) { m_lights = std::move(lights); }
+    /// The light nodes of the scene being drawn (set by the frame drawer; the storage is reused).
+    void setLights(const std::vector<Node*>& lights) { m_lights = lights; }
     const std::vector<Node*>& getLights() const { return m_lights; }
+    /// The pass's lights as models match them (set by the frame drawer; the storage is reused).
+    std::vector<PassLight>& getPassLights() { return m_passLights; }
+    const std::vector<PassLight>& getPassLights() const { return m_passLights; }
+    /// Forgets the lights of the pass.
+    void clearLights() {
+        m_lights.clear();
+        m_passLights.clear();
+    }
 
     // Submission
     void addCommand(const MeshCommand& command);
@@ -83,9 +108,13 @@ private:
 
     glm::mat4 m_view{1.0f};
     glm::mat4 m_projection{1.0f};
+    glm::mat4 m_viewProjection{1.0f};
+    FrustumPlanes m_frustumPlanes = makeFrustumPlanes(glm::mat4(1.0f));
     uint16_t m_cameraFlag = 1;
     Node* m_camera = nullptr;  // owned by the scene; valid for the pass
     std::vector<Node*> m_lights;  // owned by the scene; valid for the pass
+    std::vector<PassLight> m_passLights;
+    QuadBatch m_batch;  // reused by visit(), so batching allocates nothing once sized
 
     std::vector<Entry> m_entries;
     bool m_sorted = true;

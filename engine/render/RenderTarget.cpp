@@ -18,7 +18,7 @@ constexpr int kMaxSide = 4096;
 
 RenderTarget* RenderTarget::create(int width, int height) {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
-        log("RenderTarget: bad size %dx%d", width, height);
+        logWarning("RenderTarget: bad size %dx%d", width, height);
         return nullptr;
     }
     auto* target = new RenderTarget();
@@ -50,7 +50,7 @@ RenderTarget* RenderTarget::create(int width, int height) {
         target->m_depthBuffer = depth;
         target->m_framebuffer = framebuffer;
         if (status != GL_FRAMEBUFFER_COMPLETE) {
-            log("RenderTarget: the %dx%d framebuffer is incomplete (0x%x)", width, height, status);
+            logWarning("RenderTarget: the %dx%d framebuffer is incomplete (0x%x)", width, height, status);
             delete target;
             return nullptr;
         }

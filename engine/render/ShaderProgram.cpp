@@ -80,7 +80,7 @@ GLuint compileStage(GLenum stage, const std::string& source, const std::string& 
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        log("ShaderProgram: %s shader of [%s] does not compile: %s",
+        logWarning("ShaderProgram: %s shader of [%s] does not compile: %s",
             stage == GL_VERTEX_SHADER ? "vertex" : "fragment", name.c_str(), infoLog(shader, false).c_str());
         glDeleteShader(shader);
         return 0;
@@ -103,11 +103,11 @@ ShaderProgram* ShaderProgram::createWithSources(const std::string& vertexSource,
 ShaderProgram* ShaderProgram::createWithFiles(const std::string& vertexPath, const std::string& fragmentPath) {
     std::string vertex, fragment;
     if (!readText(vertexPath, vertex)) {
-        log("ShaderProgram: cannot read vertex shader [%s]", vertexPath.c_str());
+        logWarning("ShaderProgram: cannot read vertex shader [%s]", vertexPath.c_str());
         return nullptr;
     }
     if (!readText(fragmentPath, fragment)) {
-        log("ShaderProgram: cannot read fragment shader [%s]", fragmentPath.c_str());
+        logWarning("ShaderProgram: cannot read fragment shader [%s]", fragmentPath.c_str());
         return nullptr;
     }
     // Without GL nothing compiles them, so a damaged file would pass unnoticed: a rough look
@@ -135,6 +135,7 @@ bool ShaderProgram::link() {
     if (m_glName && m_glGeneration == generation) return true;
     if (m_failedGeneration == generation) return false;
     m_glName = 0;
+    m_standard = StandardUniforms();
     m_uniformLocations.clear();
     m_attribLocations.clear();
     GLuint vertex = compileStage(GL_VERTEX_SHADER, m_vertexSource, m_name);
@@ -156,13 +157,19 @@ bool ShaderProgram::link() {
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        log("ShaderProgram: [%s] does not link: %s", m_name.c_str(), infoLog(program, true).c_str());
+        logWarning("ShaderProgram: [%s] does not link: %s", m_name.c_str(), infoLog(program, true).c_str());
         glDeleteProgram(program);
         m_failedGeneration = generation;
         return false;
     }
     m_glName = program;
     m_glGeneration = generation;
+    ++m_linkSerial;
+    m_standard.modelViewProjection = glGetUniformLocation(program, "u_MVPMatrix");
+    m_standard.modelView = glGetUniformLocation(program, "u_MVMatrix");
+    m_standard.projection = glGetUniformLocation(program, "u_PMatrix");
+    m_standard.normal = glGetUniformLocation(program, "u_NormalMatrix");
+    m_standard.texture = glGetUniformLocation(program, "u_texture");
     return true;
 }
 

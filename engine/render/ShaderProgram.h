@@ -10,6 +10,15 @@ namespace hop {
 
 class ShaderProgram : public RefCounted {
 public:
+    /// Locations of the uniforms every draw may set, looked up once per link (−1 where absent).
+    struct StandardUniforms {
+        int modelViewProjection = -1;  ///< u_MVPMatrix
+        int modelView = -1;            ///< u_MVMatrix
+        int projection = -1;           ///< u_PMatrix
+        int normal = -1;               ///< u_NormalMatrix
+        int texture = -1;              ///< u_texture
+    };
+
     /// A program from two GLSL ES 1.00 sources; `name` is used in log lines. Never null.
     static ShaderProgram* createWithSources(const std::string& vertexSource, const std::string& fragmentSource,
                                             const std::string& name = {});
@@ -28,6 +37,11 @@ public:
     /// Links if needed and makes the program current; false when it cannot.
     bool use();
     uint32_t getGLName() const { return m_glName; }
+    /// Counts the successful links of this program: locations cached under one value are valid
+    /// until it changes.
+    uint32_t getLinkSerial() const { return m_linkSerial; }
+    /// The standard uniforms' locations of the current link (all −1 before one).
+    const StandardUniforms& getStandardUniforms() const { return m_standard; }
     /// The location of a uniform, −1 when the program has none by that name (cached).
     int getUniformLocation(const std::string& name);
     /// The location of an attribute, −1 when absent (cached). Standard names sit at their fixed locations.
@@ -49,6 +63,8 @@ private:
     uint32_t m_glName = 0;
     uint32_t m_glGeneration = 0;
     uint32_t m_failedGeneration = 0;
+    uint32_t m_linkSerial = 0;
+    StandardUniforms m_standard;
     std::unordered_map<std::string, int> m_uniformLocations;
     std::unordered_map<std::string, int> m_attribLocations;
 };

@@ -22,7 +22,7 @@ Texture2D* Texture2D::createWithFile(const std::string& path) {
 
 Texture2D* Texture2D::createWithImage(const Image& image, bool premultiply) {
     if (image.isEmpty()) {
-        log("Texture2D: cannot make a texture from an empty image");
+        logWarning("Texture2D: cannot make a texture from an empty image");
         return nullptr;
     }
     auto* texture = new Texture2D();
@@ -56,7 +56,7 @@ Texture2D::~Texture2D() {
 
 void Texture2D::setRepeat(bool repeat) {
     if (repeat && (!isPowerOfTwo(m_width) || !isPowerOfTwo(m_height))) {
-        log("Texture2D: [%s] is %dx%d, not a power of two: it cannot repeat in GLES 2, clamping",
+        logWarning("Texture2D: [%s] is %dx%d, not a power of two: it cannot repeat in GLES 2, clamping",
             m_path.c_str(), m_width, m_height);
         repeat = false;
     }

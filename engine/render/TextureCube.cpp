@@ -14,7 +14,7 @@ TextureCube* TextureCube::createWithFiles(const std::array<std::string, 6>& path
     std::array<Image, 6> faces;
     for (size_t i = 0; i < 6; ++i) {
         if (!faces[i].initWithFile(paths[i])) {
-            log("TextureCube: face %zu [%s] cannot be read", i, paths[i].c_str());
+            logWarning("TextureCube: face %zu [%s] cannot be read", i, paths[i].c_str());
             return nullptr;
         }
     }
@@ -24,7 +24,7 @@ TextureCube* TextureCube::createWithFiles(const std::array<std::string, 6>& path
 TextureCube* TextureCube::createWithFile(const std::string& path) {
     Image face;
     if (!face.initWithFile(path)) {
-        log("TextureCube: [%s] cannot be read", path.c_str());
+        logWarning("TextureCube: [%s] cannot be read", path.c_str());
         return nullptr;
     }
     std::array<Image, 6> faces;
@@ -36,7 +36,7 @@ TextureCube* TextureCube::createWithImages(std::array<Image, 6> faces) {
     int side = 0;
     for (const Image& face : faces) {
         if (face.isEmpty()) {
-            log("TextureCube: a face is empty");
+            logWarning("TextureCube: a face is empty");
             return nullptr;
         }
         side = std::max({side, face.getWidth(), face.getHeight()});

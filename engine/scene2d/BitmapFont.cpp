@@ -76,7 +76,7 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std
             int id = toInt(pairs, "id", -1);
             auto file = pairs.find("file");
             if (id < 0 || id >= kMaxPages || file == pairs.end() || file->second.empty()) {
-                log("BitmapFont: [%s] line %d: bad page", source.c_str(), lineNumber);
+                logWarning("BitmapFont: [%s] line %d: bad page", source.c_str(), lineNumber);
                 return nullptr;
             }
             if (font->m_pages.size() <= static_cast<size_t>(id)) font->m_pages.resize(static_cast<size_t>(id) + 1);
@@ -85,7 +85,7 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std
             declaredGlyphs = toInt(readPairs(line, tagEnd), "count", -1);
         } else if (tag == "char") {
             if (font->m_glyphs.size() >= kMaxGlyphs) {
-                log("BitmapFont: [%s] has more than %zu glyphs", source.c_str(), kMaxGlyphs);
+                logWarning("BitmapFont: [%s] has more than %zu glyphs", source.c_str(), kMaxGlyphs);
                 return nullptr;
             }
             auto pairs = readPairs(line, tagEnd);
@@ -101,7 +101,7 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std
             glyph.page = toInt(pairs, "page");
             if (id < 0 || glyph.x < 0 || glyph.y < 0 || glyph.width < 0 || glyph.height < 0 || glyph.page < 0 ||
                 glyph.page >= kMaxPages) {
-                log("BitmapFont: [%s] line %d: bad glyph", source.c_str(), lineNumber);
+                logWarning("BitmapFont: [%s] line %d: bad glyph", source.c_str(), lineNumber);
                 return nullptr;
             }
             glyph.id = static_cast<uint32_t>(id);
@@ -117,7 +117,7 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std
         }
     }
     if (!sawCommon || font->m_pages.empty() || font->m_glyphs.empty()) {
-        log("BitmapFont: [%s] is not a BMFont text file (no common line, page or glyph)", source.c_str());
+        logWarning("BitmapFont: [%s] is not a BMFont text file (no common line, page or glyph)", source.c_str());
         return nullptr;
     }
     // A file cut short still reads: say so, since the glyphs it lost draw as nothing.
@@ -128,7 +128,7 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std
     for (const auto& glyph : font->m_glyphs) {
         if (static_cast<size_t>(glyph.second.page) >= font->m_pages.size() ||
             font->m_pages[static_cast<size_t>(glyph.second.page)].empty()) {
-            log("BitmapFont: [%s] glyph %u is on a page that is not declared", source.c_str(), glyph.first);
+            logWarning("BitmapFont: [%s] glyph %u is on a page that is not declared", source.c_str(), glyph.first);
             return nullptr;
         }
     }
@@ -141,7 +141,7 @@ std::shared_ptr<BitmapFont> BitmapFont::load(const std::string& path) {
     if (found != cache.end()) return found->second;
     std::string text, reason;
     if (!readWholeFile(path, text, reason)) {
-        log("BitmapFont: cannot read [%s] (%s)", path.c_str(), reason.c_str());
+        logWarning("BitmapFont: cannot read [%s] (%s)", path.c_str(), reason.c_str());
         return nullptr;
     }
     size_t slash = path.find_last_of('/');

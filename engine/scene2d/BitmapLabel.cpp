@@ -31,7 +31,7 @@ bool BitmapLabel::initWithFont(const std::string& fontFile, const std::string& t
     for (const std::string& page : m_font->getPages()) {
         Texture2D* texture = page.empty() ? nullptr : TextureCache::getInstance().addImage(page);
         if (!texture) {
-            log("BitmapLabel: font [%s] lacks its page [%s]", path.c_str(), page.c_str());
+            logWarning("BitmapLabel: font [%s] lacks its page [%s]", path.c_str(), page.c_str());
             return false;
         }
         m_pages.emplace_back(texture);

@@ -42,7 +42,7 @@ bool inflateBounded(const std::string& in, bool gzip, std::string& out) {
 Texture2D* decodeEmbeddedTexture(const std::string& base64Text, const std::string& context) {
     std::string bytes;
     if (!decodeBase64(base64Text, bytes) || bytes.empty()) {
-        log("EmbeddedTexture: [%s] picture data is not base64", context.c_str());
+        logWarning("EmbeddedTexture: [%s] picture data is not base64", context.c_str());
         return nullptr;
     }
     const auto b0 = static_cast<unsigned char>(bytes[0]);
@@ -52,7 +52,7 @@ Texture2D* decodeEmbeddedTexture(const std::string& base64Text, const std::strin
     if (gzip || zlib) {
         std::string inflated;
         if (!inflateBounded(bytes, gzip, inflated)) {
-            log("EmbeddedTexture: [%s] picture data does not inflate (broken or over %zu bytes)", context.c_str(),
+            logWarning("EmbeddedTexture: [%s] picture data does not inflate (broken or over %zu bytes)", context.c_str(),
                 kMaxEmbeddedImageBytes);
             return nullptr;
         }

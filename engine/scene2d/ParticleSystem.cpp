@@ -61,7 +61,7 @@ ParticleSystem* ParticleSystem::create(const std::string& file) {
     if (path.empty()) return nullptr;  // FileUtils logged the name
     Value values = FileUtils::getInstance().readPropertyList(path);
     if (values.getType() != Value::Type::Map) {
-        log("ParticleSystem: [%s] is not a particle property list", path.c_str());
+        logWarning("ParticleSystem: [%s] is not a particle property list", path.c_str());
         return nullptr;
     }
     size_t slash = path.find_last_of('/');
@@ -123,7 +123,7 @@ bool ParticleSystem::initWithValues(const ValueMap& v, const std::string& direct
         texture = decodeEmbeddedTexture(embedded->second.asString(), "ParticleSystem textureImageData");
     }
     if (!texture) {
-        log("ParticleSystem: no texture [%s]; drawing dots", name.c_str());
+        logWarning("ParticleSystem: no texture [%s]; drawing dots", name.c_str());
         texture = dotTexture();
     }
     m_texture = texture;

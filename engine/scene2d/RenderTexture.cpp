@@ -51,7 +51,7 @@ std::string RenderTexture::saveToFile(const std::string& fileName) const {
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     if (extension != ".png" && extension != ".jpg") {
-        log("RenderTexture: [%s] can only be saved as JPG or PNG", fileName.c_str());
+        logWarning("RenderTexture: [%s] can only be saved as JPG or PNG", fileName.c_str());
         return std::string();
     }
     std::string path = FileUtils::isAbsolutePath(fileName) ? fileName : FileUtils::getInstance().getWritablePath() + fileName;

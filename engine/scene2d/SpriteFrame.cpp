@@ -11,7 +11,7 @@ SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rect) {
 
 SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rect, bool rotated, Vec2 offset, Size originalSize) {
     if (!texture) {
-        log("SpriteFrame: no texture");
+        logWarning("SpriteFrame: no texture");
         return nullptr;
     }
     auto* frame = new SpriteFrame();

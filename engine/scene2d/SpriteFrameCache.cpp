@@ -71,13 +71,13 @@ std::string SpriteFrameCache::sheetKey(const std::string& sheetFile) const {
 bool SpriteFrameCache::loadSheet(const std::string& sheetFile, const std::string& textureFile) {
     std::string path = FileUtils::getInstance().fullPathForName(sheetFile);
     if (path.empty()) {
-        log("SpriteFrameCache: cannot find sheet [%s]", sheetFile.c_str());
+        logWarning("SpriteFrameCache: cannot find sheet [%s]", sheetFile.c_str());
         return false;
     }
     if (m_sheets.count(path)) return true;
     Value sheet = readPropertyListFile(path);
     if (sheet.getType() != Value::Type::Map) {
-        log("SpriteFrameCache: [%s] is not a sprite sheet", path.c_str());
+        logWarning("SpriteFrameCache: [%s] is not a sprite sheet", path.c_str());
         return false;
     }
     std::string texturePath;
@@ -104,7 +104,7 @@ bool SpriteFrameCache::loadSheet(const std::string& sheetFile, const std::string
     }
     Texture2D* texture = texturePath.empty() ? nullptr : TextureCache::getInstance().addImage(texturePath);
     if (!texture) {
-        log("SpriteFrameCache: no texture for sheet [%s] ([%s])", path.c_str(),
+        logWarning("SpriteFrameCache: no texture for sheet [%s] ([%s])", path.c_str(),
             textureFile.empty() ? texturePath.c_str() : textureFile.c_str());
         return false;
     }
@@ -116,7 +116,7 @@ bool SpriteFrameCache::loadSheetData(const Value& sheet, Texture2D* texture, con
     const ValueMap& root = sheet.asValueMap();
     auto framesEntry = root.find("frames");
     if (framesEntry == root.end() || framesEntry->second.getType() != Value::Type::Map) {
-        log("SpriteFrameCache: [%s] has no frames", name.c_str());
+        logWarning("SpriteFrameCache: [%s] has no frames", name.c_str());
         return false;
     }
     std::vector<std::string>& names = m_sheets[name];
@@ -125,7 +125,7 @@ bool SpriteFrameCache::loadSheetData(const Value& sheet, Texture2D* texture, con
     for (const auto& entry : framesEntry->second.asValueMap()) {
         const std::string& frameName = entry.first;
         if (entry.second.getType() != Value::Type::Map) {
-            log("SpriteFrameCache: [%s] frame [%s] is not a dictionary", name.c_str(), frameName.c_str());
+            logWarning("SpriteFrameCache: [%s] frame [%s] is not a dictionary", name.c_str(), frameName.c_str());
             continue;
         }
         const ValueMap& fields = entry.second.asValueMap();
@@ -135,7 +135,7 @@ bool SpriteFrameCache::loadSheetData(const Value& sheet, Texture2D* texture, con
         };
         Rect rect;
         if (!parseSheetRect(text("frame"), rect) || rect.size.width <= 0 || rect.size.height <= 0) {
-            log("SpriteFrameCache: [%s] frame [%s] has a bad rectangle", name.c_str(), frameName.c_str());
+            logWarning("SpriteFrameCache: [%s] frame [%s] has a bad rectangle", name.c_str(), frameName.c_str());
             continue;
         }
         auto rotatedEntry = fields.find("rotated");
@@ -145,18 +145,18 @@ bool SpriteFrameCache::loadSheetData(const Value& sheet, Texture2D* texture, con
         float extentH = rotated ? rect.size.width : rect.size.height;
         if (rect.origin.x < 0 || rect.origin.y < 0 || rect.origin.x + extentW > texWidth ||
             rect.origin.y + extentH > texHeight) {
-            log("SpriteFrameCache: [%s] frame [%s] lies outside its %gx%g texture", name.c_str(), frameName.c_str(),
+            logWarning("SpriteFrameCache: [%s] frame [%s] lies outside its %gx%g texture", name.c_str(), frameName.c_str(),
                 texWidth, texHeight);
             continue;
         }
         Vec2 offset(0.0f, 0.0f);
         if (!text("offset").empty() && !parseSheetPair(text("offset"), offset.x, offset.y)) {
-            log("SpriteFrameCache: [%s] frame [%s] has a bad offset", name.c_str(), frameName.c_str());
+            logWarning("SpriteFrameCache: [%s] frame [%s] has a bad offset", name.c_str(), frameName.c_str());
             offset = Vec2(0.0f, 0.0f);
         }
         Size original = rect.size;
         if (!text("sourceSize").empty() && !parseSheetPair(text("sourceSize"), original.width, original.height)) {
-            log("SpriteFrameCache: [%s] frame [%s] has a bad source size", name.c_str(), frameName.c_str());
+            logWarning("SpriteFrameCache: [%s] frame [%s] has a bad source size", name.c_str(), frameName.c_str());
             original = rect.size;
         }
         if (original.width < rect.size.width || original.height < rect.size.height) original = rect.size;

@@ -105,7 +105,7 @@ int loadFont(const std::string& file) {
     int face = faces >= 3 ? 2 : 0;
     int offset = stbtt_GetFontOffsetForIndex(font->bytes.data(), face);
     if (offset < 0 || !stbtt_InitFont(&font->info, font->bytes.data(), offset)) {
-        log("TextLabel: [%s] is not a TrueType font", path.c_str());
+        logWarning("TextLabel: [%s] is not a TrueType font", path.c_str());
         return -1;
     }
     fonts.push_back(std::move(font));
@@ -150,7 +150,7 @@ bool TextLabel::initWithFonts(const std::string& text, const std::vector<std::st
         if (index >= 0) m_fonts.push_back(index);
     }
     if (m_fonts.empty()) {
-        log("TextLabel: none of the %zu font files can be read", fontFiles.size());
+        logWarning("TextLabel: none of the %zu font files can be read", fontFiles.size());
         return false;
     }
     m_programState = ProgramState::getShared(ProgramCache::getInstance().getProgram(builtinProgram::Sprite));

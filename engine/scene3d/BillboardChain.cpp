@@ -28,7 +28,7 @@ Color4F clampColour(const Vec4& c) {
 BillboardChain* BillboardChain::create(const std::string& name, const std::string& textureFile, int maxElements,
                                        int numberOfChains, bool useTextureCoords, bool useVertexColours) {
     if (maxElements < 2 || numberOfChains < 1 || maxElements > kMaxElements || numberOfChains > kMaxChains) {
-        log("BillboardChain: [%s] needs 2..%d elements and 1..%d chains (asked %d, %d)", name.c_str(), kMaxElements,
+        logWarning("BillboardChain: [%s] needs 2..%d elements and 1..%d chains (asked %d, %d)", name.c_str(), kMaxElements,
             kMaxChains, maxElements, numberOfChains);
         return nullptr;
     }
@@ -38,12 +38,13 @@ BillboardChain* BillboardChain::create(const std::string& name, const std::strin
     chain->m_useTextureCoords = useTextureCoords;
     chain->m_useVertexColours = useVertexColours;
     chain->m_chains.resize(size_t(numberOfChains));
+    chain->reserveStorage();
     Texture2D* texture = nullptr;
     if (!textureFile.empty() && FileUtils::getInstance().isFileExist(textureFile)) {
         texture = TextureCache::getInstance().addImage(textureFile);
     }
     if (!texture) {
-        log("BillboardChain: [%s] no texture [%s]; drawing white", name.c_str(), textureFile.c_str());
+        logWarning("BillboardChain: [%s] no texture [%s]; drawing white", name.c_str(), textureFile.c_str());
         texture = TextureCache::getInstance().getWhiteTexture();
     }
     chain->m_texture = RefPtr<Texture2D>(texture);
@@ -57,23 +58,35 @@ BillboardChain* BillboardChain::create(const std::string& name, const std::strin
 
 bool BillboardChain::validChain(int chain, const char* what) const {
     if (chain >= 0 && chain < int(m_chains.size())) return true;
-    log("BillboardChain: [%s] %s of chain %d, which does not exist", m_name.c_str(), what, chain);
+    logWarning("BillboardChain: [%s] %s of chain %d, which does not exist", m_name.c_str(), what, chain);
     return false;
 }
 
 void BillboardChain::setNumberOfChains(int count) {
     count = std::clamp(count, 1, kMaxChains);
     m_chains.resize(size_t(count));
+    reserveStorage();
+}
+
+void BillboardChain::reserveStorage() {
+    // The most a frame can draw (each chain's elements plus its moving head), sized whenever the
+    // limits change: rendering a trail then never allocates.
+    const size_t elements = size_t(m_maxElements) + 1;
+    const size_t mostQuads = m_chains.size() * (elements - 1);
+    m_quads.reserve(mostQuads);
+    m_localQuads.reserve(mostQuads);
+    m_edges.reserve(elements);
 }
 
 void BillboardChain::setMaxChainElements(int count) {
     m_maxElements = std::clamp(count, 2, kMaxElements);
     for (Chain& c : m_chains) trim(c);
+    reserveStorage();
 }
 
 void BillboardChain::setTrailLength(float length) {
     if (!(length > 0.0f) || !std::isfinite(length)) {
-        log("BillboardChain: [%s] trail length must be above 0 (asked %g)", m_name.c_str(), double(length));
+        logWarning("BillboardChain: [%s] trail length must be above 0 (asked %g)", m_name.c_str(), double(length));
         return;
     }
     m_trailLength = length;
@@ -117,7 +130,7 @@ bool BillboardChain::addNode(Node* node) {
             return true;
         }
     }
-    log("BillboardChain: [%s] every chain follows a node already", m_name.c_str());
+    logWarning("BillboardChain: [%s] every chain follows a node already", m_name.c_str());
     return false;
 }
 
@@ -218,12 +231,8 @@ void BillboardChain::render(RenderQueue& queue, const Mat4& transform, const Ble
     for (const Chain& c : m_chains) {
         const auto& el = c.elements;
         if (el.size() < 2) continue;
-        struct Edge {
-            Vec3 plus, minus;
-            glm::u8vec4 colour;
-            float u;
-        };
-        std::vector<Edge> edges(el.size());
+        std::vector<Edge>& edges = m_edges;  // reused: a ribbon drawn every frame allocates nothing
+        edges.resize(el.size());
         float along = 0.0f;
         Vec3 lastSide(0.0f, 1.0f, 0.0f);
         for (size_t i = 0; i < el.size(); ++i) {

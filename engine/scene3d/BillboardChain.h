@@ -120,6 +120,14 @@ private:
     RenderState m_state;
     std::vector<Quad> m_quads;       // world space, for reading back
     std::vector<Quad> m_localQuads;  // in the space of the last render's transform
+    // Both sides of the ribbon at each element, worked out by render().
+    struct Edge {
+        Vec3 plus, minus;
+        glm::u8vec4 colour;
+        float u;
+    };
+    std::vector<Edge> m_edges;
+    void reserveStorage();
     QuadCommand m_command;
 };
 

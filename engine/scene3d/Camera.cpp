@@ -46,7 +46,7 @@ Camera* Camera::createPerspective(float fieldOfView, float aspectRatio, float ne
     camera->m_farPlane = farPlane;
     if (aspectRatio <= 0.0f || nearPlane <= 0.0f || farPlane <= nearPlane || fieldOfView <= 0.0f ||
         fieldOfView >= 180.0f) {
-        log("Camera: bad perspective (fov %g, aspect %g, near %g, far %g); using 60, 1, 1, 1000", fieldOfView,
+        logWarning("Camera: bad perspective (fov %g, aspect %g, near %g, far %g); using 60, 1, 1, 1000", fieldOfView,
             aspectRatio, nearPlane, farPlane);
         camera->m_fieldOfView = 60.0f;
         camera->m_aspectRatio = 1.0f;
@@ -89,8 +89,14 @@ void Camera::lookAt(const Vec3& target, const Vec3& up) {
 
 Mat4 Camera::getViewMatrix() const { return glm::inverse(getNodeToWorldTransform()); }
 
-bool Camera::isVisibleInFrustum(const AABB& worldBox) const {
-    return Frustum(getViewProjectionMatrix()).containsBox(worldBox);
+const Frustum& Camera::getFrustum() const {
+    const Mat4 world = getNodeToWorldTransform();
+    if (world != m_frustumWorld || m_projection != m_frustumProjection) {
+        m_frustumWorld = world;
+        m_frustumProjection = m_projection;
+        m_frustum = Frustum(m_projection * glm::inverse(world));
+    }
+    return m_frustum;
 }
 
 Vec3 Camera::unproject(const Vec3& screenPoint, const Size& viewSize) const {

@@ -3,6 +3,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/scene3d/AABB.h"
+#include "engine/scene3d/Frustum.h"
 #include "engine/scene3d/Ray.h"
 
 namespace hop {
@@ -41,7 +42,10 @@ public:
 
     // Visibility and picking
     /// Whether a world box lies at least partly inside the view frustum; never for the empty box.
-    bool isVisibleInFrustum(const AABB& worldBox) const;
+    bool isVisibleInFrustum(const AABB& worldBox) const { return getFrustum().containsBox(worldBox); }
+    /// The view frustum, made again only when the camera's world transform or projection changed
+    /// since it was last made (a frame that tests every cell against it makes it once).
+    const Frustum& getFrustum() const;
     /// A screen point (x, y in a view of `viewSize`, origin bottom left; z depth 0 near .. 1 far)
     /// in world space.
     Vec3 unproject(const Vec3& screenPoint, const Size& viewSize) const;
@@ -68,6 +72,9 @@ private:
     float m_nearPlane = 1.0f;
     float m_farPlane = 1000.0f;
     Mat4 m_projection{1.0f};
+    mutable Frustum m_frustum{Mat4(1.0f)};
+    mutable Mat4 m_frustumWorld{0.0f};       // the world transform m_frustum was made for
+    mutable Mat4 m_frustumProjection{0.0f};  // and the projection
     uint16_t m_cameraFlag = 1;
     int m_depth = 0;
     Scene* m_registeredScene = nullptr;  // the scene this camera is registered in; cleared on exit

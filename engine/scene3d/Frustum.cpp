@@ -3,17 +3,6 @@
 
 namespace hop {
 
-Frustum::Frustum(const Mat4& m) {
-    // Rows of the matrix (glm is column-major: m[column][row]).
-    auto row = [&](int r) { return Vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
-    Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-    m_planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-    for (Vec4& plane : m_planes) {
-        float length = glm::length(Vec3(plane));
-        if (length > 0.0f) plane /= length;
-    }
-}
-
 bool Frustum::containsBox(const AABB& box) const {
     if (box.isEmpty()) return false;
     for (const Vec4& plane : m_planes) {

@@ -9,6 +9,8 @@
 #include "engine/scene3d/Frustum.h"
 #include "engine/scene3d/Light.h"
 
+#include <array>
+
 namespace hop {
 
 Model* Model::create(const std::string& modelPath) {
@@ -30,7 +32,7 @@ Model* Model::create(const std::string& modelPath, const std::string& texturePat
 bool Model::initWithFile(const std::string& modelPath) {
     ModelData* data = ModelCache::getInstance().getModelData(modelPath);
     if (!data) {
-        log("Model: cannot create a model from [%s]", modelPath.c_str());
+        logWarning("Model: cannot create a model from [%s]", modelPath.c_str());
         return false;
     }
     ShaderProgram* program = ProgramCache::getInstance().getProgram(builtinProgram::Model);
@@ -40,10 +42,12 @@ bool Model::initWithFile(const std::string& modelPath) {
     m_textures = data->getTextures();
     m_localBounds = data->getBoundingBox();
     m_ownStates.clear();
+    m_ownUniforms.clear();
     for (size_t i = 0; i < m_meshes.size(); ++i) {
         ProgramState* state = ProgramState::create(program);
         state->setVertexAttribsFromMesh(*m_meshes[i]);
         m_ownStates.emplace_back(state);
+        m_ownUniforms.push_back(FrameUniforms::find(*state));
     }
     return true;
 }
@@ -55,12 +59,41 @@ ProgramState* Model::getProgramState(size_t index) const {
     return index < m_ownStates.size() ? m_ownStates[index].get() : nullptr;
 }
 
-void Model::setProgramState(ProgramState* programState) { m_customState = RefPtr<ProgramState>(programState); }
+void Model::setProgramState(ProgramState* programState) {
+    m_customState = RefPtr<ProgramState>(programState);
+    if (programState) m_customUniforms = FrameUniforms::find(*programState);
+}
+
+Model::FrameUniforms Model::FrameUniforms::find(ProgramState& state) {
+    FrameUniforms slots;
+    slots.color = state.findUniformSlot("u_color");
+    slots.texture = state.findUniformSlot("u_texture");
+    slots.ambient = state.findUniformSlot("u_ambientColor");
+    slots.lightDirections = state.findUniformSlot("u_dirLightDirection");
+    slots.lightColors = state.findUniformSlot("u_dirLightColor");
+    // Sized now, so the values set on every draw overwrite storage and never allocate there.
+    const std::array<Vec3, kMaxDirectionalLights> none{};
+    state.setUniformVec4(slots.color, Vec4(1.0f));
+    state.setUniformVec3(slots.ambient, Vec3(1.0f));
+    state.setUniformVec3Array(slots.lightDirections, none.data(), none.size());
+    state.setUniformVec3Array(slots.lightColors, none.data(), none.size());
+    return slots;
+}
+
+const Model::FrameUniforms& Model::frameUniformsOf(ProgramState& state, size_t meshIndex) const {
+    if (&state == m_customState.get()) return m_customUniforms;
+    if (meshIndex < m_ownStates.size() && &state == m_ownStates[meshIndex].get()) return m_ownUniforms[meshIndex];
+    if (&state != m_otherState) {
+        m_otherUniforms = FrameUniforms::find(state);
+        m_otherState = &state;
+    }
+    return m_otherUniforms;
+}
 
 bool Model::setTexture(const std::string& path) {
     Texture2D* texture = TextureCache::getInstance().addImage(path);
     if (!texture) {
-        log("Model: cannot set texture [%s] on [%s]", path.c_str(), m_modelPath.c_str());
+        logWarning("Model: cannot set texture [%s] on [%s]", path.c_str(), m_modelPath.c_str());
         return false;
     }
     setTexture(texture);
@@ -85,42 +118,43 @@ Rect Model::getBoundingBox() const {
 }
 
 void Model::prepareProgramState(ProgramState& state, size_t meshIndex, const RenderQueue& queue) const {
+    const FrameUniforms& slots = frameUniformsOf(state, meshIndex);
     const Color3B& color = getDisplayedColor();
-    state.setUniformVec4("u_color", Vec4(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f,
-                                         getDisplayedOpacity() / 255.0f));
+    state.setUniformVec4(slots.color, Vec4(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f,
+                                           getDisplayedOpacity() / 255.0f));
     Texture2D* texture = getTexture(meshIndex);
-    state.setUniformTexture("u_texture", texture ? texture : TextureCache::getInstance().getWhiteTexture());
+    state.setUniformTexture(slots.texture, texture ? texture : TextureCache::getInstance().getWhiteTexture());
 
     // Lights whose flag matches the light mask; a model no light reaches is drawn unlit.
     Vec3 ambient(0.0f);
-    std::vector<Vec3> directions(kMaxDirectionalLights, Vec3(0.0f, 0.0f, -1.0f));
-    std::vector<Vec3> colors(kMaxDirectionalLights, Vec3(0.0f));
-    int directional = 0;
+    std::array<Vec3, kMaxDirectionalLights> directions;
+    std::array<Vec3, kMaxDirectionalLights> colors;
+    directions.fill(Vec3(0.0f, 0.0f, -1.0f));
+    colors.fill(Vec3(0.0f));
+    size_t directional = 0;
     bool lit = false;
-    glm::mat3 view(queue.getViewMatrix());
-    for (Node* node : queue.getLights()) {
-        auto* light = dynamic_cast<BaseLight*>(node);
-        if (!light || !light->lights(getLightMask())) continue;
+    const uint32_t mask = getLightMask();
+    for (const PassLight& light : queue.getPassLights()) {
+        if (!(light.flag & mask)) continue;
         lit = true;
-        if (light->getLightType() == BaseLight::LightType::Ambient) {
-            ambient += light->getLightColor();
-        } else if (directional < kMaxDirectionalLights) {
-            auto* sun = static_cast<DirectionalLight*>(light);
-            directions[size_t(directional)] = glm::normalize(view * sun->getDirectionInWorld());
-            colors[size_t(directional)] = light->getLightColor();
+        if (light.ambient) {
+            ambient += light.color;
+        } else if (directional < directions.size()) {
+            directions[directional] = light.viewDirection;
+            colors[directional] = light.color;
             ++directional;
         }
     }
     if (!lit) ambient = Vec3(1.0f);
-    state.setUniformVec3("u_ambientColor", ambient);
-    state.setUniformVec3Array("u_dirLightDirection", directions);
-    state.setUniformVec3Array("u_dirLightColor", colors);
+    state.setUniformVec3(slots.ambient, ambient);
+    state.setUniformVec3Array(slots.lightDirections, directions.data(), directions.size());
+    state.setUniformVec3Array(slots.lightColors, colors.data(), colors.size());
 }
 
 void Model::draw(RenderQueue& queue, const Mat4& transform, uint32_t /*flags*/) {
     uint8_t opacity = getDisplayedOpacity();
     if (opacity == 0) return;
-    if (m_frustumCulling && !Frustum(queue.getViewProjectionMatrix()).containsBox(m_localBounds.transformed(transform)))
+    if (m_frustumCulling && !Frustum(queue.getFrustumPlanes()).containsBox(m_localBounds.transformed(transform)))
         return;
     bool translucent = opacity < 255;
     RenderState state;

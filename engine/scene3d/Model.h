@@ -73,12 +73,23 @@ protected:
     void prepareProgramState(ProgramState& state, size_t meshIndex, const RenderQueue& queue) const;
 
 private:
+    /// The uniforms the model sets every frame, found once per program state.
+    struct FrameUniforms {
+        UniformSlot color, texture, ambient, lightDirections, lightColors;
+        static FrameUniforms find(ProgramState& state);
+    };
+    const FrameUniforms& frameUniformsOf(ProgramState& state, size_t meshIndex) const;
+
     std::string m_modelPath;
     RefPtr<ModelData> m_data;
     std::vector<RefPtr<Mesh>> m_meshes;
     std::vector<RefPtr<Texture2D>> m_textures;
     std::vector<RefPtr<ProgramState>> m_ownStates;
+    std::vector<FrameUniforms> m_ownUniforms;  // one per own state
     RefPtr<ProgramState> m_customState;
+    FrameUniforms m_customUniforms;
+    mutable FrameUniforms m_otherUniforms;  // a state handed in by a derived class
+    mutable const ProgramState* m_otherState = nullptr;
     AABB m_localBounds;
     bool m_forceDepthWrite = false;
     bool m_frustumCulling = true;

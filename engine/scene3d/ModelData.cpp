@@ -147,14 +147,14 @@ public:
 
     bool addNode(int index, const Mat4& parent, int depth) {
         if (index < 0 || size_t(index) >= m_model.nodes.size() || depth > 64) {
-            log("ModelData: [%s] has a bad node reference", m_path.c_str());
+            logWarning("ModelData: [%s] has a bad node reference", m_path.c_str());
             return false;
         }
         const tinygltf::Node& node = m_model.nodes[size_t(index)];
         Mat4 world = parent * localTransform(node);
         if (node.mesh >= 0) {
             if (size_t(node.mesh) >= m_model.meshes.size()) {
-                log("ModelData: [%s] node %d names a missing mesh", m_path.c_str(), index);
+                logWarning("ModelData: [%s] node %d names a missing mesh", m_path.c_str(), index);
                 return false;
             }
             const tinygltf::Mesh& mesh = m_model.meshes[size_t(node.mesh)];
@@ -172,7 +172,7 @@ public:
 private:
     bool addPrimitive(const std::string& name, const tinygltf::Primitive& primitive, const Mat4& world) {
         if (primitive.mode != TINYGLTF_MODE_TRIANGLES && primitive.mode != -1) {
-            log("ModelData: [%s] mesh [%s] is not made of triangles; skipped", m_path.c_str(), name.c_str());
+            logWarning("ModelData: [%s] mesh [%s] is not made of triangles; skipped", m_path.c_str(), name.c_str());
             return true;
         }
         auto attribute = [&](const char* key) {
@@ -181,19 +181,19 @@ private:
         };
         std::vector<float> positions, normals, texCoords, colors;
         if (!readFloats(m_model, attribute("POSITION"), 3, 0.0f, positions)) {
-            log("ModelData: [%s] mesh [%s] has no readable POSITION", m_path.c_str(), name.c_str());
+            logWarning("ModelData: [%s] mesh [%s] has no readable POSITION", m_path.c_str(), name.c_str());
             return false;
         }
         size_t count = positions.size() / 3;
         if (count > kMaxVertices) {
-            log("ModelData: [%s] mesh [%s] has too many vertices", m_path.c_str(), name.c_str());
+            logWarning("ModelData: [%s] mesh [%s] has too many vertices", m_path.c_str(), name.c_str());
             return false;
         }
         auto optional = [&](const char* key, int components, float fill, std::vector<float>& out) {
             int index = attribute(key);
             if (index < 0) return true;
             if (!readFloats(m_model, index, components, fill, out) || out.size() != count * size_t(components)) {
-                log("ModelData: [%s] mesh [%s] has a broken %s", m_path.c_str(), name.c_str(), key);
+                logWarning("ModelData: [%s] mesh [%s] has a broken %s", m_path.c_str(), name.c_str(), key);
                 return false;
             }
             return true;
@@ -220,7 +220,7 @@ private:
         std::vector<uint32_t> indices;
         if (primitive.indices >= 0) {
             if (!readIndices(m_model, primitive.indices, indices)) {
-                log("ModelData: [%s] mesh [%s] has broken indices", m_path.c_str(), name.c_str());
+                logWarning("ModelData: [%s] mesh [%s] has broken indices", m_path.c_str(), name.c_str());
                 return false;
             }
         } else {
@@ -250,7 +250,7 @@ private:
         }
         Mesh* mesh = Mesh::create(std::move(vertices), std::move(layout), std::move(indices), primitiveType::Triangles, name);
         if (!mesh) {
-            log("ModelData: [%s] mesh [%s] cannot be built", m_path.c_str(), name.c_str());
+            logWarning("ModelData: [%s] mesh [%s] cannot be built", m_path.c_str(), name.c_str());
             return false;
         }
         meshes.emplace_back(mesh);
@@ -266,7 +266,7 @@ private:
         Image pixels;
         if (image.bits != 8 || !pixels.initWithPixels(image.width, image.height, image.component, image.image.data()) ||
             image.image.size() < size_t(image.width) * size_t(image.height) * size_t(image.component)) {
-            log("ModelData: [%s] image %d is not usable 8-bit pixels", m_path.c_str(), source);
+            logWarning("ModelData: [%s] image %d is not usable 8-bit pixels", m_path.c_str(), source);
             return {};
         }
         return RefPtr<Texture2D>(Texture2D::createWithImage(pixels, true));
@@ -369,17 +369,17 @@ ModelData* ModelData::loadFile(const std::string& path) {
     const bool text = endsWith(path, ".gltf");
     std::string bytes, reason;
     if (!readWholeFile(path, bytes, reason, kMaxModelFileBytes)) {
-        log("ModelData: cannot load [%s]: %s", path.c_str(), reason.c_str());
+        logWarning("ModelData: cannot load [%s]: %s", path.c_str(), reason.c_str());
         return nullptr;
     }
     if (!text && binaryChunkOverruns(bytes)) {
-        log("ModelData: cannot load [%s]: its binary chunk runs past the end of the file", path.c_str());
+        logWarning("ModelData: cannot load [%s]: its binary chunk runs past the end of the file", path.c_str());
         return nullptr;
     }
     const char* json = nullptr;
     size_t jsonSize = 0;
     if (findGltfJson(bytes, !text, json, jsonSize, reason) && !checkJsonDepth(json, jsonSize, kMaxGltfJsonDepth, reason)) {
-        log("ModelData: cannot load [%s]: %s", path.c_str(), reason.c_str());
+        logWarning("ModelData: cannot load [%s]: %s", path.c_str(), reason.c_str());
         return nullptr;
     }
     std::error_code ec;
@@ -405,11 +405,11 @@ ModelData* ModelData::loadFile(const std::string& path) {
     }
     if (!place.refusal.empty()) {
         // A uri that points out of the folder is refused even where tinygltf would go on without it.
-        log("ModelData: cannot load [%s]: %s", path.c_str(), place.refusal.c_str());
+        logWarning("ModelData: cannot load [%s]: %s", path.c_str(), place.refusal.c_str());
         return nullptr;
     }
     if (!ok) {
-        log("ModelData: cannot load [%s]: %s", path.c_str(), error.empty() ? "not a glTF file" : error.c_str());
+        logWarning("ModelData: cannot load [%s]: %s", path.c_str(), error.empty() ? "not a glTF file" : error.c_str());
         return nullptr;
     }
     Builder builder(model, path);
@@ -424,7 +424,7 @@ ModelData* ModelData::loadFile(const std::string& path) {
     for (int root : roots)
         if (!builder.addNode(root, Mat4(1.0f), 0)) return nullptr;
     if (builder.meshes.empty()) {
-        log("ModelData: [%s] holds no triangle mesh", path.c_str());
+        logWarning("ModelData: [%s] holds no triangle mesh", path.c_str());
         return nullptr;
     }
     auto* data = new ModelData();

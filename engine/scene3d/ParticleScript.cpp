@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <unordered_map>
 
 namespace hop {
 
@@ -231,22 +232,48 @@ bool parseParticleScript(const std::string& text, ParticleScript& out, std::stri
 bool loadParticleScript(const std::string& file, ParticleScript& out, std::string* fullPath) {
     FileUtils& files = FileUtils::getInstance();
     if (!files.isFileExist(file)) {
-        log("ParticleScript: cannot read [%s]: no such file", file.c_str());
+        logWarning("ParticleScript: cannot read [%s]: no such file", file.c_str());
         return false;
     }
     std::string path = files.fullPathForName(file);
     std::string text;
     if (!files.readText(path, text)) {
-        log("ParticleScript: cannot read [%s]: unreadable file", file.c_str());
+        logWarning("ParticleScript: cannot read [%s]: unreadable file", file.c_str());
         return false;
     }
     std::string error;
     if (!parseParticleScript(text, out, error)) {
-        log("ParticleScript: cannot read [%s]: %s", file.c_str(), error.c_str());
+        logWarning("ParticleScript: cannot read [%s]: %s", file.c_str(), error.c_str());
         return false;
     }
     if (fullPath) *fullPath = path;
     return true;
 }
+
+namespace {
+std::unordered_map<std::string, ParticleScript>& scriptCache() {
+    static std::unordered_map<std::string, ParticleScript> cache;
+    return cache;
+}
+}  // namespace
+
+const ParticleScript* getCachedParticleScript(const std::string& file, std::string* fullPath) {
+    FileUtils& files = FileUtils::getInstance();
+    const std::string path = files.isFileExist(file) ? files.fullPathForName(file) : std::string();
+    if (!path.empty()) {
+        auto it = scriptCache().find(path);
+        if (it != scriptCache().end()) {
+            if (fullPath) *fullPath = path;
+            return &it->second;
+        }
+    }
+    ParticleScript script;
+    std::string loadedFrom;
+    if (!loadParticleScript(file, script, &loadedFrom)) return nullptr;
+    if (fullPath) *fullPath = loadedFrom;
+    return &scriptCache().insert_or_assign(loadedFrom, std::move(script)).first->second;
+}
+
+void clearParticleScriptCache() { scriptCache().clear(); }
 
 }  // namespace hop

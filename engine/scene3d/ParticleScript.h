@@ -66,4 +66,12 @@ bool parseParticleScript(const std::string& text, ParticleScript& out, std::stri
 /// "ParticleScript: cannot read [file]: reason", when it cannot.
 bool loadParticleScript(const std::string& file, ParticleScript& out, std::string* fullPath = nullptr);
 
+/// The script of a file, read and parsed on first use and kept under its full path (so a game
+/// that starts an explosion per smash parses the file once); null with loadParticleScript's log
+/// line when it cannot be read, and nothing is kept then (a file that appears later is read).
+/// `fullPath` receives the path it came from.
+const ParticleScript* getCachedParticleScript(const std::string& file, std::string* fullPath = nullptr);
+/// Forgets every kept script (a changed file is read again on next use).
+void clearParticleScriptCache();
+
 }  // namespace hop

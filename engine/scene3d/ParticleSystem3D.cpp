@@ -45,10 +45,10 @@ std::string directoryOf(const std::string& path) {
 }  // namespace
 
 ParticleSystem3D* ParticleSystem3D::create(const std::string& scriptFile) {
-    ParticleScript script;
     std::string path;
-    if (!loadParticleScript(scriptFile, script, &path)) return nullptr;
-    return createWithScript(script, directoryOf(path));
+    const ParticleScript* script = getCachedParticleScript(scriptFile, &path);
+    if (!script) return nullptr;
+    return createWithScript(*script, directoryOf(path));
 }
 
 ParticleSystem3D* ParticleSystem3D::createWithScript(const ParticleScript& script, const std::string& directory) {
@@ -76,7 +76,7 @@ bool ParticleSystem3D::initWithScript(const ParticleScript& script, const std::s
             }
         }
         if (!texture) {
-            if (!name.empty()) log("ParticleSystem3D: no texture [%s]; drawing glows", name.c_str());
+            if (!name.empty()) logWarning("ParticleSystem3D: no texture [%s]; drawing glows", name.c_str());
             texture = glowTexture();
         }
         e.texture = RefPtr<Texture2D>(texture);

@@ -32,7 +32,7 @@ SkyBox* SkyBox::create(const std::string& px, const std::string& nx, const std::
         {resolveResourcePath(px), resolveResourcePath(nx), resolveResourcePath(py), resolveResourcePath(ny),
          resolveResourcePath(pz), resolveResourcePath(nz)});
     if (!texture) {
-        log("SkyBox: cannot create the sky from [%s] ...", px.c_str());
+        logWarning("SkyBox: cannot create the sky from [%s] ...", px.c_str());
         return nullptr;
     }
     return createWithTexture(texture);
@@ -41,7 +41,7 @@ SkyBox* SkyBox::create(const std::string& px, const std::string& nx, const std::
 SkyBox* SkyBox::create(const std::string& allFaces) {
     TextureCube* texture = TextureCube::createWithFile(resolveResourcePath(allFaces));
     if (!texture) {
-        log("SkyBox: cannot create the sky from [%s]", allFaces.c_str());
+        logWarning("SkyBox: cannot create the sky from [%s]", allFaces.c_str());
         return nullptr;
     }
     return createWithTexture(texture);
@@ -59,7 +59,7 @@ SkyBox* SkyBox::createWithTexture(TextureCube* texture) {
 
 bool SkyBox::initWithTexture(TextureCube* texture) {
     if (!texture) {
-        log("SkyBox: no cube texture given");
+        logWarning("SkyBox: no cube texture given");
         return false;
     }
     m_cube = RefPtr<Mesh>(makeUnitCube());

@@ -196,12 +196,12 @@ SpriteFrame* Widget::findPicture(const std::string& name, TextureSource source) 
     if (name.empty()) return nullptr;
     if (source == TextureSource::SpriteFrame) {
         SpriteFrame* frame = SpriteFrameCache::getInstance().findFrame(name);
-        if (!frame) log("Widget: no sprite frame [%s]", name.c_str());
+        if (!frame) logWarning("Widget: no sprite frame [%s]", name.c_str());
         return frame;
     }
     Texture2D* texture = TextureCache::getInstance().addImage(name);
     if (!texture) {
-        log("Widget: cannot load picture [%s]", name.c_str());
+        logWarning("Widget: cannot load picture [%s]", name.c_str());
         return nullptr;
     }
     return SpriteFrame::create(texture, Rect(0.0f, 0.0f, float(texture->getWidth()), float(texture->getHeight())));

@@ -27,7 +27,15 @@ hop::KeyValueStore& store() { return hop::KeyValueStore::getInstance(); }
 
 }  // namespace
 
-GameApplication::GameApplication() = default;
+GameApplication::GameApplication() : hop::Application(identity()) {}
+
+hop::ApplicationIdentity GameApplication::identity() {
+    hop::ApplicationIdentity who;
+    who.name = "hopstone";
+    who.title = "Hopstone";
+    who.launchCommand = "./run";  // what a player types in the checkout
+    return who;
+}
 
 // A run refused before its store was opened (a bad --data-dir, a folder in use) must not open one
 // now, under the default folder, just to flush it.
@@ -95,7 +103,6 @@ bool GameApplication::onLaunch() {
     if (!getDisplayView()) hop::log("GameApplication: no display view");
     hop::FileUtils::getInstance().setSearchPaths(
         {"Particle3D", "maps", "lang", "fonts", "music", "sounds", "shaders", "particles", "textures", "models"});
-    prepareUserData();
     hop::Director* director = hop::Director::getInstance();
     director->setAnimationInterval(1.0f / 60.0f);
 
@@ -112,7 +119,7 @@ bool GameApplication::onLaunch() {
         scene = LogoScene::createScene();
     }
     if (!scene) {
-        hop::log("GameApplication: cannot create the first scene");
+        hop::logWarning("GameApplication: cannot create the first scene");
         return false;
     }
     director->runWithScene(scene);
@@ -125,6 +132,9 @@ bool GameApplication::onLaunch() {
     }
     return true;
 }
+
+// The platform writes the --set values after this, so they win over the defaults and the reset.
+void GameApplication::onPrepareUserData() { prepareUserData(); }
 
 void GameApplication::onEnterBackground() {
     hop::Director* director = hop::Director::getInstance();

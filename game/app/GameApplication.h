@@ -15,13 +15,18 @@ public:
     static constexpr const char* kDefaultUUID = "yavdxlehhakvvbmwvty";
 
     GameApplication();
+    /// The game's name, window title and launch command, which the engine uses for its data
+    /// folder, its log file and its hints.
+    static hop::ApplicationIdentity identity();
     /// Flushes the store to disk.
     ~GameApplication() override;
 
     /// 8 bits of red, green, blue and alpha, 24 of depth, 8 of stencil.
     hop::GraphicsAttributes getGraphicsAttributes() const override;
-    /// Search paths, user data defaults, the first-launch reset, then the logo scene (or the scene
-    /// --scene NAME names); true.
+    /// The user data steps of the launch (prepareUserData), run before the --set values are written.
+    void onPrepareUserData() override;
+    /// Search paths, then the logo scene (or the scene --scene NAME names); true. The user data
+    /// steps ran just before, in onPrepareUserData.
     bool onLaunch() override;
     /// Stops the frame loop; in a run sends "GAME_PAUSE"; pauses all audio.
     void onEnterBackground() override;

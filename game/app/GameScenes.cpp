@@ -1,7 +1,6 @@
 // The one place that knows every mode: each scene the game can make, by name.
 #include "app/GameScenes.h"
 
-#include "app/HomeScene.h"
 #include "app/LogoScene.h"
 #include "core/SceneRegistry.h"
 #include "maze/GameController.h"
@@ -12,7 +11,6 @@
 void registerGameScenes() {
     SceneRegistry& registry = SceneRegistry::getInstance();
     registry.registerScene("logo", &LogoScene::createScene);
-    registry.registerScene("home", &HomeScene::createScene);
     registry.registerScene("maze", &GameScene::createStartScene);
     registry.registerScene("menu", &MenuScene::createScene);
     registry.registerScene("runner", &MainScene::createScene);

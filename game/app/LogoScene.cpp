@@ -46,7 +46,7 @@ bool LogoScene::init() {
             {hop::EaseSineOut::create(hop::FadeIn::create(1.0f)), hop::CallFunction::create([this] { precache(); })}));
     } else {
         // The launch goes on without its picture: the preload and the menu do not need it.
-        hop::log("LogoScene: cannot load [logo.png]; the launch goes on without it");
+        hop::logWarning("LogoScene: cannot load [logo.png]; the launch goes on without it");
         runAction(hop::Sequence::create({hop::Delay::create(1.0f), hop::CallFunction::create([this] { precache(); })}));
     }
 
@@ -69,14 +69,14 @@ void LogoScene::precache() {
 void LogoScene::loadSharedData(const std::function<void()>& betweenCataloguesAndSheet) {
     // Made and let go again: the model cache keeps their meshes for the scenes that follow.
     for (const char* name : kPreloadModels) {
-        if (!hop::Model::create(name)) hop::log("LogoScene: cannot preload [%s]", name);
+        if (!hop::Model::create(name)) hop::logWarning("LogoScene: cannot preload [%s]", name);
     }
     if (!PatternsManager::getInstance()->init("patterns.plist")) hop::log("no patterns file!");
     if (!LevelsManager::getInstance()->init("levels.plist")) hop::log("no levels file!");
     if (!RoleManager::getInstance()->init()) hop::log("role init error!");
     if (betweenCataloguesAndSheet) betweenCataloguesAndSheet();
     if (!hop::SpriteFrameCache::getInstance().loadSheet("common_ui.plist", "common_ui.png"))
-        hop::log("LogoScene: cannot load [common_ui.plist]");
+        hop::logWarning("LogoScene: cannot load [common_ui.plist]");
 }
 
 void LogoScene::endcache() {

@@ -59,7 +59,7 @@ bool readRole(const rapidjson::Value& element, std::string* id, hop::ValueMap* r
         if (it == element.MemberEnd() || !(it->value.*m.is)()) {
             auto idIt = element.FindMember("RoleId");
             const char* shown = (idIt != element.MemberEnd() && idIt->value.IsString()) ? idIt->value.GetString() : "?";
-            if (!quiet) hop::log("RoleManager: skipping role [%s]: member %s missing or of the wrong type", shown, m.name);
+            if (!quiet) hop::logWarning("RoleManager: skipping role [%s]: member %s missing or of the wrong type", shown, m.name);
             return false;
         }
     }
@@ -242,7 +242,7 @@ void RoleManager::updateRoleLock(const std::string& storedText, const RoleMap& r
 void RoleManager::updateRoleLock(const std::string& roleId, bool lock) {
     auto it = m_roleMap.find(roleId);
     if (it == m_roleMap.end()) {
-        hop::log("RoleManager: updateRoleLock of unknown role [%s]", roleId.c_str());
+        hop::logWarning("RoleManager: updateRoleLock of unknown role [%s]", roleId.c_str());
         return;
     }
     bool current = it->second["RoleLock"].asBool();
@@ -257,7 +257,7 @@ void RoleManager::updateRoleLock(const std::string& roleId, bool lock) {
 const hop::ValueMap* RoleManager::findRole(const std::string& roleId, const char* lookup) {
     auto it = m_roleMap.find(roleId);
     if (it == m_roleMap.end()) {
-        hop::log("RoleManager: %s of unknown role [%s]", lookup, roleId.c_str());
+        hop::logWarning("RoleManager: %s of unknown role [%s]", lookup, roleId.c_str());
         return nullptr;
     }
     return &it->second;

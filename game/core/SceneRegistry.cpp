@@ -64,6 +64,5 @@ hop::Scene* SceneRegistry::createLevelScene(const std::string& name, int level) 
 }
 
 hop::Scene* SceneRegistry::createNextAfterLogo() const {
-    if (hop::Scene* scene = createScene(m_nextAfterLogo)) return scene;
-    return m_nextAfterLogo == "home" ? nullptr : createScene("home");
+    return createScene(m_nextAfterLogo);
 }

@@ -36,15 +36,15 @@ public:
     /// that fails.
     hop::Scene* createLevelScene(const std::string& name, int level) const;
 
-    /// The scene after the logo; "home" unless a mode sets its own.
+    /// The scene after the logo (the application names it).
     void setNextAfterLogo(const std::string& name) { m_nextAfterLogo = name; }
     const std::string& getNextAfterLogo() const { return m_nextAfterLogo; }
-    /// The scene after the logo, falling back to the home scene when that name cannot be made.
+    /// The scene after the logo; null (logged) when it cannot be made.
     hop::Scene* createNextAfterLogo() const;
 
 private:
     SceneRegistry() = default;
     std::map<std::string, Factory> m_factories;
     std::map<std::string, LevelFactory> m_levelFactories;
-    std::string m_nextAfterLogo = "home";
+    std::string m_nextAfterLogo;
 };

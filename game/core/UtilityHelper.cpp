@@ -8,6 +8,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
 #include "engine/data/DeviceLanguage.h"
+#include "engine/platform/Application.h"
+#include "engine/scene2d/TextLabel.h"
 #include "engine/data/FileUtils.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/scene2d/RenderTexture.h"
@@ -28,6 +30,14 @@ int spread() { return hop::randomInt(40, 50); }
 int s_screenshotTarget = 0;
 
 }  // namespace
+
+hop::Node* UtilityHelper::createKeysHint(const std::string& english, const std::string& chinese, float fontSize,
+                                        float width) {
+    hop::Application* app = hop::Application::getInstance();
+    if (!app || !app->hasKeyboard()) return nullptr;
+    const bool zh = hop::getDeviceLanguage() == hop::Language::Chinese;
+    return hop::TextLabel::create(zh ? chinese : english, fontSize, width);
+}
 
 std::string UtilityHelper::getLocalString(const char* key) {
     const char* table = hop::getDeviceLanguage() == hop::Language::Chinese ? "chinese.plist" : "english.plist";
@@ -177,7 +187,7 @@ hop::Model* UtilityHelper::replaceFakeShadow(hop::Node*& shadow, hop::Node* laye
     releaseFakeShadow(shadow);
     hop::Model* model = hop::Model::create("fakeshadow.c3b");
     if (!model) {
-        hop::log("create fake shadow failed!");
+        hop::logWarning("create fake shadow failed!");
         return nullptr;
     }
     shadow = model;

@@ -19,6 +19,10 @@ public:
     /// The localised picture (or, for "FONT_NUMBER", font file) for a key in the device language;
     /// empty for a key the table lacks. The table is read afresh on every call.
     static std::string getLocalString(const char* key);
+    /// A line naming the keys, in the device language (English or Chinese), wrapped at `width`;
+    /// null where the player has no keyboard or no font can be read.
+    static hop::Node* createKeysHint(const std::string& english, const std::string& chinese, float fontSize,
+                                     float width);
 
     /// The picking ray through a point of the window (design units, origin bottom-left): from the
     /// near plane towards the depth-0 plane of the camera's view-projection. Without a camera the

@@ -17,7 +17,7 @@ bool BaseEffect3D::initGLProgramState(const std::string& vertexFile, const std::
         std::string vertexPath = files.fullPathForName(vertexFile);
         std::string fragmentPath = files.fullPathForName(fragmentFile);
         if (vertexPath.empty() || fragmentPath.empty()) {
-            hop::log("BaseEffect3D: cannot find the shaders [%s] [%s] for [%s]", vertexFile.c_str(),
+            hop::logWarning("BaseEffect3D: cannot find the shaders [%s] [%s] for [%s]", vertexFile.c_str(),
                      fragmentFile.c_str(), m_programName.c_str());
             return false;
         }

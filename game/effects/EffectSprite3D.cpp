@@ -60,7 +60,7 @@ void EffectSprite3D::eraseEffect(BaseEffect3D* effect) {
     auto it = std::find_if(m_effects.begin(), m_effects.end(),
                            [effect](const EffectEntry& entry) { return entry.effect == effect; });
     if (it == m_effects.end()) {
-        hop::log("%s : %s", "eraseEffect", "Cannot find the effect in EffectSprite3D");
+        hop::logWarning("%s : %s", "eraseEffect", "Cannot find the effect in EffectSprite3D");
         return;
     }
     it->effect->release();
@@ -75,9 +75,12 @@ BaseEffect3D* EffectSprite3D::getEffect(int index) const {
 
 void EffectSprite3D::submit(hop::RenderQueue& queue, EffectEntry& entry, const hop::Mat4& transform) {
     // The command does not hold the effect: this sprite's reference keeps it alive for the frame.
-    BaseEffect3D* effect = entry.effect;
-    entry.command.setCallback([this, effect, transform]() { effect->drawWithSprite3D(this, transform); });
+    entry.command.setDrawFunction(&EffectSprite3D::drawEffect, this, entry.effect, transform);
     queue.addCommand(entry.command);
+}
+
+void EffectSprite3D::drawEffect(void* sprite, void* effect, const hop::Mat4& transform) {
+    static_cast<BaseEffect3D*>(effect)->drawWithSprite3D(static_cast<EffectSprite3D*>(sprite), transform);
 }
 
 void EffectSprite3D::draw(hop::RenderQueue& queue, const hop::Mat4& transform, uint32_t flags) {
@@ -90,7 +93,7 @@ void EffectSprite3D::draw(hop::RenderQueue& queue, const hop::Mat4& transform, u
     } else {
         BaseEffect3D* effect = m_defaultEffect;
         m_defaultCommand.init(getGlobalZOrder());
-        m_defaultCommand.setCallback([this, effect, transform]() { effect->drawWithSprite3D(this, transform); });
+        m_defaultCommand.setDrawFunction(&EffectSprite3D::drawEffect, this, effect, transform);
         queue.addCommand(m_defaultCommand);
         if (effect->isUseSpriteSelfDraw()) hop::Model::draw(queue, transform, flags);
     }

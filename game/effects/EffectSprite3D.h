@@ -52,6 +52,8 @@ private:
     };
 
     void submit(hop::RenderQueue& queue, EffectEntry& entry, const hop::Mat4& transform);
+    /// The commands' draw function: the effect draws the sprite (no capture, so no allocation).
+    static void drawEffect(void* sprite, void* effect, const hop::Mat4& transform);
 
     std::vector<EffectEntry> m_effects;  // sorted by ascending order
     BaseEffect3D* m_defaultEffect = nullptr;  // one reference held

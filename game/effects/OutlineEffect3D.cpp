@@ -36,6 +36,7 @@ bool OutlineEffect3D::init() {
     if (!initGLProgramState("outLine.vert", "outLine.frag")) return false;
     m_programState->setUniformVec3("u_outlineColor", m_outlineColor);
     m_programState->setUniformFloat("u_outlineWidth", m_outlineWidth);
+    m_colorSlot = m_programState->findUniformSlot("u_color");
     m_attributesDirty = true;
     return true;
 }
@@ -75,8 +76,8 @@ void OutlineEffect3D::drawWithSprite3D(EffectSprite3D* sprite, const hop::Mat4& 
     state.depthWrite = opacity == 255;
     state.blendFunc = hop::BlendFunc::AlphaStraight;
     const hop::Color3B& color = sprite->getDisplayedColor();
-    m_programState->setUniformVec4("u_color", hop::Vec4(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f,
-                                                        opacity / 255.0f));
+    m_programState->setUniformVec4(m_colorSlot, hop::Vec4(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f,
+                                                          opacity / 255.0f));
     // The device binds the buffers, applies the state with the transform and draws; it forgets
     // the GL state after every custom command, so the next draw sets its own culling and depth.
     device->drawMesh(*mesh, *m_programState, transform, state);

@@ -30,4 +30,5 @@ protected:
 private:
     hop::Vec3 m_outlineColor{1.0f, 1.0f, 1.0f};
     float m_outlineWidth = 1.0f;
+    hop::UniformSlot m_colorSlot;  // u_color of the shared state, set per outlined model
 };

@@ -7,7 +7,7 @@
 Arrow* Arrow::create(ArrowType type) {
     Arrow* arrow = hop::createAutoreleased(new Arrow(), [](Arrow* a) { return a->init() && a->initWithFile("arrow.c3b"); });
     if (!arrow) {
-        hop::log("Arrow: cannot load [arrow.c3b]");
+        hop::logWarning("Arrow: cannot load [arrow.c3b]");
         return nullptr;
     }
     arrow->setTexture("arrow.png");

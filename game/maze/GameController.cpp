@@ -73,7 +73,7 @@ bool GameController::init(hop::Node* sceneLayer, int difficulty, MAZE_MODE mode)
 
     hop::ParticleSystem* stars = hop::ParticleSystem::create("starfield.plist");
     if (!stars) {
-        hop::log("Load explosion particle system failed! file: starfield.plist");
+        hop::logWarning("Load explosion particle system failed! file: starfield.plist");
         return false;
     }
     stars->setStartSize(5.0f);

@@ -50,7 +50,7 @@ void GameScene::onEnter() {
     scheduleUpdate();
     hop::SpriteFrameCache::getInstance().loadSheet("ground_ui.plist", "ground_ui.png");
     m_musicId = GameSound::play("loop.wav");
-    if (!GameController::getInstance()->init(this, m_difficulty, m_mazeMode)) hop::log("GameController init failed!");
+    if (!GameController::getInstance()->init(this, m_difficulty, m_mazeMode)) hop::logWarning("GameController init failed!");
 }
 
 void GameScene::onExit() {

@@ -7,6 +7,7 @@
 #include "core/UtilityHelper.h"
 #include "maze/GameController.h"
 #include "maze/GroundGiveUpPopUpUI.h"
+#include "maze/GroundLayer.h"
 #include "maze/GroundLosePopUpUI.h"
 #include "maze/GroundRecordPopUpUI.h"
 #include "maze/GroundWinPopUpUI.h"
@@ -124,8 +125,16 @@ bool GroundGameUI::init() {
     m_tipsShowing = controller->getDifficultLevel() <= 1;
     m_rulesOverlay->setVisible(m_tipsShowing);
 
+    if (hop::Node* keys = UtilityHelper::createKeysHint(
+            "Keys: the arrows or W A S D pick the start cell and Enter starts on it; then they slide  ·  Esc back",
+            "按键：方向键或 W A S D 选起点，回车开始；之后它们滑动 · Esc 返回", 30.0f * s, 0.9f * W)) {
+        keys->setPosition(hop::Vec2(0.5f * W, 0.08f * H));
+        m_rulesOverlay->addChild(keys);
+    }
     HudInput::dismissOnTouch(m_rulesOverlay, &m_tipsShowing);
-    HudInput::listenForKeys(this, [this](hop::KeyCode code, hop::Event* event) { onKeyReleased(code, event); });
+    HudInput::listenForKeys(
+        this, [this](hop::KeyCode code, hop::Event* event) { onKeyReleased(code, event); },
+        [this](hop::KeyCode code, hop::Event* event) { onKeyPressed(code, event); });
     return true;
 }
 
@@ -230,6 +239,23 @@ void GroundGameUI::onKeyReleased(hop::KeyCode code, hop::Event*) {
     if (ui->getPopUpUI(BasePopUpUI::POPUP_SHOP)) return;
     if (ui->getPopUpUI(BasePopUpUI::POPUP_GROUND_GIVEUP)) return;
     openGiveUp();
+}
+
+void GroundGameUI::onKeyPressed(hop::KeyCode code, hop::Event*) {
+    if (code == hop::KeyCode::Back || code == hop::KeyCode::Other) return;
+    UIManager* ui = UIManager::getInstance();
+    const auto& popups = ui->getPopUpStack();
+    if (!popups.empty()) {
+        if (code == hop::KeyCode::Enter) popups.back()->pressMainButton();
+        return;
+    }
+    if (m_tipsShowing) {
+        ui->playBtnSound();
+        m_tipsShowing = false;
+        m_rulesOverlay->setVisible(false);
+        return;
+    }
+    if (GroundLayer* board = GameController::getInstance()->getGroundLayer()) board->onMoveKey(code);
 }
 
 // ---- Registration ---------------------------------------------------------------------------------

@@ -32,6 +32,9 @@ public:
     void onChangeMazeLevel();
     /// The back key, on release: opens the give-up popup unless the shop or that popup is open.
     void onKeyReleased(hop::KeyCode code, hop::Event* event);
+    /// The move keys, on press, where a touch would reach the board: not under a popup; while the
+    /// rules show, a key hides them as a touch does.
+    void onKeyPressed(hop::KeyCode code, hop::Event* event);
     // Callbacks with no effect
     void onLosePopupEnd() {}
     void onShowAdaDelayTime() {}

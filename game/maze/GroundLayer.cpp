@@ -73,11 +73,11 @@ bool GroundLayer::init(int level) {
     hop::TileMap map;
     const std::string mapPath = hop::FileUtils::getInstance().fullPathForName(mapName);
     if (mapName.empty() || mapPath.empty() || !map.loadFile(mapPath)) {
-        hop::log("GroundLayer: level %d has no readable map [%s]", level, mapName.c_str());
+        hop::logWarning("GroundLayer: level %d has no readable map [%s]", level, mapName.c_str());
         return false;
     }
     if (map.getObjectGroups().empty()) {
-        hop::log("GroundLayer: the map [%s] has no object group", mapName.c_str());
+        hop::logWarning("GroundLayer: the map [%s] has no object group", mapName.c_str());
         return false;
     }
     buildBoard(map, mapName);
@@ -283,7 +283,7 @@ void GroundLayer::setCurrentCellTypeOK() {
     if (m_player) return;
     Player* player = Player::create(RoleManager::getInstance()->getDefaultRoleModel(), this);
     if (!player) {
-        hop::log("GroundLayer: no player: the model of the character in use cannot be loaded");
+        hop::logWarning("GroundLayer: no player: the model of the character in use cannot be loaded");
         return;
     }
     m_player = player;
@@ -388,6 +388,10 @@ bool GroundLayer::seleckStartRolePlace(int index) {
         return false;
     }
     StepManager::getInstance()->setStep(index, StepManager::STEP_START);
+    if (m_startHighlight >= 0 && m_startHighlight < static_cast<int>(m_cells.size()) && m_cells[m_startHighlight]) {
+        m_cells[m_startHighlight]->setColor(hop::Color3B(255, 255, 255));  // a tap chose while keys pointed
+    }
+    m_startHighlight = -1;
     m_currentCell = cell;
     GameSound::play("stoneflip.wav");
     cell->runAction(hop::Sequence::create({hop::RotateTo::create(0.5f, hop::Vec3(180.0f, 0.0f, 0.0f)),
@@ -417,6 +421,53 @@ void GroundLayer::onTouchesBegan(const std::vector<hop::Touch*>& touches, hop::E
         ray.intersects(m_pArrowRight->getWorldBoundingBox()) && m_pArrowRight->getType() == Arrow::ARROW_RIGHT;
     const bool up = ray.intersects(m_pArrowUp->getWorldBoundingBox()) && m_pArrowUp->getType() == Arrow::ARROW_UP;
     checkSildeHandle(down, left, right, up);
+}
+
+void GroundLayer::moveStartHighlight(int step) {
+    const hop::Color3B plain(255, 255, 255);
+    const int count = static_cast<int>(m_cells.size());
+    auto isFloor = [this](int i) { return m_cells[i] && m_cells[i]->getType() == GroundCell::CELL_FLOOR; };
+    if (step == 0) {
+        // Enter: start on the highlighted cell, as a tap on it would.
+        if (m_startHighlight < 0 || m_startHighlight >= count || !isFloor(m_startHighlight)) return;
+        m_cells[m_startHighlight]->setColor(plain);
+        const int index = m_startHighlight;
+        m_startHighlight = -1;
+        seleckStartRolePlace(index);
+        return;
+    }
+    int next = m_startHighlight;
+    for (int tries = 0; tries < count; ++tries) {
+        // The first key press lands on the first (or last) floor cell.
+        next = next < 0 ? (step > 0 ? 0 : count - 1) : (next + step + count) % count;
+        if (isFloor(next)) break;
+    }
+    if (next < 0 || next >= count || !isFloor(next)) return;
+    if (m_startHighlight >= 0 && m_startHighlight < count && m_cells[m_startHighlight]) {
+        m_cells[m_startHighlight]->setColor(plain);
+    }
+    m_startHighlight = next;
+    m_cells[next]->setColor(hop::Color3B(255, 214, 90));
+    hop::log("GroundLayer: start cell %d highlighted", next);
+}
+
+bool GroundLayer::onMoveKey(hop::KeyCode code) {
+    using hop::KeyCode;
+    const bool left = code == KeyCode::Left || code == KeyCode::A;
+    const bool right = code == KeyCode::Right || code == KeyCode::D;
+    const bool down = code == KeyCode::Down || code == KeyCode::S;
+    const bool up = code == KeyCode::Up || code == KeyCode::W;
+    const bool enter = code == KeyCode::Enter;
+    if (!left && !right && !down && !up && !enter) return false;
+    if (!m_ready || m_playing) return true;
+    if (!m_currentCell) {
+        moveStartHighlight(enter ? 0 : (right || down) ? 1 : -1);
+        return true;
+    }
+    if (enter) return true;
+    // The same turn of the board as a swipe's: screen left is a move down the board, and so on.
+    checkSildeHandle(left, up, down, right);
+    return true;
 }
 
 void GroundLayer::onTouchesMoved(const std::vector<hop::Touch*>&, hop::Event*) {}
@@ -490,7 +541,7 @@ void GroundLayer::playRecord() {
         case StepManager::STEP_RIGHT: started = checkSildeHandle(false, false, true, false); break;
         case StepManager::STEP_START: started = seleckStartRolePlace(position); break;
         default:
-            hop::log("GroundLayer: a step with the direction %d is skipped", direction);
+            hop::logWarning("GroundLayer: a step with the direction %d is skipped", direction);
             continue;
         }
         // A step that cannot be carried out leaves the player still: the replay ends here.

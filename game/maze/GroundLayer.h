@@ -20,6 +20,7 @@ struct TileMapObject;
 class Camera;
 class Event;
 class Touch;
+enum class KeyCode;
 }  // namespace hop
 
 class Player;
@@ -82,6 +83,15 @@ public:
     void showArrow();
     /// Starts a move toward a visible arrow; true when a move was started.
     bool checkSildeHandle(bool isTouchDown, bool isToucLeft, bool isToucRight, bool isToucUp);
+    /// The move keys (arrows and W A S D) are the four swipes in screen directions, under the
+    /// rules of a swipe (nothing during a replay or before the board is ready). Before the start
+    /// cell is chosen they move a highlight over the floor cells instead (right or down: the next
+    /// one, left or up: the one before) and Enter starts on it, as a tap on it would. True when
+    /// the key is one of them.
+    bool onMoveKey(hop::KeyCode code);
+    /// The place index of the highlighted start cell, or -1.
+    int getStartHighlight() const { return m_startHighlight; }
+    void moveStartHighlight(int step);
     /// Puts the player on the cell at a place index (once per board); true when placed.
     bool seleckStartRolePlace(int index);
     void setRecordState(RecordState state);
@@ -129,6 +139,7 @@ private:
     void endRecord();
 
     std::vector<hop::RefPtr<GroundCell>> m_cells;
+    int m_startHighlight = -1;  // place index of the floor cell the keys point at
     GroundCell* m_currentCell = nullptr;  // a cell of the list (or a revive cell's owner); lives with the board
     Arrow* m_pArrowUp = nullptr;           // the four arrows are children of the board
     Arrow* m_pArrowDown = nullptr;

@@ -11,6 +11,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/Value.h"
+#include "engine/ui/ImageButton.h"
 
 GroundLosePopUpUI* GroundLosePopUpUI::create() {
     return hop::createAutoreleased(new GroundLosePopUpUI(), [](GroundLosePopUpUI* p) { return p->init(); });
@@ -23,7 +24,7 @@ void GroundLosePopUpUI::buildContent() {
     if (isFromRun()) {
         addButton("UI_GROUND_BTN_FAILED_BACK", 0.5f, 0.55f, [this] { onBack(); });
     } else {
-        addButton("UI_GROUND_FAILED_RESTART_BTN", 0.5f, 0.55f, [this] { onBack(); });
+        setMainButton(addButton("UI_GROUND_FAILED_RESTART_BTN", 0.5f, 0.55f, [this] { onBack(); }), [this] { onBack(); });
     }
     addButton("UI_GROUND_BTN_FAILED_HELP", 0.5f, 0.4f, [this] { onHelpRecover(); });
 }

@@ -27,6 +27,7 @@ void GroundWinPopUpUI::buildContent() {
                            addNumber(controller->getCurrentGoldReward(), 0.7f, 0.56f),
                            addNumber(controller->getCurrentHeartReward(), 0.7f, 0.48f)};
     m_nextButton = addButton("UI_GROUND_SUC_NEXT_BTN", 0.5f, 0.55f, [this] { onNext(); });
+    setMainButton(m_nextButton, [this] { onNext(); });
     m_backButton = addButton("UI_GROUND_BTN_SUC_BACK", 0.5f, 0.38f, [this] { onBack(); });
     if (isFromRun()) {
         if (m_nextButton) m_nextButton->setVisible(false);

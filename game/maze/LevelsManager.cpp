@@ -14,7 +14,7 @@ bool LevelsManager::init(const std::string& path) {
     if (root.getType() == hop::Value::Type::Vector) {
         m_levels = root.asValueVector();
     } else {
-        if (!root.isNull()) hop::log("LevelsManager: [%s] is not an array of levels", path.c_str());
+        if (!root.isNull()) hop::logWarning("LevelsManager: [%s] is not an array of levels", path.c_str());
         m_levels.clear();
     }
     return !m_levels.empty();
@@ -27,13 +27,13 @@ std::string LevelsManager::lookUp(int level, const char* key) const {
     if (index >= m_levels.size()) index = 0;
     const hop::Value& entry = m_levels[index];
     if (entry.getType() != hop::Value::Type::Map) {
-        hop::log("LevelsManager: level %d is not a dictionary", static_cast<int>(index));
+        hop::logWarning("LevelsManager: level %d is not a dictionary", static_cast<int>(index));
         return std::string();
     }
     const hop::ValueMap& map = entry.asValueMap();
     auto it = map.find(key);
     if (it == map.end()) {
-        hop::log("LevelsManager: level %d has no \"%s\"", static_cast<int>(index), key);
+        hop::logWarning("LevelsManager: level %d has no \"%s\"", static_cast<int>(index), key);
         return std::string();
     }
     return it->second.asString();

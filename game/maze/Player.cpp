@@ -22,7 +22,7 @@ hop::FiniteTimeAction* moveEased(float duration, const hop::Vec3& target, bool e
 Player* Player::create(const std::string& model, GroundLayer* board) {
     Player* player = hop::createAutoreleased(new Player(), [&](Player* p) { return p->init() && p->initWithFile(model); });
     if (!player) {
-        hop::log("Player: cannot load the model [%s]", model.c_str());
+        hop::logWarning("Player: cannot load the model [%s]", model.c_str());
         return nullptr;
     }
     player->setContentSize(player->getBoundingBox().size);

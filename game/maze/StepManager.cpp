@@ -36,7 +36,7 @@ void StepManager::loadRecords(const std::string& file) {
     if (root.getType() == hop::Value::Type::Map) {
         m_records = root.asValueMap();
     } else if (!root.isNull()) {
-        hop::log("StepManager: [%s] is not a dictionary of records", file.c_str());
+        hop::logWarning("StepManager: [%s] is not a dictionary of records", file.c_str());
     }
 }
 
@@ -47,7 +47,7 @@ hop::ValueVector StepManager::getLevelWinSteps(int level, const std::string& fil
         const hop::ValueVector& parts = record.asValueVector();
         if (parts.size() < 2 || !parts[0].isNumber() || parts[0].asInt() != 1) continue;
         if (parts[1].getType() != hop::Value::Type::Vector) {
-            hop::log("StepManager: the winning record of level %d in [%s] has no step list", level, file.c_str());
+            hop::logWarning("StepManager: the winning record of level %d in [%s] has no step list", level, file.c_str());
             return hop::ValueVector();
         }
         return parts[1].asValueVector();
@@ -72,7 +72,7 @@ void StepManager::setLevelStep(int level, int flag) {
     m_records.emplace(key, hop::Value(list));
     if (!hop::FileUtils::getInstance().writePropertyList(hop::Value(m_records), path)) {
         // Kept, so a later store can still write what was played.
-        hop::log("StepManager: cannot store the record of level %d in [%s]", level, path.c_str());
+        hop::logWarning("StepManager: cannot store the record of level %d in [%s]", level, path.c_str());
         m_records.clear();
         return;
     }

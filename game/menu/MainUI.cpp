@@ -110,6 +110,7 @@ bool MainUI::init() {
 
     auto* keys = hop::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](hop::KeyCode code, hop::Event* event) { onKeyPressed(code, event); };
+    keys->onKeyPressed = [this](hop::KeyCode code, hop::Event*) { onPlayKey(code); };
     hop::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     return true;
 }
@@ -146,13 +147,35 @@ void MainUI::onShowModeBtn() {
         m_showAfterHide = true;
         return;
     }
+    if (isPopUpOpen()) {
+        // Under an open popup the buttons would look live and take no tap: they come when the
+        // last popup has gone.
+        if (!isScheduled(kShowWhenClearKey)) {
+            schedule(
+                [this](float) {
+                    if (isPopUpOpen()) return;
+                    unschedule(kShowWhenClearKey);
+                    onShowModeBtn();
+                },
+                kShowWhenClearKey);
+        }
+        return;
+    }
     m_modePanel->runAction(hop::Spawn::create(
         {hop::EaseExponentialOut::create(hop::FadeIn::create(1.0f)),
          hop::Sequence::create({hop::Delay::create(0.5f), hop::CallFunction::create([this] { fadeinEnd(true); })})}));
 }
 
+bool MainUI::isPopUpOpen() {
+    for (const auto& popup : UIManager::getInstance()->getPopUpStack()) {
+        if (popup && !popup->isHiding()) return true;
+    }
+    return false;
+}
+
 void MainUI::onHideModeBtn() {
     if (!m_modePanel) return;
+    unschedule(kShowWhenClearKey);
     m_hiding = true;
     m_showAfterHide = false;
     // A fade-in still running would make the buttons touchable again half-way through the fade-out.
@@ -213,7 +236,7 @@ void MainUI::onPlayRainbowGame() {
         ui->showPopUp(true, BasePopUpUI::SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
         return;
     }
-    if (best >= 1) hop::log("MainUI: the start panel cannot be opened; the run starts at once");
+    if (best >= 1) hop::logWarning("MainUI: the start panel cannot be opened; the run starts at once");
     if (menu) menu->fadeOutMainScene();
 }
 
@@ -228,6 +251,11 @@ void MainUI::onSound() {
         if (m_soundButton) m_soundButton->loadTextureNormal(kSoundOn, hop::TextureSource::SpriteFrame);
         if (MenuScene* menu = getMenuScene()) menu->playBackgroundMusic();
     }
+}
+
+void MainUI::onPlayKey(hop::KeyCode key) {
+    if (key != hop::KeyCode::M || !UIManager::getInstance()->getPopUpStack().empty()) return;
+    onSound();
 }
 
 void MainUI::onRank() {

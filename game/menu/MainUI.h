@@ -32,6 +32,9 @@ public:
     void onHideModeBtn();
     void fadeinEnd(bool enabled);
     void fadeoutEnd();
+    /// Whether a popup is open over the menu (one that has begun to close does not count).
+    static bool isPopUpOpen();
+    static constexpr const char* kShowWhenClearKey = "show_mode_buttons_when_clear";
 
     // ---- Buttons ----------------------------------------------------------------------------
     void onMazeGame();
@@ -42,6 +45,8 @@ public:
     void onComment();
     /// The back key (on release): leaves the app through the host unless a popup is open.
     void onKeyPressed(hop::KeyCode key, hop::Event* event);
+    /// M, on press, is the sound button where a touch would reach it (no popup over the menu).
+    void onPlayKey(hop::KeyCode key);
 
     void onEnter() override;
     void onExit() override;

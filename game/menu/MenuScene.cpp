@@ -55,7 +55,7 @@ hop::FiniteTimeAction* arc(const hop::Vec3& p, float rise, float seconds, bool e
 
 hop::Model* loadModel(const char* name) {
     hop::Model* model = hop::Model::create(name);
-    if (!model) hop::log("MenuScene: cannot load [%s]", name);
+    if (!model) hop::logWarning("MenuScene: cannot load [%s]", name);
     return model;
 }
 
@@ -100,7 +100,7 @@ bool MenuScene::init() {
         sky->setGlobalZOrder(-1.0f);
         addChild(sky);
     } else {
-        hop::log("MenuScene: cannot load the sky [sky5.png]");
+        hop::logWarning("MenuScene: cannot load the sky [sky5.png]");
     }
 
     m_sea = pieceOrPlace("sea.c3b");
@@ -245,7 +245,7 @@ void MenuScene::switchToGameScene() {
     const int level = hop::parseLeadingInt(hop::KeyValueStore::getInstance().getString(KEY_USER_MAZE_LEVEL));
     hop::Scene* maze = GameScene::createScene(level, GameController::MAZE_MODE_MENU);
     if (!maze) {
-        hop::log("MenuScene: cannot build the maze at level %d; the menu stays", level);
+        hop::logWarning("MenuScene: cannot build the maze at level %d; the menu stays", level);
         m_isMaze = false;
         stayInMenu();
         return;
@@ -342,7 +342,7 @@ void MenuScene::changeCharacter(hop::EventCustom*) {
     const std::string model = RoleManager::getInstance()->getSelectRoleModel();
     m_runner = createStandRunner(model);
     if (!m_runner) {
-        hop::log("Change character model  %s failed", model.c_str());
+        hop::logWarning("Change character model  %s failed", model.c_str());
         return;
     }
     if (m_stand) m_stand->addChild(m_runner);

@@ -55,7 +55,7 @@ void RolePopUpUI::onEnter() {
 }
 
 void RolePopUpUI::onExit() {
-    if (isInMenu()) UIManager::getInstance()->showInfo(false, false);
+    if (isInMenu()) UIManager::getInstance()->releaseInfo(this);
     BasePopUpUI::onExit();
 }
 

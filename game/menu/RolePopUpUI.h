@@ -83,6 +83,7 @@ private:
     /// The unlock button and the price, on a layer that slides in from the right.
     void buildUnlockPanel(hop::Layer* root, const ScreenLayout& layout);
     bool isInMenu() const;
+    bool showsInfo() const override { return isInMenu(); }
 
     // Children of the content root (or of the unlock panel); rebuilt on every activation, so the
     // two item pointers are cleared with them.

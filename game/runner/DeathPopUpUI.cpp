@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/data/KeyValueStore.h"
+#include "engine/ui/ImageButton.h"
 
 #include <string>
 
@@ -28,6 +29,7 @@ void DeathPopUpUI::buildContent() {
                              {{"btn_home_normal.png", "btn_home_pressed.png", [this] { onHome(); }},
                               {"btn_shop_normal.png", "btn_shop_pressed.png", [this] { onShop(); }},
                               {"btn_agiain_normal.png", "btn_agiain_pressed.png", [this] { onAgiain(); }}});
+    setMainButton(m_buttons[2], [this] { onAgiain(); });
     const hop::Size size = hop::Director::getInstance()->getVisibleSize();
     m_reviveButton = addButton(UtilityHelper::getLocalString("UI_DEATH_BTN_REVICE"), std::string(),
                                hop::Vec2(0.5f * size.width, 0.38f * size.height), [this] { onRevive(); });
@@ -57,7 +59,7 @@ void DeathPopUpUI::onAgiain() {
         hop::Director::getInstance()->replaceScene(scene);
     } else {
         // No dead run without a popup: the player goes home instead.
-        hop::log("DeathPopUpUI: cannot make a new run; back to the menu");
+        hop::logWarning("DeathPopUpUI: cannot make a new run; back to the menu");
         RunController::getInstance()->switchToMenu();
     }
     store.setFloat(KEY_RAINBOW_VALUE, SkillButton::kFullValue);

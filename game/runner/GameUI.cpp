@@ -5,8 +5,10 @@
 #include "core/UtilityHelper.h"
 #include "runner/DeathPopUpUI.h"
 #include "runner/PausePopUpUI.h"
+#include "runner/RunController.h"
 #include "runner/SkillButton.h"
 #include "runner/StarPopUpUI.h"
+#include "runner/TerrainLayer.h"
 #include "ui/HudInput.h"
 #include "ui/RegionButton.h"
 #include "ui/ShopPopUpUI.h"
@@ -91,7 +93,9 @@ bool GameUI::init() {
     place(m_countDown, layout, 0.5f * layout.W, 0.5f * layout.H);
     if (m_countDown) m_countDown->setVisible(false);
     if (!buildHelpLayer(layout)) return false;
-    HudInput::listenForKeys(this, [this](hop::KeyCode code, hop::Event* event) { onKeyReleased(code, event); });
+    HudInput::listenForKeys(
+        this, [this](hop::KeyCode code, hop::Event* event) { onKeyReleased(code, event); },
+        [this](hop::KeyCode code, hop::Event* event) { onKeyPressed(code, event); });
     return true;
 }
 
@@ -121,7 +125,7 @@ void GameUI::buildButtons(const ScreenLayout& layout) {
 bool GameUI::buildSkillButton(const ScreenLayout& layout) {
     m_skillButton = SkillButton::create("btn_skill_normal.png", "btn_skill_mask.png", "btn_skill_color.png");
     if (!m_skillButton) {
-        hop::log("GameUI: cannot create the skill button");
+        hop::logWarning("GameUI: cannot create the skill button");
         return false;
     }
     m_skillButton->setScale(layout.s);
@@ -161,6 +165,15 @@ bool GameUI::buildHelpLayer(const ScreenLayout& layout) {
             sprite->setPosition(hop::Vec2(tip.fx * layout.W, tip.fy * layout.H));
             m_helpLayer->addChild(sprite);
         }
+    }
+    if (hop::Node* keys = UtilityHelper::createKeysHint(
+            "Keys: Up or W hop  ·  Left/A, Right/D sideways  ·  Space super jump  ·  R or E rainbow  ·  P pause  ·  "
+            "Esc back",
+            "按键：↑ 或 W 前跳 · ←/A、→/D 侧跳 · 空格 超级跳 · R 或 E 彩虹 · P 暂停 · Esc 返回", 28.0f * layout.s,
+            0.62f * layout.W)) {
+        // Between the skill button (bottom left) and the help button (bottom right).
+        keys->setPosition(hop::Vec2(0.5f * layout.W, 0.055f * layout.H));
+        m_helpLayer->addChild(keys);
     }
     HudInput::dismissOnTouch(m_helpLayer, &m_isHelpShow);
     // A player who has never got past level 0 sees the help at once.
@@ -212,6 +225,31 @@ void GameUI::onKeyReleased(hop::KeyCode code, hop::Event*) {
     if (m_isBackKey || m_isLose || m_isShop) return;
     m_isBackKey = true;
     if (!UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_PAUSE)) showPause();
+}
+
+void GameUI::onKeyPressed(hop::KeyCode code, hop::Event*) {
+    using hop::KeyCode;
+    if (code == KeyCode::Back || code == KeyCode::Other) return;
+    const auto& popups = UIManager::getInstance()->getPopUpStack();
+    if (code == KeyCode::Enter) {
+        if (!popups.empty()) popups.back()->pressMainButton();
+        return;
+    }
+    if (m_isPause || m_isLose || m_isShop || !popups.empty()) return;
+    if (m_isHelpShow) {
+        // As a touch on the overlay: it hides the help and goes no further.
+        UIManager::getInstance()->playBtnSound();
+        m_isHelpShow = false;
+        m_helpLayer->setVisible(false);
+        return;
+    }
+    if (code == KeyCode::P) {
+        onPause();
+    } else if (code == KeyCode::R || code == KeyCode::E) {
+        if (m_skillButton) m_skillButton->press();
+    } else if (TerrainLayer* terrain = RunController::getInstance()->getTerrainLayer()) {
+        terrain->onHopKey(code);
+    }
 }
 
 bool GameUI::onTouchBegan(hop::Touch*, hop::Event*) { return m_isPause; }

@@ -55,6 +55,10 @@ public:
     void onShopBuyHeart();
     /// The back key, on release: pauses once (until the count-down has ended).
     void onKeyReleased(hop::KeyCode code, hop::Event* event);
+    /// The play keys, on press, where a touch would reach: the hop keys go to the terrain layer,
+    /// R or E press the skill button, P the pause button; any key hides the help as a touch does.
+    /// Nothing while paused, lost, in the shop or under a popup (a touch there meets the mask).
+    void onKeyPressed(hop::KeyCode code, hop::Event* event);
     /// The pause mask's touch handler: claims (and swallows) every touch while paused.
     bool onTouchBegan(hop::Touch* touch, hop::Event* event);
 

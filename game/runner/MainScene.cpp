@@ -33,7 +33,7 @@ void MainScene::onEnter() {
     if (controller->isInVellox()) {
         controller->reset();
     } else if (!controller->init(this)) {
-        hop::log("RunController init failed!");
+        hop::logWarning("RunController init failed!");
     }
 }
 

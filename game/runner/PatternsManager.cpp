@@ -28,7 +28,7 @@ const hop::Value* PatternsManager::lookUp(int patternIndex, const char* key) con
     const hop::ValueMap& pattern = m_patterns[static_cast<size_t>(patternIndex)].asValueMap();
     auto it = pattern.find(key);
     if (it == pattern.end()) {
-        hop::log("PatternsManager: pattern %d has no [%s]", patternIndex, key);
+        hop::logWarning("PatternsManager: pattern %d has no [%s]", patternIndex, key);
         return nullptr;
     }
     return &it->second;

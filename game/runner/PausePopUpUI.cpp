@@ -7,6 +7,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/ui/ImageButton.h"
 
 PausePopUpUI* PausePopUpUI::create() {
     return hop::createAutoreleased(new PausePopUpUI(), [](PausePopUpUI* popup) { return popup->init(); });
@@ -18,6 +19,7 @@ void PausePopUpUI::buildContent() {
                              {{"btn_home_normal.png", "btn_home_pressed.png", [this] { onHome(); }},
                               {"btn_shop_normal.png", "btn_shop_pressed.png", [this] { onShop(); }},
                               {"btn_play_normal.png", "btn_play_pressed.png", [this] { onContinue(); }}});
+    setMainButton(m_buttons[2], [this] { onContinue(); });
 }
 
 void PausePopUpUI::onHome() {

@@ -73,7 +73,7 @@ bool RunController::init(hop::Node* host) {
 
     m_terrainLayer = TerrainLayer::create();
     if (!m_terrainLayer) {
-        hop::log("RunController: the terrain layer cannot be made");
+        hop::logWarning("RunController: the terrain layer cannot be made");
         return false;
     }
     m_terrainLayer->setCameraMask(hop::CAMERA_FLAG_USER1);
@@ -187,7 +187,7 @@ void RunController::switchToVellox() {
 void RunController::switchToGameScene() {
     hop::Scene* maze = SceneRegistry::getInstance().createLevelScene("checkpoint_maze", getDifficultLevel());
     if (!maze) {
-        hop::log("RunController: the maze level cannot be made; the run stays stopped");
+        hop::logWarning("RunController: the maze level cannot be made; the run stays stopped");
         return;
     }
     m_inVellox = true;
@@ -226,8 +226,7 @@ void RunController::switchToMenu() {
 }
 
 void RunController::switchToMenuScene() {
-    SceneRegistry& registry = SceneRegistry::getInstance();
-    hop::Scene* menu = registry.createScene(registry.hasScene("menu") ? "menu" : "home");
+    hop::Scene* menu = SceneRegistry::getInstance().createScene("menu");
     if (menu) hop::Director::getInstance()->replaceScene(menu);
 }
 
@@ -308,7 +307,7 @@ bool RunController::initCloud() {
     for (int i = 0; i < 3; ++i) {
         hop::Model* cloud = hop::Model::create("cloud.c3b");
         if (!cloud) {
-            hop::log("RunController: cannot load [cloud.c3b]");
+            hop::logWarning("RunController: cannot load [cloud.c3b]");
             return false;
         }
         cloud->setCameraMask(hop::CAMERA_FLAG_USER1);

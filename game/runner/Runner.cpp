@@ -31,7 +31,7 @@ Runner* Runner::create(const std::string& modelFile) {
         return r->init() && r->initWithFile(modelFile);
     });
     if (!runner) {
-        hop::log("Runner: cannot load the model [%s]", modelFile.c_str());
+        hop::logWarning("Runner: cannot load the model [%s]", modelFile.c_str());
         return nullptr;
     }
     runner->setContentSize(runner->getBoundingBox().size);
@@ -258,7 +258,7 @@ void Runner::setRibbonTrail(const std::string& texture) {
     }
     RibbonTrail* trail = RibbonTrail::create(texture, 5.0f, 30.0f);
     if (!trail) {
-        hop::log("create ribbon trail with texture %s failed!", texture.c_str());
+        hop::logWarning("create ribbon trail with texture %s failed!", texture.c_str());
         return;
     }
     m_ribbonTrail = trail;

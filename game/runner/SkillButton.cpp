@@ -70,7 +70,7 @@ bool SkillButton::init(const std::string& faceFrame, const std::string& coverFra
     m_progressSprite = hop::Sprite::create(ringFile);
     m_cover = hop::Sprite::createWithSpriteFrameName(coverFrame);
     if (!m_container || !m_face || !m_ring || !m_progressSprite || !m_cover) {
-        hop::log("SkillButton: cannot build the button from [%s], [%s] and [%s]", faceFrame.c_str(),
+        hop::logWarning("SkillButton: cannot build the button from [%s], [%s] and [%s]", faceFrame.c_str(),
                  coverFrame.c_str(), ringFile.c_str());
         return false;
     }
@@ -141,12 +141,16 @@ bool SkillButton::onTouchBegan(hop::Touch* touch, hop::Event*) {
     const hop::Vec2 local = m_face->convertToNodeSpace(touch->getLocation());
     const hop::Size size = m_face->getContentSize();
     if (!hop::Rect(0.0f, 0.0f, size.width, size.height).contains(local)) return false;
-    if (!m_ready) return true;
+    press();
+    return true;
+}
+
+void SkillButton::press() {
+    if (!m_ready) return;
     m_value = kFullValue;
     m_progressTimer->setPercentage(m_value);
     m_ready = false;
     m_container->runAction(scaleTo(kRestScale));
     m_cover->runAction(hop::EaseSineOut::create(hop::FadeIn::create(kGrowSeconds)));
     RunController::getInstance()->showRainbow();  // does nothing while the runner is mid-hop
-    return true;
 }

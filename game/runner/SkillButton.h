@@ -50,6 +50,8 @@ public:
 
     /// Claims a touch on the face; a claimed touch on a ready button spends the charge.
     bool onTouchBegan(hop::Touch* touch, hop::Event* event);
+    /// What a touch on the button does (the keys call it too): the rainbow when the charge is full.
+    void press();
 
     float getValue() const { return m_value; }
     bool isReady() const { return m_ready; }

@@ -57,12 +57,33 @@ float TerrainLayer::getPatternZ(int patternNum) const {
 }
 
 void TerrainLayer::update(float dt) {
-    // Snapshot: a pick-up may lead to a new pattern being appended while the list is walked.
-    const std::vector<hop::RefPtr<TerrainPatternLayer>> layers = m_patternLayers;
-    for (size_t n = 0; n < layers.size(); ++n) {
-        if (!layers[n]) continue;
-        if (static_cast<int>(n) == m_currentPatternNum) layers[n]->checkCollisionDecorator();
-        layers[n]->update(dt);
+    // Snapshot: a pick-up may lead to a new pattern being appended while the list is walked. The
+    // snapshot's storage is kept, and it starts at the first layer still in the tree, so a long
+    // run neither allocates nor walks its whole past every frame.
+    const size_t first = m_firstAttachedLayer;
+    m_updateSnapshot.assign(m_patternLayers.begin() + static_cast<std::ptrdiff_t>(first), m_patternLayers.end());
+    for (size_t i = 0; i < m_updateSnapshot.size(); ++i) {
+        TerrainPatternLayer* layer = m_updateSnapshot[i].get();
+        if (!layer || !layer->getParent()) continue;
+        if (static_cast<int>(first + i) == m_currentPatternNum) layer->checkCollisionDecorator();
+        layer->update(dt);
+    }
+    m_updateSnapshot.clear();
+    detachPassedLayers();
+}
+
+void TerrainLayer::detachPassedLayers() {
+    // A layer two or more patterns behind the runner whose cells and decorators have all been
+    // culled shows nothing and never will again (the camera only goes forward): it leaves the
+    // tree, so frames stop visiting it. It stays listed under its number.
+    while (m_firstAttachedLayer < m_patternLayers.size() &&
+           static_cast<int>(m_firstAttachedLayer) < m_currentPatternNum - 1) {
+        TerrainPatternLayer* layer = m_patternLayers[m_firstAttachedLayer].get();
+        if (layer && layer->getParent()) {
+            if (!layer->getCells().empty() || !layer->getDecorators().empty()) break;
+            layer->removeFromParent();
+        }
+        ++m_firstAttachedLayer;
     }
 }
 
@@ -155,7 +176,7 @@ void TerrainLayer::generatePattern(int patternNum) {
     if (!layer && index != 1) {
         // A pattern whose models are missing: the checkpoint's plain layout stands in, so the
         // list keeps one layer per pattern number and the run goes on.
-        hop::log("TerrainLayer: pattern %d cannot be laid at number %d; the checkpoint layout stands in", index,
+        hop::logWarning("TerrainLayer: pattern %d cannot be laid at number %d; the checkpoint layout stands in", index,
                  patternNum);
         layer = TerrainPatternLayer::create(1, false);
     }
@@ -250,6 +271,21 @@ bool TerrainLayer::onTouchBegan(hop::Touch* touch) {
 void TerrainLayer::onTouchMoved(hop::Touch* touch) {
     if (!touch || RunController::getInstance()->getGameState() != RunController::GAME_STATE_RUNNING) return;
     m_touchEnd = touch->getLocationInView();
+}
+
+bool TerrainLayer::onHopKey(hop::KeyCode code) {
+    using hop::KeyCode;
+    const bool forward = code == KeyCode::Up || code == KeyCode::W;
+    const bool left = code == KeyCode::Left || code == KeyCode::A;
+    const bool right = code == KeyCode::Right || code == KeyCode::D;
+    const bool super = code == KeyCode::Space;
+    if (!forward && !left && !right && !super) return false;
+    if (RunController::getInstance()->getGameState() != RunController::GAME_STATE_RUNNING) return true;
+    if (forward) jumpForward();
+    if (left) jumpLeft();
+    if (right) jumpRight();
+    if (super) jumpSuper();
+    return true;
 }
 
 void TerrainLayer::onTouchEnded(hop::Touch* touch) {

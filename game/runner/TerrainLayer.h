@@ -11,6 +11,7 @@
 namespace hop {
 class EventListenerTouchOneByOne;
 class Touch;
+enum class KeyCode;
 }  // namespace hop
 
 class Runner;
@@ -70,6 +71,11 @@ public:
     TerrainPatternLayer* getPatternLayer(int patternNum) const;
     size_t getPatternLayerCount() const { return m_patternLayers.size(); }
 
+    /// The hop keys (Up or W forward, Left or A, Right or D sideways, Space the super jump) make
+    /// the hops a tap and the swipes make, under the same rule (only while the run is running);
+    /// true when the key is one of them.
+    bool onHopKey(hop::KeyCode code);
+
     // Touch callbacks (only while the run is running).
     bool onTouchBegan(hop::Touch* touch);
     void onTouchMoved(hop::Touch* touch);
@@ -77,6 +83,8 @@ public:
 
 private:
     TerrainLayer() = default;
+    /// Takes the passed layers that show nothing any more out of the tree (kept listed).
+    void detachPassedLayers();
     /// Adds a pattern layer at a pattern number's place.
     void placePatternLayer(TerrainPatternLayer* layer, int patternNum);
     /// A hop one column to a side (-1 left, 1 right), in place on a closed side's edge.
@@ -91,4 +99,6 @@ private:
     int m_currentRow = -3;
     float m_cellBaseRadius = 4.0f;
     std::vector<hop::RefPtr<TerrainPatternLayer>> m_patternLayers;
+    size_t m_firstAttachedLayer = 0;  // every listed layer before this one has left the tree
+    std::vector<hop::RefPtr<TerrainPatternLayer>> m_updateSnapshot;  // storage reused by update()
 };

@@ -94,7 +94,7 @@ bool TerrainPatternLayer::init(int patternIndex, bool withCheckpoint) {
 
         TerrainCell* cell = TerrainCell::create(model + ".c3b");
         if (!cell) {
-            hop::log("TerrainPatternLayer: pattern %d names the model [%s], which cannot be loaded", patternIndex,
+            hop::logWarning("TerrainPatternLayer: pattern %d names the model [%s], which cannot be loaded", patternIndex,
                      model.c_str());
             return false;
         }
@@ -220,9 +220,10 @@ void TerrainPatternLayer::generatePlane() {
 
 void TerrainPatternLayer::update(float dt) {
     hop::Camera* camera = RunController::getInstance()->getMainCamera();
-    // Snapshots: a decorator's update may erase itself or another (a smashed bird or plane).
-    const std::vector<hop::RefPtr<Decorator>> decorators = m_decorators;
-    for (const hop::RefPtr<Decorator>& decorator : decorators) {
+    // Snapshots: a decorator's update may erase itself or another (a smashed bird or plane). The
+    // snapshot's storage is kept from frame to frame.
+    m_updateSnapshot.assign(m_decorators.begin(), m_decorators.end());
+    for (const hop::RefPtr<Decorator>& decorator : m_updateSnapshot) {
         if (!decorator->getParent()) continue;  // erased during this frame
         if (!camera || camera->isVisibleInFrustum(decorator->getWorldBoundingBox())) {
             decorator->update(dt);
@@ -230,6 +231,7 @@ void TerrainPatternLayer::update(float dt) {
             eraseDecorator(decorator.get());
         }
     }
+    m_updateSnapshot.clear();
     if (!camera) return;
     for (auto it = m_cells.begin(); it != m_cells.end();) {
         if (camera->isVisibleInFrustum((*it)->getWorldBoundingBox())) {

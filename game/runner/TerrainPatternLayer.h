@@ -68,6 +68,7 @@ private:
     int m_patternIndex = 0;
     std::vector<hop::RefPtr<TerrainCell>> m_cells;
     std::vector<hop::RefPtr<Decorator>> m_decorators;
+    std::vector<hop::RefPtr<Decorator>> m_updateSnapshot;  // storage reused by update()
     int m_fadeInType = 0;
     int m_patternType = 0;
 };

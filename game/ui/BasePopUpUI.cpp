@@ -100,6 +100,18 @@ std::function<void()> BasePopUpUI::guardButton(std::function<void()> handler) {
     };
 }
 
+void BasePopUpUI::setMainButton(hop::Widget* button, std::function<void()> handler) {
+    m_mainButton = button;
+    m_mainHandler = button ? guardButton(std::move(handler)) : nullptr;
+}
+
+bool BasePopUpUI::pressMainButton() {
+    if (!m_shown || m_hiding || !m_mainButton || !m_mainHandler) return false;
+    if (!m_mainButton->isVisible() || !m_mainButton->isEnabled() || !m_mainButton->getParent()) return false;
+    m_mainHandler();
+    return true;
+}
+
 void BasePopUpUI::bindButton(hop::Widget* button, std::function<void()> handler) {
     if (!button) return;
     button->addClickEventListener([guarded = guardButton(std::move(handler))](hop::Widget*) { guarded(); });

@@ -58,6 +58,9 @@ public:
     virtual void onHidePopUpEnd();
 
     bool isShown() const { return m_shown; }
+    /// Whether the info layer (the wallet) shows while this popup is open; the UI manager keeps
+    /// it up while any open popup wants it.
+    virtual bool showsInfo() const { return false; }
     /// True from the start of a hide until the popup is gone.
     bool isHiding() const { return m_hiding; }
     /// The handler wrapped so that it does nothing once the hide has begun: every button of a
@@ -65,6 +68,12 @@ public:
     std::function<void()> guardButton(std::function<void()> handler);
     /// Makes the handler, guarded as above, the button's click callback.
     void bindButton(hop::Widget* button, std::function<void()> handler);
+    /// Names the popup's main button (Next, Retry, Continue, Again) and the handler its touch
+    /// runs, so that Enter can press it the same way.
+    void setMainButton(hop::Widget* button, std::function<void()> handler);
+    /// Enter: runs the main button's handler, guarded as a touch's, while the popup is shown and
+    /// the button can be touched (visible, enabled); true when it ran.
+    bool pressMainButton();
 
     // ---- Identity and layout ----------------------------------------------------------------
     void setPopUpId(PopUp_UI id) { m_popUpId = id; }
@@ -92,6 +101,8 @@ protected:
     BasePopUpUI() = default;
     /// Empties the content root and forgets the panel, before the content is built again.
     void clearContent() {
+        m_mainButton = nullptr;  // it goes with the content; the rebuild names it again
+        m_mainHandler = nullptr;
         setContentPanel(nullptr);
         m_contentRoot->removeAllChildren();
     }
@@ -111,4 +122,6 @@ private:
     bool m_shown = false;
     bool m_hiding = false;
     bool m_notBlank = true;
+    hop::Widget* m_mainButton = nullptr;  // in the content, which the popup owns
+    std::function<void()> m_mainHandler;
 };

@@ -67,9 +67,11 @@ void HudInput::dismissOnTouch(hop::Node* overlay, bool* showing) {
     hop::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, overlay);
 }
 
-void HudInput::listenForKeys(hop::Node* layer, std::function<void(hop::KeyCode, hop::Event*)> onReleased) {
+void HudInput::listenForKeys(hop::Node* layer, std::function<void(hop::KeyCode, hop::Event*)> onReleased,
+                             std::function<void(hop::KeyCode, hop::Event*)> onPressed) {
     auto* keys = hop::EventListenerKeyboard::create();
     keys->onKeyReleased = std::move(onReleased);
+    if (onPressed) keys->onKeyPressed = std::move(onPressed);
     hop::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, layer);
 }
 

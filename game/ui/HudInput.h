@@ -31,8 +31,10 @@ public:
     /// clears the flag and is swallowed; otherwise it passes on. The flag belongs to the HUD that
     /// holds the overlay; the listener goes with the overlay.
     static void dismissOnTouch(hop::Node* overlay, bool* showing);
-    /// Key releases reach the handler while the layer is in the running scene.
-    static void listenForKeys(hop::Node* layer, std::function<void(hop::KeyCode, hop::Event*)> onReleased);
+    /// Key releases (and presses, when a handler is given) reach the handlers while the layer is
+    /// in the running scene.
+    static void listenForKeys(hop::Node* layer, std::function<void(hop::KeyCode, hop::Event*)> onReleased,
+                              std::function<void(hop::KeyCode, hop::Event*)> onPressed = nullptr);
     // ---- Custom events a HUD listens to while on screen ---------------------------------------
     /// A custom event and the HUD's method it calls.
     template <typename Hud>

@@ -66,7 +66,7 @@ void ShopPopUpUI::onEnter() {
 }
 
 void ShopPopUpUI::onExit() {
-    if (isInMenu()) UIManager::getInstance()->showInfo(false, false);
+    if (isInMenu()) UIManager::getInstance()->releaseInfo(this);
     BasePopUpUI::onExit();
 }
 
@@ -155,7 +155,7 @@ void ShopPopUpUI::setShopDisplay(ShopType type) {
             holdTouchesWhileAppearing(m_heartPage);
         }
         break;
-    case SHOP_NO_GOLD: NativeBridge::getInstance()->showToast("金币不足!"); break;
+    case SHOP_NO_GOLD: NativeBridge::getInstance()->showToast(UtilityHelper::getLocalString("TEXT_NO_GOLD").c_str()); break;
     }
 }
 

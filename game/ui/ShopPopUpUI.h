@@ -68,6 +68,7 @@ protected:
 private:
     void buildContent();
     bool isInMenu() const;
+    bool showsInfo() const override { return isInMenu(); }
 
     hop::Sprite* m_panel = nullptr;  // the content is rebuilt each time the shop becomes active
     hop::Layer* m_mainPage = nullptr;

@@ -79,7 +79,7 @@ void UIManager::init(hop::Node* parentLayer) {
     removeNode(m_infoLayer);
     GameInfoUI* info = GameInfoUI::create();
     if (!info) {
-        hop::log("UIManager: cannot create the info layer");
+        hop::logWarning("UIManager: cannot create the info layer");
         return;
     }
     m_infoLayer = hop::RefPtr<hop::Node>(info);
@@ -94,7 +94,7 @@ hop::Node* UIManager::createScreen(Game_UI ui) {
         return nullptr;
     }
     hop::Node* screen = factory();
-    if (!screen) hop::log("UIManager: cannot create the %s screen", screenName(ui));
+    if (!screen) hop::logWarning("UIManager: cannot create the %s screen", screenName(ui));
     return screen;
 }
 
@@ -151,6 +151,16 @@ void UIManager::showInfo(bool visible, bool currentLayerVisible) {
     info->setCurrentLayerVisible(currentLayerVisible);
 }
 
+void UIManager::releaseInfo(const BasePopUpUI* leaving) {
+    for (const auto& popup : m_stack) {
+        if (popup && popup.get() != leaving && popup->showsInfo()) {
+            showInfo(true, false);
+            return;
+        }
+    }
+    showInfo(false, false);
+}
+
 BasePopUpUI* UIManager::createPopUp(BasePopUpUI::PopUp_UI id) {
     if (!isPopUpId(id)) return nullptr;
     const PopUpFactory& factory = m_popUpFactories[id];
@@ -160,7 +170,7 @@ BasePopUpUI* UIManager::createPopUp(BasePopUpUI::PopUp_UI id) {
     }
     BasePopUpUI* popup = factory();
     if (!popup) {
-        hop::log("UIManager: cannot create the %s popup", popUpName(id));
+        hop::logWarning("UIManager: cannot create the %s popup", popUpName(id));
         return nullptr;
     }
     popup->setNotBlank(id != BasePopUpUI::POPUP_START);  // only the start panel closes on a touch outside

@@ -65,6 +65,9 @@ public:
     hop::Node* getMenuUI() const { return m_menuUI.get(); }
     /// Shows or hides the info layer, with or without its two level layers.
     void showInfo(bool visible, bool currentLayerVisible);
+    /// A popup that showed the info layer is leaving: the layer stays while another open popup
+    /// shows it too, and goes otherwise.
+    void releaseInfo(const BasePopUpUI* leaving);
 
     // ---- Popups -----------------------------------------------------------------------------
     /// Makes the popup of an id in the popup layer (not shown, not on the stack); null for an id

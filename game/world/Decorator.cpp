@@ -65,7 +65,7 @@ bool Decorator::setUp(DecoratorType type, float cellRadius) {
         default: break;
         }
     } else if (file) {
-        hop::log("Decorator: the model [%s] of type %d cannot be loaded", file, static_cast<int>(m_type));
+        hop::logWarning("Decorator: the model [%s] of type %d cannot be loaded", file, static_cast<int>(m_type));
     }
     // Without a model the box is empty and the sizes are zero.
     setContentSize(getBoundingBox().size);

@@ -141,7 +141,13 @@ TEST_F(AssetNames, LanguageTablesNameFramesAndTheNumberFont) {
     for (const char* table : {"english.plist", "chinese.plist"}) {
         hop::Value entries = hop::readPropertyListFile((kResources / "lang" / table).string());
         ASSERT_EQ(entries.getType(), hop::Value::Type::Map) << table;
-        for (const auto& [key, value] : entries.asValueMap()) expectFound(value.asString(), std::string(table) + " " + key);
+        for (const auto& [key, value] : entries.asValueMap()) {
+            if (key.rfind("TEXT_", 0) == 0) {  // a text shown as text, not a picture's name
+                EXPECT_FALSE(value.asString().empty()) << table << " " << key;
+                continue;
+            }
+            expectFound(value.asString(), std::string(table) + " " + key);
+        }
     }
 }
 

@@ -18,6 +18,7 @@ public:
     void scriptTouchMoved(hop::Vec2) override {}
     void scriptTouchEnded(hop::Vec2) override {}
     void scriptBackKey() override {}
+    void scriptKey(const std::string&) override {}
     void scriptBackground() override {}
     void scriptForeground() override {}
     bool scriptScreenshot(const std::string&) override { return true; }

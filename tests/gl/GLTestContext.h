@@ -62,9 +62,9 @@ public:
     /// Reads the whole frame (rows from the top).
     Image capture() const { return m_device->readPixels(0, 0, m_width, m_height); }
 
-    /// Saves an image as build/gl-screenshots/NAME.png and returns the path.
+    /// Saves an image as build/test-output/gl-screenshots/NAME.png and returns the path.
     static std::string save(const Image& image, const std::string& name) {
-        std::string dir = std::string(HOP_BINARY_DIR) + "/gl-screenshots/";
+        std::string dir = std::string(HOP_BINARY_DIR) + "/test-output/gl-screenshots/";
         std::filesystem::create_directories(dir);
         std::string path = dir + name + ".png";
         image.saveToFile(path);

@@ -71,6 +71,25 @@ TEST(GameLaunch, FreshInstallationEndsWithTheResetTableAndLogsTheDefaultsBeforeI
     EXPECT_EQ(gold, max + 3);
 }
 
+TEST(GameLaunch, SetValuesWinOverTheDefaultsAndTheFirstLaunchResetOnAFreshFolder) {
+    GameApplication app;
+    hop::ScenarioHarness harness(app, "launch-fresh-set");
+    ASSERT_TRUE(harness.boot({"--set", "UserGoldNum=500", "--set", "UserHeartNum=9", "--set",
+                              "MaxReachDifficultLevel=3", "--set", "UserDefaultRoleID=role_cat"}));
+    EXPECT_EQ(harness.readStore(KEY_USER_GOLD_NUM), "500");
+    EXPECT_EQ(harness.readStore(KEY_USER_HEART_NUM), "9");
+    EXPECT_EQ(harness.readStore(KEY_MAX_REACH_DIFFICULT_LEVEL), "3");
+    EXPECT_EQ(harness.readStore(KEY_USER_DEFAULT_ROLE_ID), "role_cat");
+    EXPECT_EQ(harness.readStore(KEY_LAST_REACH_DIFFICULT_LEVEL), "0") << "what is not set is reset as usual";
+    EXPECT_EQ(harness.readStore(GameApplication::kFirstLaunchKey), "true");
+    // The launch steps ran first: their table shows the defaults, the set values come after it.
+    const auto& lines = harness.getLogLines();
+    const int table = lineIndex(lines, "UserGoldNum : 250");
+    const int set = lineIndex(lines, "Application: --set UserGoldNum=500");
+    EXPECT_GE(table, 0);
+    EXPECT_GT(set, table);
+}
+
 TEST(GameLaunch, LaterLaunchRefillsAMissingKeyAndKeepsTheRest) {
     GameApplication app;
     hop::ScenarioHarness harness(app, "launch-second");
@@ -144,7 +163,7 @@ TEST(GameLaunch, SceneOptionStartsANamedSceneAndAnUnknownNameFallsBackToTheLogo)
     hop::SpriteFrameCache::getInstance().clear();
     GameApplication app;
     hop::ScenarioHarness harness(app, "launch-scene");
-    ASSERT_TRUE(harness.boot({"--scene", "home"}));
+    ASSERT_TRUE(harness.boot({"--scene", "menu"}));
     EXPECT_EQ(runningLogo(), nullptr);
     EXPECT_EQ(UIManager::getInstance()->getParent(), hop::Director::getInstance()->getRunningScene()->getChildren().front());
     EXPECT_NE(hop::SpriteFrameCache::getInstance().findFrame("ui_gold.png"), nullptr) << "loaded as by the logo";
@@ -152,21 +171,6 @@ TEST(GameLaunch, SceneOptionStartsANamedSceneAndAnUnknownNameFallsBackToTheLogo)
     ASSERT_TRUE(harness.relaunch({"--scene", "nowhere"}));
     EXPECT_TRUE(harness.hasLogged("GameApplication: no scene [nowhere]; starting with the logo"));
     EXPECT_NE(runningLogo(), nullptr);
-}
-
-TEST(GameLaunch, HomeTapShowsAToastAndTheBackKeyLeaves) {
-    GameApplication app;
-    hop::ScenarioHarness harness(app, "launch-home");
-    ASSERT_TRUE(harness.boot({"--scene", "home"}));
-    harness.tap(hop::Vec2(480, 960));
-    EXPECT_TRUE(harness.hasLogged("toast:"));
-    EXPECT_NE(hop::HostBridge::getInstance().getShownToast(), "");
-    harness.stepSeconds(2.1f);
-    EXPECT_EQ(hop::HostBridge::getInstance().getShownToast(), "");
-    EXPECT_FALSE(app.isQuitRequested());
-    harness.pressBack();
-    EXPECT_TRUE(harness.hasLogged("exitGame"));
-    EXPECT_TRUE(app.isQuitRequested());
 }
 
 TEST(GameLaunch, StoreIsFlushedIntoTheDatabaseFileWhenTheApplicationGoes) {

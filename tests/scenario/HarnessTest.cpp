@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -132,7 +133,9 @@ TEST(ScenarioHarness, AScriptRunsOnSimulatedTimeAndFailsWithStatusThree) {
     };
     int index = 0;
     for (const Case& c : cases) {
-        std::string path = std::string(HOP_BINARY_DIR) + "/scenario-script-" + std::to_string(index++) + ".txt";
+        const std::string dir = std::string(HOP_BINARY_DIR) + "/test-output/scenario-scripts";
+        std::filesystem::create_directories(dir);
+        std::string path = dir + "/script-" + std::to_string(index++) + ".txt";
         std::string reason;
         ASSERT_TRUE(hop::writeFileAtomically(path, c.script, reason)) << reason;
         ProbeApplication app;

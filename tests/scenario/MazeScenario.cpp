@@ -31,7 +31,7 @@ bool MazeScenario::bootMaze(int level, const std::vector<std::string>& extra) {
 
 std::string MazeScenario::makeResources(const std::vector<std::vector<std::string>>& levels) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path root = fs::path(HOP_BINARY_DIR) / "scenario-data" / (std::string("res_") + info->name());
+    const fs::path root = fs::path(HOP_BINARY_DIR) / "test-output" / "scenario-data" / (std::string("res_") + info->name());
     fs::remove_all(root);
     fs::create_directories(root / "maps");
     for (const auto& entry : fs::directory_iterator(HOP_RESOURCE_DIR)) {
@@ -130,6 +130,38 @@ bool MazeScenario::playRecordByTouch() {
             tapCell(position);
         } else {
             swipeBoard(code);
+        }
+        if (!waitForRest()) return false;
+    }
+    m_harness->stepFrames(5);
+    return true;
+}
+
+bool MazeScenario::playRecordByKeys() {
+    hop::ValueVector steps = StepManager::getInstance()->getLevelPromptSteps(board()->getLevel());
+    if (steps.empty()) return false;
+    // The keys of a board direction are those of the screen direction its swipe goes.
+    auto keyOf = [](int code, bool letter) -> const char* {
+        switch (code) {
+        case StepManager::STEP_UP: return letter ? "d" : "right";
+        case StepManager::STEP_DOWN: return letter ? "a" : "left";
+        case StepManager::STEP_LEFT: return letter ? "w" : "up";
+        case StepManager::STEP_RIGHT: return letter ? "s" : "down";
+        default: return "";
+        }
+    };
+    int turn = 0;
+    for (const hop::Value& step : steps) {
+        const int position = step.asValueVector()[0].asInt();
+        const int code = step.asValueVector()[1].asInt();
+        if (code == StepManager::STEP_START) {
+            for (size_t presses = 0; board()->getStartHighlight() != position; ++presses) {
+                if (presses > board()->getCells().size()) return false;
+                m_harness->pressKey("right");
+            }
+            m_harness->pressKey("enter");
+        } else {
+            m_harness->pressKey(keyOf(code, turn++ % 2 == 1));
         }
         if (!waitForRest()) return false;
     }

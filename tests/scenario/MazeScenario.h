@@ -41,6 +41,9 @@ protected:
     bool waitForBoard(GroundLayer* previous, float maxSeconds = 10.0f);
     /// Plays the level's shipped record by touch: a tap on the start cell, then a swipe a move.
     bool playRecordByTouch();
+    /// Plays the level's shipped record by keys only: the start cell picked with the highlight and
+    /// Enter, then a move key a move (the arrows and W A S D taking turns).
+    bool playRecordByKeys();
     /// The first floor cell of the board's list.
     int firstFloor() const;
     /// Plays by touch from a start, always taking the first arrow shown, until an outcome.

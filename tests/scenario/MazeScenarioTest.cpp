@@ -138,7 +138,7 @@ TEST_F(MazeScenarioTest, HelpWithTooLittleGoldOpensTheShopOverTheLosePopup) {
     tapPopUpButton(BasePopUpUI::POPUP_GROUND_LOSE, 1);  // Help
     m_harness->stepFrames(2);
     EXPECT_EQ(storedInt(KEY_USER_GOLD_NUM), 319);
-    EXPECT_TRUE(m_harness->hasLogged("toast:金币不足!"));
+    EXPECT_TRUE(m_harness->hasLogged("toast:Not enough gold!"));
     ASSERT_NE(popUp(BasePopUpUI::POPUP_SHOP), nullptr);
     ASSERT_NE(popUp(BasePopUpUI::POPUP_GROUND_LOSE), nullptr);
     EXPECT_EQ(UIManager::getInstance()->getPopUpStack().back().get(), popUp(BasePopUpUI::POPUP_SHOP));
@@ -168,6 +168,40 @@ TEST_F(MazeScenarioTest, GiveUpByButtonLeavesTheMazeAndEndsTheApp) {
     m_harness->stepSeconds(1.2f);
     EXPECT_TRUE(m_app.isQuitRequested());
     EXPECT_TRUE(m_harness->hasLogged("the maze scene was the only scene"));
+}
+
+TEST_F(MazeScenarioTest, ALevelWonByKeysOnlyAdvancesTheProgressLikeOneWonByTouch) {
+    ASSERT_TRUE(bootMaze(2));
+    // Before the start cell is chosen, a move key only moves the highlight.
+    m_harness->pressKey("left");
+    EXPECT_GE(board()->getStartHighlight(), 0);
+    EXPECT_EQ(board()->getCurrentCell(), nullptr);
+    ASSERT_TRUE(playRecordByKeys());
+    EXPECT_EQ(m_harness->countEvent(EVENT_VELLOX_WIN), 1);
+    EXPECT_EQ(storedInt(KEY_USER_MAZE_LEVEL), 3);
+    m_harness->stepSeconds(0.7f);
+    ASSERT_NE(popUp(BasePopUpUI::POPUP_GROUND_WIN), nullptr);
+    // Under the popup the keys do not reach the board.
+    const int rested = board()->getCurrentCell()->getIndexX() * 100 + board()->getCurrentCell()->getIndexY();
+    m_harness->pressKey("up");
+    m_harness->stepSeconds(0.6f);
+    EXPECT_EQ(board()->getCurrentCell()->getIndexX() * 100 + board()->getCurrentCell()->getIndexY(), rested);
+    // Enter presses the popup's main button, Next, as a tap on it would.
+    hop::RefPtr<GroundLayer> won(board());
+    m_harness->pressKey("enter");
+    m_harness->pressKey("enter");  // a second press on the closing popup pays or rebuilds nothing
+    ASSERT_TRUE(waitForBoard(won.get()));
+    EXPECT_EQ(board()->getLevel(), 3);
+    EXPECT_EQ(m_harness->countEvent(EVENT_MAZE_CHANAGE_LEVEL), 1);
+    EXPECT_EQ(popUp(BasePopUpUI::POPUP_GROUND_WIN), nullptr);
+}
+
+TEST_F(MazeScenarioTest, EscapeIsTheBackKeyAndOpensTheGiveUpPopupOnce) {
+    ASSERT_TRUE(bootMaze(4));
+    m_harness->pressKey("escape");
+    ASSERT_NE(popUp(BasePopUpUI::POPUP_GROUND_GIVEUP), nullptr);
+    m_harness->pressKey("escape");
+    EXPECT_EQ(UIManager::getInstance()->getPopUpStack().size(), 1u);
 }
 
 TEST_F(MazeScenarioTest, TheBackKeyOpensTheGiveUpPopupOnce) {
@@ -242,7 +276,7 @@ TEST_F(MazeScenarioTest, PickUpsPayOncePerCellOverAWholeLevel) {
 
 TEST_F(MazeScenarioTest, AMazeFromARunPaysGoldAndAHeartAndReturnsToTheRun) {
     m_harness = std::make_unique<hop::ScenarioHarness>(m_app, "maze_from_run");
-    ASSERT_TRUE(m_harness->boot({"--scene", "home"}));
+    ASSERT_TRUE(m_harness->boot({"--scene", "menu"}));
     setStored(KEY_USER_GOLD_NUM, 5);
     setStored(KEY_USER_HEART_NUM, 1);
     // What the logo scene reads before a run can start.
@@ -335,7 +369,7 @@ TEST_F(MazeScenarioTest, SwipesAndArrowTapsStartMovesTowardVisibleArrowsOnly) {
 
 TEST_F(MazeScenarioTest, AfterAHelpReplayInARunsMazeBackReturnsToTheRun) {
     m_harness = std::make_unique<hop::ScenarioHarness>(m_app, "maze_run_help");
-    ASSERT_TRUE(m_harness->boot({"--scene", "home", "--seed", "3"}));
+    ASSERT_TRUE(m_harness->boot({"--scene", "menu", "--seed", "3"}));
     ASSERT_TRUE(LevelsManager::getInstance()->init("levels.plist"));
     ASSERT_TRUE(RoleManager::getInstance()->init());
     hop::Director::getInstance()->pushScene(GameScene::createScene(4, GameController::MAZE_MODE_RUN));

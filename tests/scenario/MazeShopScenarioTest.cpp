@@ -79,7 +79,7 @@ TEST_F(MazeShopScenarioTest, OffersTradeGoldForHeartsWhenTheGoldIsThere) {
         EXPECT_EQ(storedInt(KEY_USER_GOLD_NUM), c.goldAfter) << c.offer << " " << c.gold;
         EXPECT_EQ(storedInt(KEY_USER_HEART_NUM), c.heartsAfter) << c.offer << " " << c.gold;
         int shown = 0;
-        for (const std::string& line : m_harness->getLogLines()) shown += line.find("toast:金币不足!") != std::string::npos;
+        for (const std::string& line : m_harness->getLogLines()) shown += line.find("toast:Not enough gold!") != std::string::npos;
         EXPECT_EQ(shown, toasts + (c.toast ? 1 : 0)) << c.offer << " " << c.gold;
         toasts = shown;
         if (!c.toast) {

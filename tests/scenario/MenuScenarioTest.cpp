@@ -16,6 +16,7 @@
 #include "runner/MainScene.h"
 #include "runner/Runner.h"
 #include "runner/StarPopUpUI.h"
+#include "ui/GameInfoUI.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 
@@ -23,6 +24,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/data/FileUtils.h"
+#include "engine/platform/HostBridge.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/render/Image.h"
 #include "engine/scene2d/LayerColor.h"
@@ -127,6 +129,30 @@ TEST_F(MenuScenarioTest, TheSoundButtonPausesAndResumesTheMusicAndStartsItWhenIt
     EXPECT_TRUE(audio.isEnable());
     EXPECT_NE(runningMenu()->getMusicId(), hop::AudioPlayer::kInvalidId);
     EXPECT_EQ(musicState(), hop::AudioPlayer::State::Playing);
+}
+
+TEST_F(MenuScenarioTest, TheMKeyIsTheSoundButtonButNotUnderAPopupAndEscapeIsTheBackKey) {
+    ASSERT_TRUE(bootToMenu("menu-keys"));
+    hop::AudioPlayer& audio = hop::AudioPlayer::getInstance();
+    m_harness->pressKey("m");
+    EXPECT_FALSE(audio.isEnable());
+    EXPECT_EQ(musicState(), hop::AudioPlayer::State::Paused);
+    m_harness->pressKey("m");
+    EXPECT_TRUE(audio.isEnable());
+    EXPECT_EQ(musicState(), hop::AudioPlayer::State::Playing);
+
+    tapNode(mainUI()->getShopButton());
+    m_harness->stepSeconds(0.6f);
+    ASSERT_NE(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP), nullptr);
+    m_harness->pressKey("m");  // the shop covers the sound button
+    EXPECT_TRUE(audio.isEnable());
+    m_harness->pressKey("escape");
+    EXPECT_FALSE(m_app.isQuitRequested()) << "not over the shop";
+    tapNode(dynamic_cast<ShopPopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP))->getBackButton());
+    m_harness->stepSeconds(0.6f);
+    m_harness->pressKey("escape");
+    EXPECT_TRUE(m_harness->hasLogged("exitGame"));
+    EXPECT_TRUE(m_app.isQuitRequested());
 }
 
 TEST_F(MenuScenarioTest, TheBackKeyLeavesTheGameFromTheMenuButNotOverTheShop) {
@@ -271,7 +297,7 @@ TEST_F(MenuScenarioTest, AnOffscreenFrameOfTheMenuShowsSkySeaStandAndButtons) {
     ASSERT_TRUE(bootToMenu("menu-offscreen", {"--offscreen", "--window", "540x1080"}));
     ASSERT_TRUE(waitForModeButtons());
     m_harness->stepSeconds(1.0f);
-    const std::filesystem::path dir = std::filesystem::path(HOP_BINARY_DIR) / "scenario-runs" / "menu-frame";
+    const std::filesystem::path dir = std::filesystem::path(HOP_BINARY_DIR) / "test-output" / "scenario-runs" / "menu-frame";
     std::filesystem::create_directories(dir);
     const std::string shot = (dir / "menu.png").string();
     std::filesystem::remove(shot);
@@ -416,4 +442,63 @@ TEST_F(MenuScenarioTest, AMissingSeaOrStandIsLeftOutOfTheMenu) {
     ASSERT_NE(runningMenu()->getRunner(), nullptr);
     EXPECT_EQ(runningMenu()->getRunner()->getParent(), runningMenu()->getStand());
     EXPECT_TRUE(waitForModeButtons());
+}
+
+TEST_F(MenuGuardScenarioTest, TheIntrosModeButtonsWaitUntilTheCharacterListCloses) {
+    ASSERT_TRUE(bootToMenu("menu-intro-under-list"));
+    // The shop and the character list opened during the intro, before it asks for the buttons.
+    tapNode(mainUI()->getShopButton());
+    m_harness->stepSeconds(0.6f);
+    auto* shop = dynamic_cast<ShopPopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP));
+    ASSERT_NE(shop, nullptr);
+    tapNode(shop->getRoleButton());
+    m_harness->clearEvents();
+    m_harness->stepSeconds(8.0f);
+    auto* roles = dynamic_cast<RolePopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_ROLE));
+    ASSERT_NE(roles, nullptr);
+    ASSERT_GE(m_harness->countEvent(EVENT_MAIN_SHOW_MODE_BTN), 1) << "the intro asked for the buttons";
+    EXPECT_FALSE(mainUI()->getMazeButton()->isTouchEnabled());
+    EXPECT_EQ(mainUI()->getModePanel()->getOpacity(), 0) << "nothing that looks live under the list";
+    tapNode(roles->getBackButton());
+    EXPECT_TRUE(waitForModeButtons()) << "they come once the list is gone";
+}
+
+TEST_F(MenuGuardScenarioTest, TheWalletStaysWhenTheShopOpenedFromTheCharacterListCloses) {
+    ASSERT_TRUE(bootToMenu("menu-wallet-stays"));
+    hop::KeyValueStore::getInstance().setString(KEY_USER_GOLD_NUM, "10");
+    RolePopUpUI* roles = openCharacters();
+    ASSERT_NE(roles, nullptr);
+    tapNode(bringIntoView(roles, "role_frog"));
+    m_harness->stepSeconds(1.0f);
+    tapNode(roles->getUnlockButton());  // too little gold: the shop opens over the list
+    m_harness->stepSeconds(0.6f);
+    auto* shop = dynamic_cast<ShopPopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP));
+    ASSERT_NE(shop, nullptr);
+    ASSERT_NE(shop->getRoleButton(), nullptr);
+    EXPECT_TRUE(UIManager::getInstance()->getInfoLayer()->isVisible());
+    m_harness->stepSeconds(0.4f);
+    tapNode(shop->getRoleButton());
+    m_harness->stepSeconds(0.8f);
+    EXPECT_EQ(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP), nullptr);
+    ASSERT_NE(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_ROLE), nullptr);
+    EXPECT_TRUE(UIManager::getInstance()->getInfoLayer()->isVisible()) << "the list keeps its wallet";
+}
+
+TEST_F(MenuGuardScenarioTest, TheNotEnoughGoldToastSpeaksThePlayersLanguage) {
+    const struct {
+        const char* lang;
+        const char* toast;
+    } cases[] = {{"en", "Not enough gold!"}, {"zh", "金币不足!"}};
+    for (const auto& c : cases) {
+        m_harness.reset();
+        ASSERT_TRUE(bootToMenu(std::string("menu-toast-") + c.lang, {"--lang", c.lang}));
+        hop::KeyValueStore::getInstance().setString(KEY_USER_GOLD_NUM, "10");
+        RolePopUpUI* roles = openCharacters();
+        ASSERT_NE(roles, nullptr);
+        tapNode(bringIntoView(roles, "role_frog"));
+        m_harness->stepSeconds(1.0f);
+        tapNode(roles->getUnlockButton());
+        m_harness->stepFrames(2);
+        EXPECT_EQ(hop::HostBridge::getInstance().getShownToast(), c.toast) << c.lang;
+    }
 }

@@ -107,7 +107,7 @@ protected:
     }
     /// The next frame as a picture (offscreen boots only); empty when it cannot be taken.
     hop::Image shoot(const std::string& name) {
-        const std::filesystem::path dir = std::filesystem::path(HOP_BINARY_DIR) / "scenario-runs" / "runner-hud";
+        const std::filesystem::path dir = std::filesystem::path(HOP_BINARY_DIR) / "test-output" / "scenario-runs" / "runner-hud";
         std::filesystem::create_directories(dir);
         const std::string shot = (dir / name).string();
         std::filesystem::remove(shot);

@@ -7,12 +7,16 @@
 #include "core/GameConstants.h"
 #include "maze/GameController.h"
 #include "maze/GameScene.h"
+#include "runner/GameUI.h"
 #include "runner/MainScene.h"
 #include "runner/RunController.h"
 #include "runner/Runner.h"
+#include "runner/SkillButton.h"
 #include "runner/TerrainCell.h"
 #include "runner/TerrainLayer.h"
 #include "runner/TerrainPatternLayer.h"
+#include "ui/BasePopUpUI.h"
+#include "ui/UIManager.h"
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -35,27 +39,29 @@ T* runningLayer() {
     return dynamic_cast<T*>(scene->getChildren().front());
 }
 
-/// A move of the runner and the gesture that asks for it.
+/// A move of the runner, the gesture that asks for it and the keys that do.
 struct Move {
     const char* name;
     float dx, dz;        // world units
     hop::Vec2 gesture;   // design points from the touch's start
+    const char* keys[2];
 };
 const Move kMoves[] = {
-    {"forward", 0.0f, -8.0f, hop::Vec2(0.0f, 0.0f)},
-    {"super", 0.0f, -20.0f, hop::Vec2(0.0f, 100.0f)},
-    {"left", -8.0f, 0.0f, hop::Vec2(-100.0f, 0.0f)},
-    {"right", 8.0f, 0.0f, hop::Vec2(100.0f, 0.0f)},
+    {"forward", 0.0f, -8.0f, hop::Vec2(0.0f, 0.0f), {"up", "w"}},
+    {"super", 0.0f, -20.0f, hop::Vec2(0.0f, 100.0f), {"space", "space"}},
+    {"left", -8.0f, 0.0f, hop::Vec2(-100.0f, 0.0f), {"left", "a"}},
+    {"right", 8.0f, 0.0f, hop::Vec2(100.0f, 0.0f), {"right", "d"}},
 };
 
 class RunnerScenarioTest : public ::testing::Test {
 protected:
     void TearDown() override { m_harness.reset(); }
 
-    bool bootRun(const std::string& name, const std::string& seed = "5") {
+    bool bootRun(const std::string& name, const std::string& seed = "5", const std::vector<std::string>& extra = {}) {
         m_harness = std::make_unique<hop::ScenarioHarness>(m_app, name);
         std::vector<std::string> arguments = {"--scene", "runner", "--seed", seed, "--set",
                                               std::string(KEY_MAX_REACH_DIFFICULT_LEVEL) + "=1"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
         if (!m_harness->boot(arguments)) return false;
         return stepUntil([] { return run()->getGameState() == RunController::GAME_STATE_RUNNING; });
     }
@@ -108,12 +114,15 @@ protected:
         return nullptr;
     }
 
-    /// One planned hop by touch and the wait until the runner rests; false when no way is seen.
-    bool playOneHop() {
+    /// One planned hop by touch (or by a key, alternating its two keys) and the wait until the
+    /// runner rests; false when no way is seen.
+    bool playOneHop(bool byKey = false) {
         const Move* move = planMove();
         if (!move) return false;
         const hop::Vec2 from(480.0f, 900.0f);
-        if (move->gesture == hop::Vec2(0.0f)) {
+        if (byKey) {
+            m_harness->pressKey(move->keys[m_keyTurn++ % 2]);
+        } else if (move->gesture == hop::Vec2(0.0f)) {
             m_harness->tap(from);
         } else {
             m_harness->swipe(from, from + move->gesture, 0.05f);
@@ -130,6 +139,7 @@ protected:
 
     GameApplication m_app;
     std::unique_ptr<hop::ScenarioHarness> m_harness;
+    int m_keyTurn = 0;
 };
 
 }  // namespace
@@ -177,6 +187,91 @@ TEST_F(RunnerScenarioTest, APlayedRunCrossesTheShippedPatternsIntoAMazeLevelAndB
     EXPECT_EQ(terrain->getCurrentPatternNum(), 11);
     ASSERT_TRUE(playOneHop());
     EXPECT_EQ(run()->getGameState(), RunController::GAME_STATE_RUNNING);
+}
+
+TEST_F(RunnerScenarioTest, ARunPlayedByKeysOnlyReachesTheCheckpointPausedByPAndContinuedByEnter) {
+    ASSERT_TRUE(bootRun("runner-keys"));
+    TerrainLayer* terrain = run()->getTerrainLayer();
+    auto* hud = dynamic_cast<GameUI*>(UIManager::getInstance()->getRunnerUI());
+    ASSERT_NE(hud, nullptr);
+    auto playTo = [&](int patternNum) {
+        for (int hops = 0; run()->getGameState() == RunController::GAME_STATE_RUNNING &&
+                           terrain->getCurrentPatternNum() < patternNum && hops < 200;
+             ++hops) {
+            if (!playOneHop(true)) return false;
+        }
+        return terrain->getCurrentPatternNum() >= patternNum;
+    };
+    ASSERT_TRUE(playTo(4)) << "lost at pattern number " << terrain->getCurrentPatternNum();
+
+    // P is the pause button: the popup comes and the hop keys no longer reach the runner.
+    m_harness->pressKey("p");
+    m_harness->stepSeconds(1.0f);
+    EXPECT_TRUE(hud->isPaused());
+    EXPECT_NE(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_PAUSE), nullptr);
+    const int row = terrain->getCurrentRow();
+    m_harness->pressKey("w");
+    m_harness->stepSeconds(0.5f);
+    EXPECT_EQ(terrain->getCurrentRow(), row);
+    EXPECT_EQ(run()->getMainPlayer()->getState(), Runner::Idle);
+    // Enter presses Continue: the count-down, then the run goes on and takes keys again.
+    m_harness->pressKey("enter");
+    m_harness->stepSeconds(0.6f);
+    EXPECT_EQ(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_PAUSE), nullptr);
+    EXPECT_TRUE(hud->isCountingDown());
+    ASSERT_TRUE(stepUntil([hud] { return !hud->isPaused(); }, 5.0f));
+
+    ASSERT_TRUE(playTo(11)) << "lost at pattern number " << terrain->getCurrentPatternNum();
+    EXPECT_EQ(m_harness->readStore(KEY_LAST_REACH_DIFFICULT_LEVEL), "1");
+    EXPECT_TRUE(m_harness->hasLogged("jumpForward"));
+}
+
+TEST_F(RunnerScenarioTest, EachHopKeyStartsItsHop) {
+    struct Case {
+        const char* key;
+        Runner::RunnerState state;
+    };
+    const Case cases[] = {{"space", Runner::MoveSuperJump}, {"w", Runner::MoveForward}, {"up", Runner::MoveForward},
+                          {"a", Runner::MoveLeft},         {"left", Runner::MoveLeft}, {"d", Runner::MoveRight},
+                          {"right", Runner::MoveRight}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(bootRun(std::string("runner-key-") + c.key));
+        m_harness->pressKey(c.key);
+        EXPECT_EQ(run()->getMainPlayer()->getState(), c.state);
+    }
+}
+
+TEST_F(RunnerScenarioTest, RAndEKeysPressTheSkillButtonOnlyOnceItIsReady) {
+    for (const char* key : {"r", "e"}) {
+        SCOPED_TRACE(key);
+        // A charge one move short of ready (the start and the checkpoint patterns do not charge).
+        ASSERT_TRUE(bootRun(std::string("runner-skill-") + key, "5", {"--set", std::string(KEY_RAINBOW_VALUE) + "=75.1"}));
+        auto* hud = dynamic_cast<GameUI*>(UIManager::getInstance()->getRunnerUI());
+        ASSERT_NE(hud, nullptr);
+        ASSERT_FALSE(hud->getSkillButton()->isReady());
+        m_harness->pressKey(key);
+        m_harness->stepSeconds(0.2f);
+        EXPECT_FALSE(run()->isRainbowShown()) << "not ready: the key does what a touch does, nothing";
+        for (int hops = 0; hops < 40 && !hud->getSkillButton()->isReady(); ++hops) ASSERT_TRUE(playOneHop(true));
+        ASSERT_TRUE(hud->getSkillButton()->isReady());
+        ASSERT_EQ(run()->getGameState(), RunController::GAME_STATE_RUNNING);
+        m_harness->pressKey(key);
+        m_harness->stepSeconds(0.2f);
+        EXPECT_TRUE(run()->isRainbowShown());
+        EXPECT_FALSE(hud->getSkillButton()->isReady());
+    }
+}
+
+TEST_F(RunnerScenarioTest, EscapeIsTheBackKeyAndPausesTheRunOnce) {
+    ASSERT_TRUE(bootRun("runner-escape"));
+    auto* hud = dynamic_cast<GameUI*>(UIManager::getInstance()->getRunnerUI());
+    ASSERT_NE(hud, nullptr);
+    m_harness->pressKey("escape");
+    m_harness->stepSeconds(1.0f);
+    EXPECT_TRUE(hud->isPaused());
+    EXPECT_TRUE(hud->isBackKey());
+    EXPECT_NE(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_PAUSE), nullptr);
 }
 
 TEST_F(RunnerScenarioTest, StandingStillOnTheTrackLosesTheRun) {

@@ -12,7 +12,7 @@ namespace hop {
 
 std::string resourcesWithout(const std::string& name, const std::vector<std::string>& missing) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::path(HOP_BINARY_DIR) / "scenario-data" / name;
+    const fs::path root = fs::path(HOP_BINARY_DIR) / "test-output" / "scenario-data" / name;
     fs::remove_all(root);
     for (const auto& folder : fs::directory_iterator(HOP_RESOURCE_DIR)) {
         if (!folder.is_directory()) continue;
@@ -27,7 +27,7 @@ std::string resourcesWithout(const std::string& name, const std::vector<std::str
 }
 
 ScenarioHarness::ScenarioHarness(Application& app, const std::string& name)
-    : m_app(app), m_dataDir(std::string(HOP_BINARY_DIR) + "/scenario-data/" + name) {}
+    : m_app(app), m_dataDir(std::string(HOP_BINARY_DIR) + "/test-output/scenario-data/" + name) {}
 
 ScenarioHarness::~ScenarioHarness() {
     Director::getInstance()->getEventDispatcher()->setCustomEventObserver(nullptr);
@@ -104,6 +104,11 @@ void ScenarioHarness::swipe(Vec2 from, Vec2 to, float seconds) {
 
 void ScenarioHarness::pressBack() {
     m_app.pressBackKey();
+    stepFrames(1);
+}
+
+void ScenarioHarness::pressKey(const std::string& name) {
+    m_app.pressKeyByName(name);
     stepFrames(1);
 }
 

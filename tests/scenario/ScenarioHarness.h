@@ -9,9 +9,9 @@
 
 namespace hop {
 
-/// A resource folder under the build tree (build/scenario-data/<name>) of links to the built
-/// resources, without the listed files (paths below the resource root, "textures/logo.png"), for
-/// launches on an installation that lost them.
+/// A resource folder (build/test-output/scenario-data/<name>) of links to the built resources,
+/// without the listed files (paths below the resource root, "textures/logo.png"), for launches on
+/// an installation that lost them.
 std::string resourcesWithout(const std::string& name, const std::vector<std::string>& missing);
 
 /// Each harness gets a fresh writable directory under the build tree (so a store starts empty)
@@ -20,7 +20,7 @@ class ScenarioHarness {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    /// `name` names the data directory (build/scenario-data/<name>), emptied first.
+    /// `name` names the data directory (build/test-output/scenario-data/<name>), emptied first.
     ScenarioHarness(Application& app, const std::string& name);
     ~ScenarioHarness();
 
@@ -47,6 +47,9 @@ public:
     /// Down, moves every frame for `seconds`, up at the end.
     void swipe(Vec2 from, Vec2 to, float seconds = 0.15f);
     void pressBack();
+    /// Presses and releases a key by its script name ("escape", "enter", "w", "left", ...), the
+    /// way a real key arrives.
+    void pressKey(const std::string& name);
     void background();
     void foreground();
 

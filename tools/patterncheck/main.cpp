@@ -59,10 +59,16 @@ int checkFile(const std::string& plistPath, const Catalogue* named, const std::s
         report.breaks = breaks;
     }
     std::string table = formatReport(report);
-    std::fputs(table.c_str(), report.isFair() ? stdout : stderr);
     if (!tablePath.empty() && !writeText(tablePath, table)) {
         std::fprintf(stderr, "patterncheck: cannot write the table [%s]\n", tablePath.c_str());
         return 1;
+    }
+    if (tablePath.empty() || !report.isFair()) {
+        std::fputs(table.c_str(), report.isFair() ? stdout : stderr);
+    } else {
+        // The build shows one line; the table is in its file for whoever wants the measures.
+        std::printf("patterncheck: %d patterns, every one of %d pairs can be crossed (%d crossings); table in %s\n",
+                    catalogue.getCount(), report.pairs, report.crossings, tablePath.c_str());
     }
     if (!previewPath.empty() && !writePreviewSheet(catalogue, report, previewPath)) {
         return 1;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -22,9 +23,16 @@ namespace {
 
 using hop::AudioPlayer;
 
+// The folder of this run's audio files, under the test output.
+std::string audioScratch() {
+    const std::string dir = std::string(HOP_BINARY_DIR) + "/test-output/audio";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
 // A mono 16-bit PCM WAV of a sine tone, or of a steady level when `steady` is set.
 std::string writeTone(const std::string& name, float seconds, float amplitude = 0.5f, bool steady = false) {
-    std::string path = std::string(HOP_BINARY_DIR) + "/audio_test_" + std::to_string(::getpid()) + "_" + name + ".wav";
+    std::string path = audioScratch() + "/audio_test_" + std::to_string(::getpid()) + "_" + name + ".wav";
     const uint32_t rate = 44100;
     const uint32_t frames = static_cast<uint32_t>(seconds * rate);
     std::vector<int16_t> samples(frames);
@@ -57,7 +65,7 @@ protected:
     static void SetUpTestSuite() {
         // The disk driver mixes in real time into a file: no sound card, and the mixer really runs.
         setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", (std::string(HOP_BINARY_DIR) + "/audio_test_" + std::to_string(::getpid()) + "_output.raw").c_str(), 1);
+        setenv("SDL_DISKAUDIOFILE", (audioScratch() + "/audio_test_" + std::to_string(::getpid()) + "_output.raw").c_str(), 1);
         s_tone = writeTone("tone", 1.0f);
         s_blip = writeTone("blip", 0.05f);
     }
@@ -273,7 +281,7 @@ TEST_F(AudioPlayerTest, VolumesAreClampedAndZeroIsSilent) {
 }
 
 TEST_F(AudioPlayerTest, UnreadableFilesReturnInvalidIdWithALogLine) {
-    std::string broken = std::string(HOP_BINARY_DIR) + "/audio_test_" + std::to_string(::getpid()) + "_broken.wav";
+    std::string broken = audioScratch() + "/audio_test_" + std::to_string(::getpid()) + "_broken.wav";
     std::FILE* f = std::fopen(broken.c_str(), "wb");
     std::fputs("RIFF but not really a wave file", f);
     std::fclose(f);

@@ -194,6 +194,30 @@ TEST_F(ActionTest, JumpArcRisesToItsHeight) {
     }
 }
 
+TEST_F(ActionTest, CircleAroundGoesRoundAndRepeats) {
+    struct CircleCase {
+        int frame;  // of 60 for one turn
+        float x, z;
+    };
+    const std::vector<CircleCase> cases = {
+        {15, 10.0f, 24.0f},  // a quarter turn: towards +z
+        {30, 6.0f, 20.0f},   // half way: opposite the start
+        {60, 14.0f, 20.0f},  // back at the start
+        {75, 10.0f, 24.0f},  // repeated: the next turn's quarter
+    };
+    node->setPosition3D(Vec3(0, 7, 0));
+    node->runAction(RepeatForever::create(CircleAround::create(1.0f, Vec3(10, 99, 20), 4.0f)));
+    int done = 0;
+    for (const CircleCase& c : cases) {
+        SCOPED_TRACE("frame " + std::to_string(c.frame));
+        run(c.frame - done);
+        done = c.frame;
+        EXPECT_NEAR(node->getPositionX(), c.x, 1e-3f);
+        EXPECT_NEAR(node->getPositionZ(), c.z, 1e-3f);
+        EXPECT_FLOAT_EQ(node->getPositionY(), 7.0f);
+    }
+}
+
 TEST_F(ActionTest, MoveByAddsUpWithOtherMoves) {
     node->runAction(MoveBy::create(1.0f, Vec2(60, 0)));
     node->runAction(MoveBy::create(1.0f, Vec2(0, 30)));

@@ -95,13 +95,20 @@ TEST(FileUtilsWritableTest, WritableDirectoryDefaultsAndIsCreatedOnDemand) {
 
     FileUtils files;
     setenv("XDG_DATA_HOME", (dir.path() + "/xdg").c_str(), 1);
-    EXPECT_EQ(files.getWritablePath(), dir.path() + "/xdg/hopstone/");
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/xdg/hopstone"));
+    EXPECT_EQ(files.getWritablePath(), dir.path() + "/xdg/app/");  // before the application names itself
+    files.setApplicationFolder("somegame");
+    {
+        LogCapture capture;
+        files.setApplicationFolder("../elsewhere");  // refused: it would lead out of the data home
+        EXPECT_EQ(capture.count("cannot name a folder"), 1);
+    }
+    EXPECT_EQ(files.getWritablePath(), dir.path() + "/xdg/somegame/");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/xdg/somegame"));
 
     setenv("XDG_DATA_HOME", "relative/ignored", 1);
     setenv("HOME", (dir.path() + "/home").c_str(), 1);
-    EXPECT_EQ(files.getWritablePath(), dir.path() + "/home/.local/share/hopstone/");
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/home/.local/share/hopstone"));
+    EXPECT_EQ(files.getWritablePath(), dir.path() + "/home/.local/share/somegame/");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/home/.local/share/somegame"));
 
     files.setWritablePath(dir.path() + "/data-dir/nested");  // as --data-dir gives it
     EXPECT_EQ(files.getWritablePath(), dir.path() + "/data-dir/nested/");

@@ -12,7 +12,7 @@ namespace hop {
 class TempDir {
 public:
     explicit TempDir(const std::string& name)
-        : m_path(std::string(HOP_BINARY_DIR) + "/test_tmp/data/" + name + "-" + std::to_string(getpid())) {
+        : m_path(std::string(HOP_BINARY_DIR) + "/test-output/tmp/data/" + name + "-" + std::to_string(getpid())) {
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
     }

@@ -19,6 +19,7 @@ public:
     void scriptTouchMoved(hop::Vec2 p) override { record("moved", p); }
     void scriptTouchEnded(hop::Vec2 p) override { record("ended", p); }
     void scriptBackKey() override { record("back"); }
+    void scriptKey(const std::string& name) override { record("key " + name); }
     void scriptBackground() override { record("background"); }
     void scriptForeground() override { record("foreground"); }
     bool scriptScreenshot(const std::string& name) override {
@@ -114,7 +115,7 @@ TEST(InputScript, BadLinesNameTheLine) {
         "tap one two",         // not numbers
         "wait -1",             // negative
         "swipe 1 2 3",         // too few
-        "key home",            // only the back key
+        "key home",            // no such key
         "screenshot ../x",     // out of the screenshot folder
         "screenshot a b",      // one name
         "until-log \"open",    // unterminated quote
@@ -241,6 +242,48 @@ TEST(InputScript, UntilLogWaitsForALaterLineAndTimesOutOnSimulatedTime) {
     for (; frames < 1000 && !timeout.isFinished(); ++frames) timeout.advance(kFrame);
     EXPECT_EQ(timeout.getExitStatus(), 3);
     EXPECT_NEAR(frames, 121, 1) << "two simulated seconds";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InputScriptKeys, KeyNamesAndHoldParseAndBadOnesNameTheLine) {
+    auto commands = parseOrFail("key escape\nkey Enter\nkey w\nkey F11\nkey back\nhold 100 200 1.5\n");
+    ASSERT_EQ(commands.size(), 6u);
+    EXPECT_EQ(commands[0].kind, Kind::Key);
+    EXPECT_EQ(commands[0].text, "escape");
+    EXPECT_EQ(commands[1].text, "enter");  // names are not case-sensitive
+    EXPECT_EQ(commands[2].text, "w");
+    EXPECT_EQ(commands[3].text, "f11");
+    EXPECT_EQ(commands[4].kind, Kind::KeyBack);  // the back key keeps its own command
+    EXPECT_EQ(commands[5].kind, Kind::Hold);
+    EXPECT_EQ(commands[5].from, hop::Vec2(100, 200));
+    EXPECT_FLOAT_EQ(commands[5].seconds, 1.5f);
+
+    for (const char* line : {"key", "key a b", "key f13", "key f0", "key f01", "key ctrl", "key ?", "hold 1 2",
+                             "hold 1 2 -1", "hold 1 2 three"}) {
+        std::vector<hop::ScriptCommand> parsed;
+        std::string error;
+        EXPECT_FALSE(hop::parseInputScript(std::string("wait 0\n") + line + "\n", parsed, error)) << line;
+        EXPECT_EQ(error.rfind("line 2:", 0), 0u) << line << " -> " << error;
+    }
+}
+
+TEST(InputScriptKeys, HoldStaysDownForItsTimeAtOnePlaceAndKeysTakeNoFrame) {
+    RecordingTarget target;
+    hop::InputScriptRunner runner(parseOrFail("hold 10 20 0.5\nkey space\nkey left\ntap 1 1\n"), target);
+    runFrames(runner, target, 1000);
+    ASSERT_TRUE(runner.isFinished());
+    // Down in frame 0, up 30 frames (0.5 s) later at the same point; both keys in that frame.
+    std::vector<std::pair<int, std::string>> expected = {
+        {0, "began"}, {30, "ended"}, {30, "key space"}, {30, "key left"}, {30, "began"}, {31, "ended"}};
+    ASSERT_EQ(target.entries.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(target.entries[i].frame, expected[i].first) << i;
+        EXPECT_EQ(target.entries[i].what, expected[i].second) << i;
+    }
+    EXPECT_EQ(target.entries[1].point, hop::Vec2(10, 20));
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ TEST(LaunchOptions, DefaultsWithoutArguments) {
     EXPECT_EQ(options.videoMode, hop::VideoMode::Window);
     EXPECT_EQ(options.windowWidth, 540);
     EXPECT_EQ(options.windowHeight, 1080);
+    EXPECT_FALSE(options.windowSizeGiven) << "a window fits the display unless --window is given";
+    EXPECT_FALSE(options.verbose);
     EXPECT_LT(options.runFor, 0.0);
     EXPECT_FALSE(options.hasSeed);
     EXPECT_FALSE(options.usesSimulatedTime());
@@ -31,7 +33,7 @@ TEST(LaunchOptions, EveryEngineOptionAndTheGameOptionsInOrder) {
     ASSERT_TRUE(parse({"--data-dir", "/tmp/d", "--resource-dir=/r", "--lang", "zh", "--seed", "42", "--window",
                        "300x600", "--headless", "--script", "s.txt", "--screenshot-dir", "shots", "--run-for",
                        "600", "--log", "l.txt", "--set", "UserGoldNum=99", "--scene", "maze", "--set",
-                       "Empty=", "--level", "3", "--set=A=b=c"},
+                       "Empty=", "--level", "3", "--set=A=b=c", "--verbose"},
                       options, error))
         << error;
     EXPECT_EQ(options.dataDir, "/tmp/d");
@@ -41,6 +43,8 @@ TEST(LaunchOptions, EveryEngineOptionAndTheGameOptionsInOrder) {
     EXPECT_EQ(options.seed, 42u);
     EXPECT_EQ(options.windowWidth, 300);
     EXPECT_EQ(options.windowHeight, 600);
+    EXPECT_TRUE(options.windowSizeGiven);
+    EXPECT_TRUE(options.verbose);
     EXPECT_EQ(options.videoMode, hop::VideoMode::Headless);
     EXPECT_EQ(options.scriptFile, "s.txt");
     EXPECT_EQ(options.screenshotDir, "shots");

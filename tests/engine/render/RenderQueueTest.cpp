@@ -61,6 +61,47 @@ TEST_F(RenderQueueTest, SortsByGlobalZThenKeepsSubmissionOrder) {
     EXPECT_EQ(ran, expected);
 }
 
+TEST_F(RenderQueueTest, DrawFunctionsRunWithTheirTargetArgumentAndTransformInSubmissionOrder) {
+    // Many commands of a few z values: ties keep submission order however the sort goes.
+    struct Ran {
+        int target, argument;
+        float x;
+    };
+    std::vector<Ran> ran;
+    std::vector<int> ids(300);
+    for (int i = 0; i < 300; ++i) ids[size_t(i)] = i;
+    auto draw = [](void* target, void* argument, const glm::mat4& transform) {
+        auto* log = static_cast<std::vector<Ran>*>(argument);
+        log->push_back(Ran{*static_cast<int*>(target), int(log->size()), transform[3][0]});
+    };
+    for (int i = 0; i < 300; ++i) {
+        CustomCommand command;
+        command.init(float(i % 3));
+        command.setCallback([] { ADD_FAILURE() << "a replaced callback ran"; });
+        command.setDrawFunction(draw, &ids[size_t(i)], &ran,
+                                glm::translate(glm::mat4(1.0f), glm::vec3(float(i), 0.0f, 0.0f)));
+        m_queue.addCommand(command);
+    }
+    RenderQueue::Visitor visitor;
+    visitor.custom = [](const CustomCommand& command) { command.run(); };
+    m_queue.visit(visitor);
+    ASSERT_EQ(ran.size(), 300u);
+    for (size_t k = 0; k < ran.size(); ++k) {
+        // z 0 first (0, 3, 6, ...), then z 1 (1, 4, ...), then z 2.
+        const int expected = int(k % 100) * 3 + int(k / 100);
+        EXPECT_EQ(ran[k].target, expected) << k;
+        EXPECT_FLOAT_EQ(ran[k].x, float(expected)) << k;
+    }
+    // A callback set afterwards replaces the draw function.
+    CustomCommand command;
+    command.setDrawFunction(draw, &ids[0], &ran, glm::mat4(1.0f));
+    bool called = false;
+    command.setCallback([&called] { called = true; });
+    command.run();
+    EXPECT_TRUE(called);
+    EXPECT_EQ(ran.size(), 300u);
+}
+
 TEST_F(RenderQueueTest, ConsecutiveQuadsOfOneTextureShareADrawCall) {
     RenderState blended;
     blended.blendFunc = BlendFunc::AlphaPremultiplied;

@@ -162,6 +162,19 @@ TEST_F(ResourcesTest, ProgramStatesKeepUniformsAndBindMeshAttributes) {
     int calls = 0;
     shared->setUniformCallback("u_hue", [&calls](ShaderProgram*, int) { ++calls; });
     EXPECT_EQ(shared->getUniform("u_hue")->kind, UniformValue::Kind::Callback);
+    // A slot found once sets the same uniform as its name, and outlives a removal.
+    UniformSlot width = shared->findUniformSlot("u_outlineWidth");
+    EXPECT_EQ(shared->findUniformSlot("u_outlineWidth").index, width.index);
+    UniformSlot tint = shared->findUniformSlot("u_tint");
+    EXPECT_EQ(shared->getUniform("u_tint"), nullptr);  // found, but no value yet
+    shared->setUniformVec4(tint, glm::vec4(1, 2, 3, 4));
+    ASSERT_NE(shared->getUniform("u_tint"), nullptr);
+    EXPECT_FLOAT_EQ(shared->getUniform("u_tint")->floats[3], 4.0f);
+    shared->removeUniform("u_outlineWidth");
+    EXPECT_EQ(shared->getUniform("u_outlineWidth"), nullptr);
+    shared->setUniformVec3(width, glm::vec3(7.0f));
+    ASSERT_NE(shared->getUniform("u_outlineWidth"), nullptr);
+    EXPECT_EQ(shared->getUniform("u_outlineWidth")->kind, UniformValue::Kind::Vec3);
     shared->removeUniform("u_outlineWidth");
     EXPECT_EQ(shared->getUniform("u_outlineWidth"), nullptr);
     EXPECT_FALSE(shared->apply(glm::mat4(1.0f)));  // headless: nothing to apply to

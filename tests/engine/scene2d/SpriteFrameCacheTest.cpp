@@ -33,7 +33,7 @@ ValueMap frameEntry(const std::string& frame, bool rotated, const std::string& o
 class SpriteFrameCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = std::string(HOP_BINARY_DIR) + "/sheet_test_" + std::to_string(::getpid()) + "/";
+        m_dir = std::string(HOP_BINARY_DIR) + "/test-output/sheet_test_" + std::to_string(::getpid()) + "/";
         std::filesystem::create_directories(m_dir);
         hop::Image image;
         image.initFilled(64, 32, 255, 0, 0, 255);

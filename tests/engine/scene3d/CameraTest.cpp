@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 namespace hop {
 namespace {
@@ -78,6 +80,32 @@ TEST_F(CameraTest, MovingKeepsTheOrientationAndAParentMovesTheView) {
     // A turned parent turns the camera with it.
     parent->setRotation3D(Vec3(0, 90, 0));
     expectNear(worldForward(*camera), glm::mat3(parent->getNodeToWorldTransform()) * forward);
+}
+
+TEST_F(CameraTest, FrustumFollowsEveryMoveOfTheCameraAndItsParent) {
+    // The frustum is kept between tests of boxes: each change must still be seen at once.
+    RefPtr<Node> parent(Node::create());
+    Camera* camera = Camera::createPerspective(60, 1, 1, 100);
+    parent->addChild(camera);
+    const AABB box(Vec3(-1, -1, -51), Vec3(1, 1, -49));  // 50 ahead along -z
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool visible;
+    };
+    const std::vector<Step> steps = {
+        {"at the start", [] {}, true},
+        {"the camera turned away", [&] { camera->setRotation3D(Vec3(0, 180, 0)); }, false},
+        {"turned back", [&] { camera->setRotation3D(Vec3(0, 0, 0)); }, true},
+        {"the parent moved past the box", [&] { parent->setPosition3D(Vec3(0, 0, -60)); }, false},
+        {"the parent moved back", [&] { parent->setPosition3D(Vec3(0, 0, 0)); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(camera->isVisibleInFrustum(box), step.visible);
+        EXPECT_EQ(camera->isVisibleInFrustum(box), step.visible);  // asked again from the kept frustum
+    }
 }
 
 TEST_F(CameraTest, ScreenCentreRayRunsAlongTheViewAndProjectInvertsUnproject) {

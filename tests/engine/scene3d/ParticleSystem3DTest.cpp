@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
@@ -293,6 +296,37 @@ TEST_F(ParticleSystem3DTest, ShippedExplosionLoadsThroughTheSearchPathsWithItsTe
     EXPECT_EQ(ParticleSystem3D::create("no_such_system.pu"), nullptr);
     files.setSearchPaths(savedPaths);
     files.setResourceRoot(savedRoot);
+}
+
+TEST_F(ParticleSystem3DTest, ScriptsAreParsedOncePerFileAndAMissingOneIsLookedForAgain) {
+    FileUtils& files = FileUtils::getInstance();
+    const std::string savedRoot = files.getResourceRoot();
+    const std::vector<std::string> savedPaths = files.getSearchPaths();
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "hop-particle-cache";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    files.setResourceRoot(dir.string());
+    files.setSearchPaths({""});
+    auto write = [&](int burst) {
+        std::ofstream(dir / "boom.pu") << "emitter e\n    burst " << burst << "\nend\n";
+    };
+    clearParticleScriptCache();
+    EXPECT_EQ(ParticleSystem3D::create("boom.pu"), nullptr);  // not there yet
+    write(5);
+    ParticleSystem3D* first = ParticleSystem3D::create("boom.pu");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getScript().emitters.at(0).burst, 5);
+    write(9);  // the file changes; the parsed script is kept
+    ParticleSystem3D* second = ParticleSystem3D::create("boom.pu");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getScript().emitters.at(0).burst, 5);
+    clearParticleScriptCache();
+    ParticleSystem3D* third = ParticleSystem3D::create("boom.pu");
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->getScript().emitters.at(0).burst, 9);
+    files.setSearchPaths(savedPaths);
+    files.setResourceRoot(savedRoot);
+    clearParticleScriptCache();
 }
 
 }  // namespace

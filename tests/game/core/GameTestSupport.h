@@ -132,11 +132,11 @@ class ScratchWorldTest : public CapturingTest {
 protected:
     static constexpr float kFrame = FRAME;
 
-    /// Empties and makes <build>/test-scratch/<mode>/<suite>/<test> and its "data" folder (the
+    /// Empties and makes <build>/test-output/scratch/<mode>/<suite>/<test> and its "data" folder (the
     /// writable path), puts the folder before the game's search paths and opens the store there.
     void openScratchWorld(const char* mode) {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::path(HOP_BINARY_DIR) / "test-scratch" / mode / info->test_suite_name() / info->name();
+        m_dir = std::filesystem::path(HOP_BINARY_DIR) / "test-output" / "scratch" / mode / info->test_suite_name() / info->name();
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir / "data");
         hop::FileUtils& files = hop::FileUtils::getInstance();

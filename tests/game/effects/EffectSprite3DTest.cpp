@@ -57,7 +57,7 @@ protected:
         m_sprite->draw(queue, hop::Mat4(1.0f), 0);
         for (const hop::RenderQueue::Entry& entry : queue.getSortedEntries()) {
             if (entry.type == hop::CommandType::Mesh) m_journal.push_back("model");
-            if (entry.type == hop::CommandType::Custom) queue.getCustomCommand(entry.index).getCallback()();
+            if (entry.type == hop::CommandType::Custom) queue.getCustomCommand(entry.index).run();
         }
         return m_journal;
     }

@@ -73,7 +73,7 @@ TEST_F(RolePopUpUITest, BuyingWithExactlyThePriceSucceedsAndWithOneGoldLessOpens
             EXPECT_EQ(events(EVENT_GOLD_CHANGE), 0);
             ASSERT_NE(shop(), nullptr) << "the shop opens over the popup";
             EXPECT_EQ(shop()->getShopDisplay(), ShopPopUpUI::SHOP_NO_GOLD);
-            EXPECT_TRUE(logged("toast:金币不足!"));
+            EXPECT_TRUE(logged("toast:Not enough gold!"));
             // One back closes the shop over the character popup and shows the wallet again.
             tapNode(shop()->getBackButton());
             stepSeconds(0.6f);

@@ -57,6 +57,29 @@ TEST_F(RunFlowTest, TapsCrossThePatternsAndTheCheckpointAtElevenRaisesTheDifficu
     EXPECT_EQ(countEvent(EVENT_RAINBOW_ROW_VALUE_CHANGE), 52 - 2 - 5 + 1);
 }
 
+TEST_F(RunFlowTest, PatternsLeftBehindLeaveTheTreeOnceEmptyAndStayListed) {
+    useCatalogue(pavedCatalogue(11));
+    ASSERT_TRUE(startRun());
+    const size_t childrenAtStart = terrain()->getChildrenCount();
+    for (int hops = 0; hops < 52; ++hops) hopForward();
+    ASSERT_EQ(terrain()->getCurrentPatternNum(), 11);
+    ASSERT_EQ(terrain()->getPatternLayerCount(), 15u);
+    size_t detached = 0;
+    for (int n = 0; n < 15; ++n) {
+        const TerrainPatternLayer* layer = pattern(n);
+        ASSERT_NE(layer, nullptr) << "pattern " << n << " is still listed";
+        if (layer->getParent()) continue;
+        ++detached;
+        EXPECT_LT(n, terrain()->getCurrentPatternNum() - 1) << "only patterns well behind go";
+        EXPECT_TRUE(layer->getCells().empty()) << "pattern " << n << " left with cells";
+        EXPECT_TRUE(layer->getDecorators().empty()) << "pattern " << n << " left with decorators";
+    }
+    EXPECT_GE(detached, 5u) << "the track behind the camera is culled and its layers go";
+    // The tree holds about as many layers as at the start, however far the run has gone.
+    EXPECT_LE(terrain()->getChildrenCount(), childrenAtStart + 15 - detached);
+    EXPECT_EQ(controller()->getGameState(), RunController::GAME_STATE_RUNNING);
+}
+
 TEST_F(RunFlowTest, ACheckpointPushesAMazeLevelAndThePopTakesTheSameRunUpAgain) {
     useCatalogue(pavedCatalogue(11));
     ASSERT_TRUE(startRun());

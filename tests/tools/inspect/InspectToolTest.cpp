@@ -45,7 +45,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 class InspectToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::path(HOP_BINARY_DIR) / "inspect_tool_test" / std::to_string(getpid()) /
+        m_dir = fs::path(HOP_BINARY_DIR) / "test-output" / "inspect_tool_test" / std::to_string(getpid()) /
                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);

@@ -18,7 +18,7 @@ namespace {
 class MazeSolveToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = std::filesystem::path(HOP_BINARY_DIR) / "maze_tool_test" /
+        m_dir = std::filesystem::path(HOP_BINARY_DIR) / "test-output" / "maze_tool_test" /
                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);

@@ -54,7 +54,7 @@ TEST_F(UiEngineLoadTest, SheetsAndTablesResolveThroughTheFrameCache) {
     for (const char* table : {"english.plist", "chinese.plist"}) {
         hop::Value root = hop::readPropertyListFile(std::string(HOP_RESOURCE_DIR) + "/lang/" + table);
         for (const auto& entry : root.asValueMap()) {
-            if (entry.first == "FONT_NUMBER") continue;
+            if (entry.first == "FONT_NUMBER" || entry.first.rfind("TEXT_", 0) == 0) continue;  // not frames
             EXPECT_NE(cache.findFrame(entry.second.asString()), nullptr) << table << ": " << entry.first;
         }
     }

@@ -87,7 +87,8 @@ static bool readJson(const std::string& path, rapidjson::Document& doc) {
 
 bool UiSource::load(const std::string& dir) {
     if (!readJson(dir + "/style.json", style) || !readJson(dir + "/pictures.json", pictures) ||
-        !readJson(dir + "/textures.json", textures) || !readJson(dir + "/fonts.json", fonts) || !readJson(dir + "/mockups.json", mockups))
+        !readJson(dir + "/textures.json", textures) || !readJson(dir + "/fonts.json", fonts) || !readJson(dir + "/mockups.json", mockups) ||
+        !readJson(dir + "/texts.json", texts))
         return false;
     if (!style.HasMember("schemes") || !style["schemes"].IsObject()) {
         hop::log("assetgen_ui: [%s/style.json] has no \"schemes\" object", dir.c_str());

@@ -54,9 +54,10 @@ struct UiSource {
     rapidjson::Document textures;  // textures.json: plain image files
     rapidjson::Document fonts;     // fonts.json: number fonts per language
     rapidjson::Document mockups;   // mockups.json: review screens for the preview
+    rapidjson::Document texts;     // texts.json: texts the game shows as text, per language
     std::map<std::string, Scheme> schemes;
 
-    /// Reads the five files from `dir`; logs the file and the reason and returns false on error.
+    /// Reads the six files from `dir`; logs the file and the reason and returns false on error.
     bool load(const std::string& dir);
     /// The scheme by name; logs and falls back to the first scheme when unknown.
     const Scheme& scheme(const std::string& name) const;

@@ -59,7 +59,8 @@ bool makeDir(const std::string& dir) {
     return true;
 }
 
-// The language table of one language: every key to its frame, "FONT_NUMBER" to the font file.
+// The language table of one language: every key to its frame, "FONT_NUMBER" to the font file, and
+// the keys of texts.json to their texts.
 bool writeLanguageTables(const UiSource& source, const std::vector<LocalEntry>& entries, const std::string& dir) {
     Spec fonts(&source.fonts);
     for (const Language& lang : languages()) {
@@ -72,6 +73,15 @@ bool writeLanguageTables(const UiSource& source, const std::vector<LocalEntry>& 
             return false;
         }
         table["FONT_NUMBER"] = font.str("file") + ".fnt";
+        for (const Spec& text : Spec(&source.texts).list("texts")) {
+            const std::string value = text.text("text", lang.code);
+            if (value.empty() || table.count(text.str("key"))) {
+                hop::log("assetgen_ui: texts.json: [%s] has no %s text or names a key twice", text.str("key").c_str(),
+                         lang.code.c_str());
+                return false;
+            }
+            table[text.str("key")] = value;
+        }
         if (!hop::writePropertyListFile(hop::Value(std::move(table)), dir + "/" + lang.tableFile)) return false;
     }
     return true;
