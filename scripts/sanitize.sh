@@ -8,22 +8,10 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${HOP_BUILD_DIR:-$top/build-asan}"
 jobs="${HOP_JOBS:-6}"
-sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer"
 
 # The tools that build the resources run sanitized too, so the options hold for the build as well.
-# UBSan stops at its first report; LeakSanitizer skips what the listed system libraries keep.
-export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:strict_string_checks=1"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
-
-# Warnings stay warnings here: under AddressSanitizer GCC 12 reports maybe-uninitialized inside
-# std::regex, which the plain build (where they are errors) does not.
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${HOP_BUILD_TYPE:-RelWithDebInfo}" -DHOP_WERROR=OFF \
-    -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" \
-    -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
-    -DCMAKE_MODULE_LINKER_FLAGS="$sanitize" >/dev/null
-fi
+. "$top/scripts/sanitizer-options.sh"
+configure_sanitizer_build "$build"
 cmake --build "$build" -j "$jobs"
 
 cd "$build"

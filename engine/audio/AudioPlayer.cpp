@@ -9,8 +9,12 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <dlfcn.h>  // ALSA's error hook, looked up in the library SDL loads itself
 
@@ -55,6 +59,41 @@ void routeAlsaMessagesToLog() {
 // pass fades in over this long so the first play does not start on a click. Later passes join
 // the end to the start and are left alone.
 constexpr double kLoopFadeInSeconds = 0.02;
+
+uint32_t littleEndian(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+uint32_t bigEndian(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+           uint32_t(uint8_t(b[at + 3]));
+}
+
+// How long the file says it is, from a WAV's RIFF header or the Xing/Info frame an MP3 encoder
+// writes first; 0 when it does not say. The decoders play a file cut short without a word, so
+// this is how a damaged sound gets noticed.
+uint64_t declaredLength(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(&head[0], std::streamsize(head.size()));
+    head.resize(size_t(in.gcount()));
+    if (head.size() >= 12 && head.compare(0, 4, "RIFF") == 0 && head.compare(8, 4, "WAVE") == 0)
+        return uint64_t(littleEndian(head, 4)) + 8;
+    size_t start = 0;
+    if (head.size() >= 10 && head.compare(0, 3, "ID3") == 0) {  // a tag before the frames
+        start = 10 + (size_t(head[6] & 0x7f) << 21 | size_t(head[7] & 0x7f) << 14 | size_t(head[8] & 0x7f) << 7 |
+                      size_t(head[9] & 0x7f));
+    }
+    for (const char* tag : {"Xing", "Info"}) {
+        size_t at = head.find(tag, start);
+        if (at == std::string::npos || at > start + 64 || at + 16 > head.size()) continue;
+        const uint32_t flags = bigEndian(head, at + 4);
+        size_t field = at + 8 + ((flags & 1) ? 4 : 0);
+        if ((flags & 2) && field + 4 <= head.size()) return start + uint64_t(bigEndian(head, field));
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -145,6 +184,13 @@ Mix_Chunk* AudioPlayer::loadChunk(const std::string& file) {
     if (!chunk) {
         logWarning("AudioPlayer: cannot decode [%s] (%s)", path.c_str(), Mix_GetError());
         return nullptr;
+    }
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(path, ec);
+    const uint64_t declared = declaredLength(path);
+    if (!ec && declared > size) {
+        log("AudioPlayer: [%s] is cut short (%llu of %llu bytes); what is there plays", path.c_str(),
+            static_cast<unsigned long long>(size), static_cast<unsigned long long>(declared));
     }
     m_chunks[path] = chunk;
     return chunk;

@@ -11,7 +11,7 @@
 
 namespace hop {
 
-bool readWholeFile(const std::string& path, std::string& out, std::string& reason) {
+bool readWholeFile(const std::string& path, std::string& out, std::string& reason, size_t maxBytes) {
     out.clear();
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
@@ -29,11 +29,18 @@ bool readWholeFile(const std::string& path, std::string& out, std::string& reaso
     }
     char buffer[65536];
     size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) out.append(buffer, n);
+    bool tooLarge = false;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        if (n > maxBytes - out.size()) {
+            tooLarge = true;
+            break;
+        }
+        out.append(buffer, n);
+    }
     bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    if (failed) {
-        reason = "read error";
+    if (failed || tooLarge) {
+        reason = tooLarge ? "larger than " + std::to_string(maxBytes) + " bytes" : "read error";
         out.clear();
         return false;
     }

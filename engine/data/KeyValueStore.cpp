@@ -8,29 +8,49 @@
 
 #include <sqlite3.h>
 
+#include <ctime>
+#include <filesystem>
+
 namespace hop {
 namespace {
 
-int readJournalMode(void* out, int columns, char** values, char**) {
-    if (columns > 0 && values[0]) *static_cast<std::string*>(out) = values[0];
+// Keeps the first column of the first row a pragma gives.
+int readFirstValue(void* out, int columns, char** values, char**) {
+    auto* text = static_cast<std::string*>(out);
+    if (columns > 0 && values[0] && text->empty()) *text = values[0];
     return 0;
 }
 
+void setKeepFilesOnClose(sqlite3* db, bool keep) {
+    int on = keep ? 1 : 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &on);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, keep ? 1 : 0, nullptr);
+}
+
+KeyValueStore*& processStore() {
+    static KeyValueStore* instance = nullptr;
+    return instance;
+}
+
 }  // namespace
+
+KeyValueStore& KeyValueStore::getInstance() {
+    // Never destroyed: other singletons may still write while the process winds down, and every
+    // committed write is already in the file.
+    KeyValueStore*& instance = processStore();
+    if (!instance) {
+        instance = new KeyValueStore();
+        instance->open(FileUtils::getInstance().getWritablePath() + "userdata.db");
+    }
+    return *instance;
+}
 
 KeyValueStore::KeyValueStore() = default;
 
 KeyValueStore::~KeyValueStore() { close(); }
 
-KeyValueStore& KeyValueStore::getInstance() {
-    // Never destroyed: other singletons may still write while the process winds down, and every
-    // committed write is already in the file.
-    static KeyValueStore* instance = [] {
-        auto* store = new KeyValueStore();
-        store->open(FileUtils::getInstance().getWritablePath() + "userdata.db");
-        return store;
-    }();
-    return *instance;
+void KeyValueStore::flushProcessStore() {
+    if (KeyValueStore* instance = processStore()) instance->flush();
 }
 
 // Opening ---------------------------------------------------------------------------------------
@@ -38,30 +58,72 @@ KeyValueStore& KeyValueStore::getInstance() {
 bool KeyValueStore::open(const std::string& path) {
     close();
     m_openedOnce = true;
+    m_damagedCopy.clear();
     std::string reason;
-    if (openDatabase(path, reason)) {
+    Attempt attempt = openDatabase(path, reason);
+    if (attempt == Attempt::Ok) {
         watchStoreCommits(m_db);
         m_path = path;
         m_persistent = true;
+        m_outcome = OpenOutcome::Opened;
         return true;
     }
+    if (attempt == Attempt::Damaged) {
+        // Kept aside rather than deleted: whoever can mend it still has every byte.
+        if (moveAside(path)) {
+            log("KeyValueStore: ERROR [%s] is damaged (%s); moved aside as [%s] and a new store started",
+                path.c_str(), reason.c_str(), m_damagedCopy.c_str());
+            std::string again;
+            if (openDatabase(path, again) == Attempt::Ok) {
+                watchStoreCommits(m_db);
+                m_path = path;
+                m_persistent = true;
+                m_outcome = OpenOutcome::Recovered;
+                return true;
+            }
+            reason = again;
+        } else {
+            reason += "; it cannot be moved aside either";
+        }
+    }
     openInMemory(reason, path);
+    m_outcome = OpenOutcome::MemoryOnly;
     return false;
 }
 
-bool KeyValueStore::openDatabase(const std::string& path, std::string& reason) {
+KeyValueStore::Attempt KeyValueStore::openDatabase(const std::string& path, std::string& reason) {
+    // Only these say the file itself is bad; anything else (no folder, no rights, busy, full
+    // disk) leaves a file that may be fine, so it is never touched.
+    auto failure = [&](int rc) {
+        int primary = rc & 0xff;
+        return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Attempt::Damaged : Attempt::Failed;
+    };
     int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         reason = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         closeDatabase();
-        return false;
+        return failure(rc);
     }
     sqlite3_busy_timeout(m_db, 2000);  // another process holding the file: wait, do not fail
+    // Until the file has passed the checks below, closing must leave it and its log as they are
+    // (no checkpoint into a damaged file, no log deleted), so a damaged store moves aside whole.
+    setKeepFilesOnClose(m_db, true);
     std::string mode;
     char* error = nullptr;
     // WAL with synchronous NORMAL: each commit is one append to the log, and a killed process
     // loses nothing committed (flush() adds the sync that guards against a loss of power).
-    rc = sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", readJournalMode, &mode, &error);
+    rc = sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", readFirstValue, &mode, &error);
+    if (rc == SQLITE_OK) {
+        // A truncated file or damaged pages read as a database until a page is reached: look at
+        // every page now, while the file can still be moved aside, not in the middle of a game.
+        std::string check;
+        rc = sqlite3_exec(m_db, "PRAGMA quick_check(1)", readFirstValue, &check, &error);
+        if (rc == SQLITE_OK && check != "ok") {
+            reason = "quick_check: " + check;
+            closeDatabase();
+            return Attempt::Damaged;
+        }
+    }
     if (rc == SQLITE_OK) {
         rc = sqlite3_exec(m_db,
                           "PRAGMA synchronous=NORMAL;"
@@ -72,8 +134,13 @@ bool KeyValueStore::openDatabase(const std::string& path, std::string& reason) {
         reason = error ? error : sqlite3_errstr(rc);
         sqlite3_free(error);
         closeDatabase();
-        return false;
+        return failure(rc);
     }
+    if (Attempt shape = checkShape(reason); shape != Attempt::Ok) {
+        closeDatabase();
+        return shape;
+    }
+    setKeepFilesOnClose(m_db, false);
     if (path != ":memory:" && mode != "wal") {
         logWarning("KeyValueStore: [%s] runs in journal mode %s, not WAL", path.c_str(), mode.c_str());
     }
@@ -84,12 +151,71 @@ bool KeyValueStore::openDatabase(const std::string& path, std::string& reason) {
     };
     sqlite3_stmt** targets[3] = {&m_select, &m_upsert, &m_delete};
     for (int i = 0; i < 3; ++i) {
-        if (sqlite3_prepare_v2(m_db, statements[i], -1, targets[i], nullptr) != SQLITE_OK) {
+        rc = sqlite3_prepare_v2(m_db, statements[i], -1, targets[i], nullptr);
+        if (rc != SQLITE_OK) {
             reason = sqlite3_errmsg(m_db);
             closeDatabase();
-            return false;
+            return failure(rc);
         }
     }
+    return Attempt::Ok;
+}
+
+KeyValueStore::Attempt KeyValueStore::checkShape(std::string& reason) {
+    // Another program's table named kv (other columns, no key to upsert on, a view) would make
+    // every write fail: that file is not ours to write into.
+    sqlite3_stmt* columns = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT name, pk FROM pragma_table_info('kv') ORDER BY cid", -1, &columns,
+                           nullptr) != SQLITE_OK) {
+        reason = sqlite3_errmsg(m_db);
+        return Attempt::Failed;
+    }
+    std::string shape;
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(columns)) == SQLITE_ROW) {
+        const unsigned char* name = sqlite3_column_text(columns, 0);
+        if (!shape.empty()) shape += ",";
+        shape += name ? reinterpret_cast<const char*>(name) : "";
+        if (sqlite3_column_int(columns, 1) != 0) shape += "*";
+    }
+    sqlite3_finalize(columns);
+    if (rc != SQLITE_DONE) {
+        reason = sqlite3_errmsg(m_db);
+        return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB ? Attempt::Damaged : Attempt::Failed;
+    }
+    if (shape != "key*,value") {
+        reason = "table kv has columns (" + shape + "), not (key*,value)";
+        return Attempt::Damaged;
+    }
+    return Attempt::Ok;
+}
+
+bool KeyValueStore::moveAside(const std::string& path) {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof(stamp), "%Y%m%dT%H%M%SZ", &utc);
+    std::string aside = path + ".damaged-" + stamp;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(aside, ec) && n < 1000; ++n)
+        aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    std::filesystem::rename(path, aside, ec);
+    if (ec) return false;
+    // The log and the index travel with it, under the names SQLite looks for beside the copy, so
+    // the copy opens with the sqlite3 tool as it was.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::error_code missing;
+        if (std::filesystem::exists(path + suffix, missing)) {
+            std::filesystem::rename(path + suffix, aside + suffix, ec);
+            if (ec) {
+                // Left behind, it would be replayed into the new store: it must go.
+                std::filesystem::remove(path + suffix, ec);
+                if (ec) return false;
+            }
+        }
+    }
+    m_damagedCopy = aside;
     return true;
 }
 
@@ -98,7 +224,7 @@ void KeyValueStore::openInMemory(const std::string& reason, const std::string& p
         "LOST when the game ends",
         path.c_str(), reason.c_str());
     std::string memoryReason;
-    if (!openDatabase(":memory:", memoryReason)) {
+    if (openDatabase(":memory:", memoryReason) != Attempt::Ok) {
         logError("KeyValueStore: ERROR no in-memory database either: %s -- reads give defaults, writes are dropped",
             memoryReason.c_str());
     }
@@ -130,6 +256,7 @@ bool KeyValueStore::ensureOpen() {
     if (!m_openedOnce) {
         m_openedOnce = true;
         openInMemory("the store was used before it was opened", "(none)");
+        m_outcome = OpenOutcome::MemoryOnly;
     }
     return m_db != nullptr;
 }
@@ -202,6 +329,7 @@ void KeyValueStore::setString(const std::string& key, const std::string& value) 
     if (sqlite3_step(m_upsert) != SQLITE_DONE) reportError("write", key);
     sqlite3_reset(m_upsert);
     sqlite3_clear_bindings(m_upsert);
+    if (m_writeObserver) m_writeObserver(key);
 }
 
 void KeyValueStore::setInt(const std::string& key, int value) { setString(key, std::to_string(value)); }
@@ -216,6 +344,7 @@ void KeyValueStore::deleteKey(const std::string& key) {
     if (sqlite3_step(m_delete) != SQLITE_DONE) reportError("delete", key);
     sqlite3_reset(m_delete);
     sqlite3_clear_bindings(m_delete);
+    if (m_writeObserver) m_writeObserver(key);
 }
 
 // Write groups ----------------------------------------------------------------------------------

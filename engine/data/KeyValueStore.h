@@ -1,6 +1,7 @@
 // The persistent key-value store: one SQLite table of text values, every write committed.
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct sqlite3;
@@ -13,10 +14,22 @@ namespace hop {
 /// transaction unless it runs inside a write group, which commits all its writes at once.
 /// Typed values are stored as text: ints as decimal, floats with seven decimals, bools as "true"
 /// or "false"; typed reads convert the stored text the way Value does ("12abc" reads as 12).
-/// A database that cannot be opened is replaced by one in memory, with a loud log line: the game
-/// goes on but nothing it writes survives the process.
+/// A file that is not a readable store of this shape (not a database, damaged pages, a kv table
+/// of another shape) is renamed aside with its -wal and -shm ("userdata.db.damaged-<UTC time>")
+/// and a new store is made in its place. A store that cannot be opened at all (no folder, no
+/// rights) is replaced by one in memory, with a loud log line: the game goes on but nothing it
+/// writes survives the process. getOpenOutcome() tells the caller which happened, so the player
+/// can be told.
 class KeyValueStore {
 public:
+    /// How the last open() ended.
+    enum class OpenOutcome {
+        NotOpened,   ///< open() has not run
+        Opened,      ///< the file was read as it was
+        Recovered,   ///< the file was damaged, moved aside, and a new empty store made
+        MemoryOnly,  ///< no file could be used: values live only as long as the process
+    };
+
     KeyValueStore();
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
@@ -24,6 +37,9 @@ public:
 
     /// The process-wide store, opened on first use at the writable directory + "userdata.db".
     static KeyValueStore& getInstance();
+    /// Flushes the process-wide store when something has used it; never creates or opens one
+    /// (so a run that stopped before its data folder was settled leaves no file anywhere).
+    static void flushProcessStore();
 
     // Opening
     /// Opens (creating when missing) the database at path, closing any open one. Returns false
@@ -35,6 +51,10 @@ public:
     bool isPersistent() const { return m_persistent; }
     /// The database path, empty in memory.
     const std::string& getPath() const { return m_path; }
+    /// How the last open() ended (a store used before any open counts as MemoryOnly).
+    OpenOutcome getOpenOutcome() const { return m_outcome; }
+    /// Where the damaged file went after a Recovered open; empty otherwise.
+    const std::string& getDamagedCopyPath() const { return m_damagedCopy; }
 
     // Reading: the default when the key is missing
     bool hasKey(const std::string& key);
@@ -71,12 +91,19 @@ public:
         KeyValueStore& m_store;
     };
 
+    /// Called after every write statement (set or delete, committed or inside a group) with its
+    /// key; null for none. A test kills its process there, at a named point of a sequence.
+    void setWriteObserver(std::function<void(const std::string& key)> observer) { m_writeObserver = std::move(observer); }
+
     /// Moves the write-ahead log into the database file and syncs it; every committed write
     /// already survives a crash of the process, this also makes it survive a loss of power.
     void flush();
 
 private:
-    bool openDatabase(const std::string& path, std::string& reason);
+    enum class Attempt { Ok, Damaged, Failed };
+    Attempt openDatabase(const std::string& path, std::string& reason);
+    Attempt checkShape(std::string& reason);
+    bool moveAside(const std::string& path);
     void openInMemory(const std::string& reason, const std::string& path);
     void closeDatabase();
     bool ensureOpen();
@@ -92,6 +119,9 @@ private:
     bool m_persistent = false;
     bool m_openedOnce = false;
     int m_groupDepth = 0;
+    OpenOutcome m_outcome = OpenOutcome::NotOpened;
+    std::function<void(const std::string&)> m_writeObserver;
+    std::string m_damagedCopy;
 };
 
 }  // namespace hop

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Touch.h"
+#include "engine/data/DataFolderLock.h"
 #include "engine/data/DeviceLanguage.h"
 #include "engine/data/FileIo.h"
 #include "engine/data/FileUtils.h"
@@ -26,10 +27,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <time.h>  // clock_gettime: a frame's own processor time
+
 namespace hop {
 namespace {
 
 constexpr size_t kMaxLogLines = 200000;
+constexpr double kSlowFrameSeconds = 1.0;
 const Size kDesignSize(960.0f, 1920.0f);
 
 Application* s_instance = nullptr;
@@ -78,6 +82,13 @@ SDL_Keycode keyForScriptName(const std::string& name) {
 std::string baseName(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The processor time the calling thread has used, in seconds.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 KeyCode keyCodeOf(SDL_Keycode key) {
@@ -195,6 +206,22 @@ bool Application::start(const LaunchOptions& options) {
         m_exitStatus = 1;
         return false;
     }
+    // One game per data folder: a second one would read the wallet the first is changing.
+    std::string lockReason;
+    const std::string dataFolder = FileUtils::getInstance().getWritablePath();
+    DataFolderLock::Result lock = DataFolderLock::acquire(dataFolder, lockReason);
+    if (lock == DataFolderLock::Result::InUse) {
+        std::string program = baseName(options.programPath.empty() ? "hopstone" : options.programPath);
+        log("Application: the data folder [%s] is in use by another running game", dataFolder.c_str());
+        std::fprintf(stderr,
+                     "%s: the data folder [%s] is in use by another running game; close that one, or give "
+                     "another folder with --data-dir DIR\n",
+                     program.c_str(), dataFolder.c_str());
+        m_exitStatus = 1;
+        return false;
+    }
+    // A folder without room for the lock file has no room for the store either: the store says so.
+    if (lock == DataFolderLock::Result::Unavailable) log("Application: %s", lockReason.c_str());
     // The store lives in this run's writable directory (a second start in one process, as in
     // tests, moves it there too).
     KeyValueStore& store = KeyValueStore::getInstance();
@@ -217,7 +244,7 @@ bool Application::start(const LaunchOptions& options) {
         std::string text, reason;
         std::vector<ScriptCommand> commands;
         std::string error;
-        if (!readWholeFile(options.scriptFile, text, reason)) {
+        if (!readWholeFile(options.scriptFile, text, reason, kMaxInputScriptBytes)) {
             logWarning("Application: cannot read the script [%s] (%s)", options.scriptFile.c_str(), reason.c_str());
             m_exitStatus = 2;
             return false;
@@ -228,6 +255,7 @@ bool Application::start(const LaunchOptions& options) {
             return false;
         }
         m_script = std::make_unique<InputScriptRunner>(std::move(commands), *this);
+        m_scriptEnded = false;
     }
     if (!setUpVideo()) {
         if (m_exitStatus == 0) m_exitStatus = 1;
@@ -422,8 +450,10 @@ void Application::stepFrame(float dt) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handleEvent(event);
     }
-    if (m_script && !m_script->isFinished()) {
+    // A finished script is looked at once more: one with no command at all ends the run too.
+    if (m_script && !m_scriptEnded) {
         m_script->advance(dt);
+        m_scriptEnded = m_script->isFinished();
         if (m_script->isQuitRequested()) {
             quit(m_script->getExitStatus());
         } else if (m_script->isFinished() && m_options.videoMode != VideoMode::Window && m_options.runFor < 0) {
@@ -431,8 +461,17 @@ void Application::stepFrame(float dt) {
             quit(0);
         }
     }
+    const double frameStart = threadSeconds();
     Director::getInstance()->step(dt);
     AudioPlayer::getInstance().advanceClock(dt);
+    // On simulated time nothing waits for the clock, so a frame this slow is the game stalling
+    // (a soak run fails on this line). It is the main thread's own time, so a machine busy with
+    // other work does not make a frame look slow.
+    const double took = threadSeconds() - frameStart;
+    if (took > kSlowFrameSeconds && m_options.usesSimulatedTime()) {
+        log("Application: frame %llu took %.2f s of the main thread's time", static_cast<unsigned long long>(m_frames),
+            took);
+    }
     if (!m_pendingScreenshot.empty()) saveScreenshot();
     if (m_window) SDL_GL_SwapWindow(m_window);
     // An offscreen swap does not wait for anything, so llvmpipe would queue every frame's draw
@@ -462,7 +501,9 @@ void Application::shutdown() {
     m_script.reset();
     saveWindowSize();
     m_fullscreen = false;
-    KeyValueStore::getInstance().flush();
+    // Only a store this run opened: a start refused before its data folder was settled must not
+    // open the default one just to flush it.
+    KeyValueStore::flushProcessStore();
     AudioPlayer::getInstance().close();
     AudioPlayer::getInstance().setSimulatedClock(false);
     m_device.reset();

@@ -163,6 +163,7 @@ private:
     std::unique_ptr<RenderQueue> m_queue;
     bool m_sdlVideo = false;
     std::unique_ptr<InputScriptRunner> m_script;
+    bool m_scriptEnded = false;  // the end of the script has been acted on
     std::map<int, Touch*> m_touches;  // held: one reference each until the touch ends
     bool m_started = false;
     bool m_quitRequested = false;

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -48,12 +49,17 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
     return true;
 }
 
-bool toFloat(const std::string& text, float& out) {
-    if (text.empty()) return false;
+enum class Number { Finite, NotANumber, NotFinite };
+
+// "nan", "inf" and numbers past float's range read as numbers to strtof; a wait or a limit of
+// them never ends, so they are told apart from plain words and refused.
+Number readNumber(const std::string& text, float& out) {
+    if (text.empty()) return Number::NotANumber;
     char* end = nullptr;
     errno = 0;
     out = std::strtof(text.c_str(), &end);
-    return errno == 0 && *end == '\0';
+    if (end == text.c_str() || *end != '\0') return Number::NotANumber;
+    return errno == 0 && std::isfinite(out) ? Number::Finite : Number::NotFinite;
 }
 
 // Joins words[first..] with single spaces: unquoted free text keeps its words.
@@ -77,8 +83,10 @@ bool parseLine(const std::vector<std::string>& words, ScriptCommand& command, st
     const size_t argc = words.size() - 1;
     auto numbers = [&](size_t count, float* out) {
         for (size_t i = 0; i < count; ++i) {
-            if (!toFloat(words[1 + i], out[i])) {
-                error = "not a number: [" + words[1 + i] + "]";
+            Number read = readNumber(words[1 + i], out[i]);
+            if (read != Number::Finite) {
+                error = std::string(read == Number::NotFinite ? "not a finite number: [" : "not a number: [") +
+                        words[1 + i] + "]";
                 return false;
             }
         }
@@ -142,7 +150,12 @@ bool parseLine(const std::vector<std::string>& words, ScriptCommand& command, st
         command.seconds = kDefaultUntilLogSeconds;
         size_t last = words.size();
         float limit = 0;
-        if (argc >= 2 && toFloat(words.back(), limit)) {
+        Number read = argc >= 2 ? readNumber(words.back(), limit) : Number::NotANumber;
+        if (read == Number::NotFinite) {
+            error = "not a finite number: [" + words.back() + "] (quote a TEXT that ends in it)";
+            return false;
+        }
+        if (read == Number::Finite) {
             command.seconds = limit;
             --last;
         }
@@ -182,7 +195,9 @@ bool isScriptKeyName(const std::string& name) {
 
 bool parseInputScript(const std::string& source, std::vector<ScriptCommand>& commands, std::string& error) {
     commands.clear();
-    std::istringstream input(source);
+    // Editors on some systems start a UTF-8 file with a byte-order mark; it is not a command.
+    const bool bom = source.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::istringstream input(bom ? source.substr(3) : source);
     std::string line;
     int number = 0;
     while (std::getline(input, line)) {

@@ -34,8 +34,12 @@ struct ScriptCommand {
     int line = 0;            ///< 1-based line in the script file
 };
 
+/// The largest script file read: a longer one (or a device such as /dev/zero) is refused.
+constexpr size_t kMaxInputScriptBytes = size_t(1) << 20;
+
 /// Parses a script; returns false and names the line and the fault in `error` on the first bad line.
-/// Blank lines and lines starting with '#' are skipped. Text arguments may be quoted ("...").
+/// Blank lines and lines starting with '#' are skipped, and so is a leading UTF-8 byte-order mark.
+/// Text arguments may be quoted ("..."). Numbers must be finite ("nan", "inf", 1e99 are refused).
 bool parseInputScript(const std::string& source, std::vector<ScriptCommand>& commands, std::string& error);
 
 /// Whether `key NAME` knows the name: back, escape, backspace, enter, space, tab, up, down, left,

@@ -18,7 +18,7 @@ namespace hop {
 namespace {
 
 // Bounds a decoded image so a broken header cannot make us allocate without limit.
-constexpr int kMaxImageSide = 8192;
+constexpr int kMaxImageSide = Image::kMaxSide;
 
 std::string lowerExtension(const std::string& path) {
     size_t dot = path.find_last_of('.');
@@ -38,6 +38,13 @@ bool Image::initWithFile(const std::string& path) {
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return initWithEncodedData(bytes.data(), bytes.size(), path);
+}
+
+bool Image::readEncodedSize(const uint8_t* data, size_t size, int& width, int& height) {
+    int channels = 0;
+    width = height = 0;
+    if (!data || size == 0 || size > size_t(INT32_MAX)) return false;
+    return stbi_info_from_memory(data, int(size), &width, &height, &channels) != 0;
 }
 
 bool Image::initWithEncodedData(const uint8_t* data, size_t size, const std::string& nameForLog) {

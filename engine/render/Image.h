@@ -9,6 +9,13 @@ namespace hop {
 
 class Image {
 public:
+    /// The widest and tallest image any decode accepts: a larger one is refused before its pixels
+    /// are allocated (16384 x 16384 would be a gigabyte).
+    static constexpr int kMaxSide = 8192;
+    /// Reads the size a PNG or JPG would decode to, from its header alone; false when the bytes
+    /// are not such an image.
+    static bool readEncodedSize(const uint8_t* data, size_t size, int& width, int& height);
+
     /// Decodes a PNG or JPG file into RGBA; returns false and logs the path and reason when it cannot.
     bool initWithFile(const std::string& path);
     /// Decodes PNG or JPG bytes into RGBA; returns false and logs when they are not an image.

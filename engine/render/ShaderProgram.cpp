@@ -24,6 +24,27 @@ bool readText(const std::string& path, std::string& out) {
     return true;
 }
 
+// Whether GLSL text has a main and braces that balance (comments skipped): enough to catch a
+// file cut short or filled with something else, without a compiler.
+bool looksLikeWholeShader(const std::string& text) {
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "//") == 0) {
+            i = text.find('\n', i);
+            if (i == std::string::npos) break;
+        } else if (text.compare(i, 2, "/*") == 0) {
+            i = text.find("*/", i + 2);
+            if (i == std::string::npos) return false;
+            ++i;
+        } else if (text[i] == '{') {
+            ++depth;
+        } else if (text[i] == '}' && --depth < 0) {
+            return false;
+        }
+    }
+    return depth == 0 && text.find("main") != std::string::npos;
+}
+
 // The compiler's or linker's message for a shader or a program.
 std::string infoLog(GLuint object, bool isProgram) {
     GLint length = 0;
@@ -88,6 +109,18 @@ ShaderProgram* ShaderProgram::createWithFiles(const std::string& vertexPath, con
     if (!readText(fragmentPath, fragment)) {
         logWarning("ShaderProgram: cannot read fragment shader [%s]", fragmentPath.c_str());
         return nullptr;
+    }
+    // Without GL nothing compiles them, so a damaged file would pass unnoticed: a rough look
+    // (a main, braces that close) says so now; with GL the compiler's message says it instead.
+    if (getGLContextGeneration() == 0) {
+        for (const auto* file : {&vertexPath, &fragmentPath}) {
+            const std::string& text = file == &vertexPath ? vertex : fragment;
+            if (!looksLikeWholeShader(text)) {
+                log("ShaderProgram: [%s] looks cut short or damaged (no main, or braces that do not close); "
+                    "drawn with GL it will not compile and its effect is left out",
+                    file->c_str());
+            }
+        }
     }
     return createWithSources(vertex, fragment, vertexPath + " + " + fragmentPath);
 }

@@ -59,6 +59,7 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std
     std::istringstream input(text);
     std::string line;
     bool sawCommon = false;
+    int declaredGlyphs = -1;
     int lineNumber = 0;
     while (std::getline(input, line)) {
         ++lineNumber;
@@ -80,6 +81,8 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std
             }
             if (font->m_pages.size() <= static_cast<size_t>(id)) font->m_pages.resize(static_cast<size_t>(id) + 1);
             font->m_pages[static_cast<size_t>(id)] = directory.empty() ? file->second : directory + "/" + file->second;
+        } else if (tag == "chars") {
+            declaredGlyphs = toInt(readPairs(line, tagEnd), "count", -1);
         } else if (tag == "char") {
             if (font->m_glyphs.size() >= kMaxGlyphs) {
                 logWarning("BitmapFont: [%s] has more than %zu glyphs", source.c_str(), kMaxGlyphs);
@@ -116,6 +119,11 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std
     if (!sawCommon || font->m_pages.empty() || font->m_glyphs.empty()) {
         logWarning("BitmapFont: [%s] is not a BMFont text file (no common line, page or glyph)", source.c_str());
         return nullptr;
+    }
+    // A file cut short still reads: say so, since the glyphs it lost draw as nothing.
+    if (declaredGlyphs >= 0 && static_cast<size_t>(declaredGlyphs) > font->m_glyphs.size()) {
+        log("BitmapFont: [%s] declares %d glyphs but holds %zu (cut short?); the missing ones are not drawn",
+            source.c_str(), declaredGlyphs, font->m_glyphs.size());
     }
     for (const auto& glyph : font->m_glyphs) {
         if (static_cast<size_t>(glyph.second.page) >= font->m_pages.size() ||

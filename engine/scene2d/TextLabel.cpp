@@ -34,6 +34,52 @@ std::vector<std::unique_ptr<LoadedFont>>& loadedFonts() {
     return fonts;
 }
 
+uint32_t bigEndian(const std::vector<unsigned char>& bytes, size_t at, int size) {
+    uint32_t v = 0;
+    for (int i = 0; i < size; ++i) v = v << 8 | bytes[at + size_t(i)];
+    return v;
+}
+
+// stb_truetype trusts the file: a table that runs past the end (a font cut short) would be read
+// past the buffer. Every face's table directory and tables must lie inside the bytes.
+bool fontTablesFit(const std::vector<unsigned char>& bytes, std::string& reason) {
+    const size_t size = bytes.size();
+    std::vector<size_t> faces;
+    if (size >= 12 && bytes[0] == 't' && bytes[1] == 't' && bytes[2] == 'c' && bytes[3] == 'f') {
+        const uint32_t count = bigEndian(bytes, 8, 4);
+        if (count == 0 || 12 + size_t(count) * 4 > size) {
+            reason = "its collection header runs past the end";
+            return false;
+        }
+        for (uint32_t i = 0; i < count; ++i) faces.push_back(bigEndian(bytes, 12 + size_t(i) * 4, 4));
+    } else {
+        faces.push_back(0);
+    }
+    for (size_t face : faces) {
+        if (face + 12 > size) {
+            reason = "a face starts past the end";
+            return false;
+        }
+        const size_t tables = bigEndian(bytes, face + 4, 2);
+        if (face + 12 + tables * 16 > size) {
+            reason = "its table directory runs past the end";
+            return false;
+        }
+        for (size_t t = 0; t < tables; ++t) {
+            const size_t record = face + 12 + t * 16;
+            const uint64_t start = bigEndian(bytes, record + 8, 4);
+            const uint64_t length = bigEndian(bytes, record + 12, 4);
+            if (start + length > size) {
+                reason = "table " + std::string(reinterpret_cast<const char*>(&bytes[record]), 4) +
+                         " runs past the end, at " + std::to_string(start + length) + " of " + std::to_string(size) +
+                         " bytes";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // The index of a loaded font file, loading it first; -1 (logged) when it cannot be read.
 int loadFont(const std::string& file) {
     std::string path = FileUtils::isAbsolutePath(file) ? file : FileUtils::getInstance().fullPathForName(file);
@@ -45,7 +91,15 @@ int loadFont(const std::string& file) {
     auto font = std::make_unique<LoadedFont>();
     font->path = path;
     font->bytes = FileUtils::getInstance().readBytes(path);
-    if (font->bytes.empty()) return -1;
+    if (font->bytes.empty()) {
+        log("TextLabel: [%s] is empty or unreadable; the next font is used", path.c_str());
+        return -1;
+    }
+    std::string damage;
+    if (!fontTablesFit(font->bytes, damage)) {
+        log("TextLabel: [%s] is damaged (%s); the next font is used", path.c_str(), damage.c_str());
+        return -1;
+    }
     // A collection holds several faces; the simplified Chinese face of Noto CJK is the third.
     int faces = stbtt_GetNumberOfFonts(font->bytes.data());
     int face = faces >= 3 ? 2 : 0;

@@ -2,8 +2,10 @@
 #include "engine/scene3d/ModelData.h"
 
 #include "engine/core/Log.h"
+#include "engine/data/FileIo.h"
 #include "engine/render/Image.h"
 #include "engine/render/ResourcePath.h"
+#include "engine/scene3d/GltfFileCheck.h"
 
 #include <tiny_gltf.h>
 
@@ -14,7 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <fstream>
+#include <filesystem>
 
 namespace hop {
 
@@ -22,6 +24,7 @@ namespace {
 
 // Bounds what one model may ask us to allocate, so a broken file cannot exhaust memory.
 constexpr size_t kMaxVertices = 4u << 20;
+constexpr size_t kMaxModelFileBytes = 64u << 20;  // the model, and each buffer or image it names
 
 float readComponent(const unsigned char* p, int componentType, bool normalized) {
     switch (componentType) {
@@ -289,27 +292,71 @@ bool loadImageInsideItsBuffer(tinygltf::Image* image, const int index, std::stri
             return false;
         }
     }
+    // The size is read from the header first: a small file can promise a huge image, and
+    // decoding it would allocate all of it.
+    int decodedWidth = 0, decodedHeight = 0;
+    if (Image::readEncodedSize(bytes, size_t(std::max(size, 0)), decodedWidth, decodedHeight) &&
+        (decodedWidth > Image::kMaxSide || decodedHeight > Image::kMaxSide)) {
+        if (error) {
+            *error += "image " + std::to_string(index) + " is " + std::to_string(decodedWidth) + " x " +
+                      std::to_string(decodedHeight) + " pixels, over the limit of " + std::to_string(Image::kMaxSide);
+        }
+        return false;
+    }
     return tinygltf::LoadImageData(image, index, error, warning, width, height, bytes, size, nullptr);
+}
+
+// Where a model may read its buffers and images from: its own folder. The refusal is kept so the
+// log names it rather than tinygltf's "File not found".
+struct ModelFolder {
+    std::string folder;
+    std::string refusal;
+};
+
+bool modelFileExists(const std::string& path, void* user) {
+    auto* place = static_cast<ModelFolder*>(user);
+    std::string reason;
+    if (!isInsideModelFolder(place->folder, path, reason)) {
+        if (place->refusal.empty()) place->refusal = reason;
+        return false;
+    }
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+std::string keepPath(const std::string& path, void*) { return path; }
+
+bool readModelFile(std::vector<unsigned char>* out, std::string* error, const std::string& path, void* user) {
+    if (!modelFileExists(path, user)) {
+        if (error) *error += "cannot read [" + path + "]";
+        return false;
+    }
+    std::string bytes, reason;
+    if (!readWholeFile(path, bytes, reason, kMaxModelFileBytes)) {
+        if (error) *error += "cannot read [" + path + "]: " + reason;
+        return false;
+    }
+    out->assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool writeNoModelFile(std::string*, const std::string&, const std::vector<unsigned char>&, void*) {
+    return false;
 }
 
 // tinygltf 2.7 bounds the binary chunk of a .glb without the chunk's 8-byte header, so a chunk
 // whose stated length runs up to 8 bytes past the end of the file is read past the end of its
 // copy of the file. True for such a file; anything else is left to tinygltf to judge.
-bool binaryChunkOverruns(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char header[20];
-    if (!in.read(reinterpret_cast<char*>(header), sizeof(header)) || std::memcmp(header, "glTF", 4) != 0) return false;
-    auto word = [](const unsigned char* p) {
-        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+bool binaryChunkOverruns(const std::string& bytes) {
+    if (bytes.size() < 20 || bytes.compare(0, 4, "glTF") != 0) return false;
+    auto word = [&](size_t at) {
+        auto b = [&](size_t i) { return uint32_t(static_cast<unsigned char>(bytes[at + i])); };
+        return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
     };
-    in.seekg(0, std::ios::end);
-    uint64_t end = std::min<uint64_t>(word(header + 8), uint64_t(in.tellg()));
-    uint64_t chunkStart = 20 + uint64_t(word(header + 12));
-    unsigned char chunkLength[4];
-    if (chunkStart + 8 > end || !in.seekg(std::streamoff(chunkStart)) ||
-        !in.read(reinterpret_cast<char*>(chunkLength), sizeof(chunkLength)))
-        return false;
-    return chunkStart + 8 + word(chunkLength) > end;
+    uint64_t end = std::min<uint64_t>(word(8), bytes.size());
+    uint64_t chunkStart = 20 + uint64_t(word(12));
+    if (chunkStart + 8 > end) return false;
+    return chunkStart + 8 + word(size_t(chunkStart)) > end;
 }
 
 bool endsWith(const std::string& s, const std::string& suffix) {
@@ -319,23 +366,47 @@ bool endsWith(const std::string& s, const std::string& suffix) {
 }  // namespace
 
 ModelData* ModelData::loadFile(const std::string& path) {
-    if (!endsWith(path, ".gltf") && binaryChunkOverruns(path)) {
+    const bool text = endsWith(path, ".gltf");
+    std::string bytes, reason;
+    if (!readWholeFile(path, bytes, reason, kMaxModelFileBytes)) {
+        logWarning("ModelData: cannot load [%s]: %s", path.c_str(), reason.c_str());
+        return nullptr;
+    }
+    if (!text && binaryChunkOverruns(bytes)) {
         logWarning("ModelData: cannot load [%s]: its binary chunk runs past the end of the file", path.c_str());
         return nullptr;
     }
+    const char* json = nullptr;
+    size_t jsonSize = 0;
+    if (findGltfJson(bytes, !text, json, jsonSize, reason) && !checkJsonDepth(json, jsonSize, kMaxGltfJsonDepth, reason)) {
+        logWarning("ModelData: cannot load [%s]: %s", path.c_str(), reason.c_str());
+        return nullptr;
+    }
+    std::error_code ec;
+    ModelFolder place{std::filesystem::absolute(path, ec).parent_path().lexically_normal().string(), {}};
+    while (place.folder.size() > 1 && place.folder.back() == '/') place.folder.pop_back();
     tinygltf::TinyGLTF loader;
     tinygltf::Model model;
     std::string error, warning;
     loader.SetImageLoader(&loadImageInsideItsBuffer, &model);
+    tinygltf::FsCallbacks files{&modelFileExists, &keepPath, &readModelFile, &writeNoModelFile, &place};
+    loader.SetFsCallbacks(files);
     bool ok = false;
     // tinygltf 2.7 throws on some broken files (a binary buffer of length 0 reads element 0 with
     // at()); such a file is refused like any other.
     try {
-        ok = endsWith(path, ".gltf") ? loader.LoadASCIIFromFile(&model, &error, &warning, path)
-                                     : loader.LoadBinaryFromFile(&model, &error, &warning, path);
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        ok = text ? loader.LoadASCIIFromString(&model, &error, &warning, bytes.data(), unsigned(bytes.size()),
+                                               place.folder)
+                  : loader.LoadBinaryFromMemory(&model, &error, &warning, data, unsigned(bytes.size()), place.folder);
     } catch (const std::exception& thrown) {
         error = std::string("the glTF reader failed: ") + thrown.what();
         ok = false;
+    }
+    if (!place.refusal.empty()) {
+        // A uri that points out of the folder is refused even where tinygltf would go on without it.
+        logWarning("ModelData: cannot load [%s]: %s", path.c_str(), place.refusal.c_str());
+        return nullptr;
     }
     if (!ok) {
         logWarning("ModelData: cannot load [%s]: %s", path.c_str(), error.empty() ? "not a glTF file" : error.c_str());

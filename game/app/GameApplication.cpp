@@ -5,6 +5,7 @@
 #include "app/GameScenes.h"
 #include "app/LogoScene.h"
 #include "core/GameConstants.h"
+#include "core/NativeBridge.h"
 #include "core/SceneRegistry.h"
 #include "ui/UIManager.h"
 
@@ -12,6 +13,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
+#include "engine/data/DeviceLanguage.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/KeyValueStore.h"
 
@@ -35,7 +37,9 @@ hop::ApplicationIdentity GameApplication::identity() {
     return who;
 }
 
-GameApplication::~GameApplication() { store().flush(); }
+// A run refused before its store was opened (a bad --data-dir, a folder in use) must not open one
+// now, under the default folder, just to flush it.
+GameApplication::~GameApplication() { hop::KeyValueStore::flushProcessStore(); }
 
 hop::GraphicsAttributes GameApplication::getGraphicsAttributes() const {
     hop::GraphicsAttributes attributes;
@@ -66,10 +70,31 @@ void GameApplication::prepareUserData() {
     printUserTataTable();
     // The first launch after installation starts from nothing, after the defaults above: those
     // only count when a key goes missing on a later launch.
+    // One write group, the marker last: a launch killed half-way leaves either the whole reset
+    // with its marker or none of it (and the next launch does it again), never a marker without
+    // the reset.
     if (!store().getBool(kFirstLaunchKey, false)) {
-        store().setBool(kFirstLaunchKey, true);
+        {
+            hop::KeyValueStore::WriteGroup firstLaunch(store());
+            resetUserDataTable();
+            store().setBool(kFirstLaunchKey, true);
+        }
         store().flush();
-        resetUserDataTable();
+    }
+}
+
+std::string GameApplication::getStoreNotice() {
+    const bool chinese = hop::getDeviceLanguage() == hop::Language::Chinese;
+    switch (store().getOpenOutcome()) {
+    case hop::KeyValueStore::OpenOutcome::Recovered:
+        return chinese ? "存档已损坏，无法读取：已开始新的游戏，旧存档另存在数据文件夹中。"
+                       : "Your saved game was damaged and could not be read. A new game has started; the old "
+                         "file is kept in the data folder.";
+    case hop::KeyValueStore::OpenOutcome::MemoryOnly:
+        return chinese ? "无法保存进度：关闭游戏后，本次的进度将会丢失。"
+                       : "Your progress cannot be saved on this device: it will be lost when the game closes.";
+    default:
+        return std::string();
     }
 }
 
@@ -98,6 +123,13 @@ bool GameApplication::onLaunch() {
         return false;
     }
     director->runWithScene(scene);
+    // Told on the first frame, over whichever scene runs first: the player must know that the
+    // save was lost or will not last before they play on.
+    const std::string notice = getStoreNotice();
+    if (!notice.empty()) {
+        scene->scheduleOnce([notice](float) { NativeBridge::getInstance()->showToast(notice.c_str()); }, 0.0f,
+                            "store_notice");
+    }
     return true;
 }
 

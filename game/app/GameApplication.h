@@ -4,6 +4,8 @@
 
 #include "engine/platform/Application.h"
 
+#include <string>
+
 class GameApplication : public hop::Application {
 public:
     /// The boolean store entry that marks the first launch as done.
@@ -35,6 +37,10 @@ public:
     static void resetUserDataTable();
     /// Logs "key : value" for the same four keys, in the same order.
     static void printUserTataTable();
-    /// The user data steps of the launch: defaults, the table in the log, the first-launch reset.
+    /// The user data steps of the launch: defaults, the table in the log, the first-launch reset
+    /// (the reset and its marker in one write group, the marker last).
     static void prepareUserData();
+    /// The toast the first frame shows when the store was damaged and started anew, or lives in
+    /// memory only, in the device language; empty when the store opened as it was.
+    static std::string getStoreNotice();
 };

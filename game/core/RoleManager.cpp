@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/FileUtils.h"
+#include "engine/data/JsonDepth.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/scene3d/Model.h"
 
@@ -44,8 +45,9 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
-// Reads one catalogue element; false (logged) when a member is missing or of the wrong type.
-bool readRole(const rapidjson::Value& element, std::string* id, hop::ValueMap* record) {
+// Reads one catalogue element; false (logged unless quiet) when a member is missing or of the
+// wrong type.
+bool readRole(const rapidjson::Value& element, std::string* id, hop::ValueMap* record, bool quiet = false) {
     struct Member { const char* name; bool (rapidjson::Value::*is)() const; };
     static const Member kMembers[] = {
         {"RoleId", &rapidjson::Value::IsString},   {"RoleModel", &rapidjson::Value::IsString},
@@ -57,7 +59,7 @@ bool readRole(const rapidjson::Value& element, std::string* id, hop::ValueMap* r
         if (it == element.MemberEnd() || !(it->value.*m.is)()) {
             auto idIt = element.FindMember("RoleId");
             const char* shown = (idIt != element.MemberEnd() && idIt->value.IsString()) ? idIt->value.GetString() : "?";
-            hop::logWarning("RoleManager: skipping role [%s]: member %s missing or of the wrong type", shown, m.name);
+            if (!quiet) hop::logWarning("RoleManager: skipping role [%s]: member %s missing or of the wrong type", shown, m.name);
             return false;
         }
     }
@@ -70,13 +72,24 @@ bool readRole(const rapidjson::Value& element, std::string* id, hop::ValueMap* r
     return true;
 }
 
+// RapidJSON's reader recurses once per level: a stored copy nested a few hundred thousand deep
+// (a damaged or hostile save) would overflow the stack at every start. A roster nests three
+// levels; anything past the limit is read as unreadable text, before the reader sees it.
+constexpr int kMaxRosterDepth = 32;
+
+bool isShallowEnough(const std::string& text) {
+    if (hop::measureJsonDepth(text.data(), text.size(), kMaxRosterDepth) <= kMaxRosterDepth) return true;
+    hop::log("RoleManager: the roster text nests deeper than %d levels; it is not read", kMaxRosterDepth);
+    return false;
+}
+
 // The roster's ids in the catalogue's order (the order its author gave the characters), then the
 // ids only the stored copy has, sorted, so the list never depends on a hash map's order.
 std::vector<std::string> orderOf(const std::string& catalogue, const RoleManager::RoleMap& roles,
                                  size_t* catalogueCount) {
     std::vector<std::string> order;
     rapidjson::Document doc;
-    doc.Parse(catalogue.c_str(), catalogue.size());
+    if (isShallowEnough(catalogue)) doc.Parse(catalogue.c_str(), catalogue.size());
     if (!doc.HasParseError() && doc.IsObject() && doc.HasMember("roles") && doc["roles"].IsArray()) {
         for (const rapidjson::Value& element : doc["roles"].GetArray()) {
             if (!element.IsObject()) continue;
@@ -105,6 +118,7 @@ RoleManager* RoleManager::getInstance() {
 
 RoleManager::RoleMap RoleManager::parseValueMap(const std::string& text) {
     RoleMap roles;
+    if (!isShallowEnough(text)) return roles;
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError()) {
@@ -191,6 +205,7 @@ bool RoleManager::isInCatalogue(const std::string& roleId) const {
 }
 
 void RoleManager::updateRoleLock(const std::string& storedText, const RoleMap& roles) {
+    if (!isShallowEnough(storedText)) return;
     rapidjson::Document doc;
     doc.Parse(storedText.c_str(), storedText.size());
     if (doc.HasParseError()) {
@@ -200,9 +215,11 @@ void RoleManager::updateRoleLock(const std::string& storedText, const RoleMap& r
     if (doc.IsObject() && doc.HasMember("roles") && doc["roles"].IsArray()) {
         for (rapidjson::Value& element : doc["roles"].GetArray()) {
             if (!element.IsObject()) continue;
-            auto idIt = element.FindMember("RoleId");
-            if (idIt == element.MemberEnd() || !idIt->value.IsString()) continue;
-            std::string id = idIt->value.GetString();
+            // A broken element stays as broken as it was: given the lock it lacked, it would
+            // become readable and, standing first, hand its own price or model to its id.
+            std::string id;
+            hop::ValueMap ignored;
+            if (!readRole(element, &id, &ignored, true)) continue;
             auto role = roles.find(id);
             if (role == roles.end()) continue;  // an id the roster lacks keeps its stored lock
             bool lock = role->second.count("RoleLock") ? role->second.at("RoleLock").asBool() : false;

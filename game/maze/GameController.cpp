@@ -5,6 +5,7 @@
 #include "core/GameConstants.h"
 #include "core/NativeBridge.h"
 #include "core/UtilityHelper.h"
+#include "core/StoredCounter.h"
 #include "maze/GroundGameUI.h"
 #include "maze/GroundLayer.h"
 #include "maze/LevelsManager.h"
@@ -24,6 +25,8 @@
 #include "engine/scene3d/SkyBox.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -92,7 +95,7 @@ bool GameController::init(hop::Node* sceneLayer, int difficulty, MAZE_MODE mode)
 
 int GameController::randomLevel() {
     int begin = m_difficulty;
-    int end = m_difficulty + 4;
+    int end = StoredCounter::saturatingAdd(m_difficulty, 4);
     const int levels = LevelsManager::getInstance()->getMaxLevels();
     if (levels - 1 <= end) {
         begin = levels - 6;
@@ -227,10 +230,12 @@ void GameController::popMazeScene() {
 }
 
 int GameController::getCurrentGoldReward() {
+    // In doubles, held at the int range: a level near the limit would overflow n * n at once.
     const double n = m_currentLevel;
-    int a = static_cast<int>(n * n * 0.3);
-    a -= a % 10;
-    const int reward = a + 4 * m_currentLevel + 10;
+    const double most = std::numeric_limits<int>::max();
+    double a = std::floor(std::min(n * n * 0.3, most));
+    a -= std::fmod(a, 10.0);
+    const int reward = static_cast<int>(std::max(-most, std::min(a + 4.0 * n + 10.0, most)));
     hop::log("goldreward:%d", reward);
     return reward;
 }

@@ -4,6 +4,7 @@
 #include "core/GameConstants.h"
 #include "core/GameSound.h"
 #include "core/NativeBridge.h"
+#include "core/StoredCounter.h"
 #include "core/UtilityHelper.h"
 #include "maze/BoardSolver.h"
 #include "maze/GameController.h"
@@ -298,7 +299,7 @@ void GroundGameUI::onVelloxWin() {
         hop::KeyValueStore::WriteGroup group(store);
         // Only the level reached moves the progress; an earlier one from the level select does not.
         if (controller->isPayingLevel(level)) {
-            int progress = storedInt(KEY_USER_MAZE_LEVEL) + 1;
+            int progress = StoredCounter::saturatingAdd(StoredCounter::read(KEY_USER_MAZE_LEVEL), 1);
             progress = std::min(progress, LevelsManager::getInstance()->getMaxLevels());
             store.setString(KEY_USER_MAZE_LEVEL, std::to_string(progress));
         }
@@ -310,8 +311,8 @@ void GroundGameUI::onVelloxWin() {
         {
             // Both parts of the reward are written together or not at all.
             hop::KeyValueStore::WriteGroup group(store);
-            store.setString(KEY_USER_GOLD_NUM, std::to_string(storedInt(KEY_USER_GOLD_NUM) + gold));
-            store.setString(KEY_USER_HEART_NUM, std::to_string(storedInt(KEY_USER_HEART_NUM) + hearts));
+            StoredCounter::add(KEY_USER_GOLD_NUM, gold);
+            StoredCounter::add(KEY_USER_HEART_NUM, hearts);
         }
         hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
         events->dispatchCustomEvent(EVENT_GOLD_CHANGE);

@@ -6,6 +6,7 @@
 #include "core/AlisaMethod.h"
 #include "core/GameConstants.h"
 #include "core/GameSound.h"
+#include "core/StoredCounter.h"
 #include "core/RoleManager.h"
 #include "core/UtilityHelper.h"
 #include "maze/GameController.h"
@@ -51,10 +52,6 @@ int readCarryProp(const hop::TileMapObject& object) {
     return it == object.properties.end() ? 0 : it->second.asInt();
 }
 
-void addToStoredInt(const char* key, int amount) {
-    hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
-    store.setString(key, std::to_string(hop::parseLeadingInt(store.getString(key)) + amount));
-}
 
 }  // namespace
 
@@ -734,17 +731,17 @@ void GroundLayer::decoratorOpe(hop::Node*, GroundCell* cell) {
     switch (cell->getDetype()) {
     case Decorator::DECORATOR_GOLD:
         GameSound::play("pickupgold.wav");
-        addToStoredInt(KEY_USER_GOLD_NUM, 1);
+        StoredCounter::add(KEY_USER_GOLD_NUM, 1);
         events->dispatchCustomEvent(EVENT_GOLD_CHANGE);
         break;
     case Decorator::DECORATOR_BIG_GOLD:
         GameSound::play("pickupgold.wav");
-        addToStoredInt(KEY_USER_GOLD_NUM, 5);
+        StoredCounter::add(KEY_USER_GOLD_NUM, 5);
         events->dispatchCustomEvent(EVENT_GOLD_CHANGE);
         break;
     case Decorator::DECORATOR_HEART:
         GameSound::play("pickupheart.wav");
-        addToStoredInt(KEY_USER_HEART_NUM, 1);
+        StoredCounter::add(KEY_USER_HEART_NUM, 1);
         events->dispatchCustomEvent(EVENT_HEART_CHANGE);
         break;
     default: break;

@@ -2,6 +2,7 @@
 #include "maze/GroundLosePopUpUI.h"
 
 #include "core/GameConstants.h"
+#include "core/StoredCounter.h"
 #include "maze/GameController.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"

@@ -16,7 +16,15 @@ void StepManager::setStep(int position, int direction) {
     m_recording.push_back(hop::Value(hop::ValueVector{hop::Value(position), hop::Value(direction)}));
 }
 
-hop::ValueVector StepManager::getLevelPromptSteps(int level) { return getLevelWinSteps(level, "levelpromp"); }
+hop::ValueVector StepManager::getLevelPromptSteps(int level) {
+    // The shipped records hold a win for every level: a gap means the file is missing or damaged,
+    // and the paid help has nothing to play.
+    hop::ValueVector steps = getLevelWinSteps(level, "levelpromp");
+    if (steps.empty()) {
+        hop::log("StepManager: [levelpromp] holds no winning record of level %d; the help has nothing to play", level);
+    }
+    return steps;
+}
 
 hop::ValueVector StepManager::getLevelWinSteps(int level) { return getLevelWinSteps(level, getStepsPath()); }
 

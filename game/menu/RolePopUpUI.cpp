@@ -3,6 +3,7 @@
 
 #include "core/GameConstants.h"
 #include "core/RoleManager.h"
+#include "core/StoredCounter.h"
 #include "core/UtilityHelper.h"
 #include "menu/RoleItem.h"
 #include "ui/ShopPopUpUI.h"
@@ -303,20 +304,21 @@ void RolePopUpUI::onUnLock() {
     // A candidate bought a moment ago stays the candidate while the panel slides out: a second
     // tap on the sliding button must not take its price again.
     if (!m_candidate || m_candidate->getIsLock()) return;
-    const int gold = storedGold();
     const int price = m_candidate->getPrice();
-    if (gold < price) {
+    const std::string id = m_candidate->getRoleId();
+    bool paid = false;
+    {
+        // The price and the character change hands in one commit, the gold read inside it: a
+        // crash between the writes cannot lose the gold without the character, and no other
+        // writer can spend the same gold in between.
+        hop::KeyValueStore::WriteGroup group(store());
+        paid = StoredCounter::spend(KEY_USER_GOLD_NUM, price);
+        if (paid) RoleManager::getInstance()->updateRoleLock(id, true);
+    }
+    if (!paid) {
         ShopPopUpUI::addPopUpWithDisplay(ShopPopUpUI::SHOP_NO_GOLD);
         ui->showPopUp(false, SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
         return;
-    }
-    const std::string id = m_candidate->getRoleId();
-    {
-        // The price and the character change hands in one commit: a crash between the two
-        // writes would otherwise lose the gold without the character.
-        hop::KeyValueStore::WriteGroup group(store());
-        store().setString(KEY_USER_GOLD_NUM, std::to_string(gold - price));
-        RoleManager::getInstance()->updateRoleLock(id, true);
     }
     dispatch(EVENT_GOLD_CHANGE);
     m_candidate->setLock(true);

@@ -2,6 +2,7 @@
 #include "runner/DeathPopUpUI.h"
 
 #include "core/GameConstants.h"
+#include "core/StoredCounter.h"
 #include "core/UtilityHelper.h"
 #include "runner/GameUI.h"
 #include "runner/MainScene.h"
@@ -68,13 +69,11 @@ void DeathPopUpUI::onRevive() {
     hop::RefPtr<DeathPopUpUI> keep(this);
     UIManager* ui = UIManager::getInstance();
     ui->playBtnSound();
-    const int hearts = getStoredHearts();
-    if (hearts < kReviveHearts) {
+    if (!StoredCounter::spend(KEY_USER_HEART_NUM, kReviveHearts)) {
         openHeartShop();
         return;
     }
     ui->hidePopUp(false, nullptr);
-    hop::KeyValueStore::getInstance().setString(KEY_USER_HEART_NUM, std::to_string(hearts - kReviveHearts));
     hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
     events->dispatchCustomEvent(EVENT_HEART_CHANGE);
     events->dispatchCustomEvent(EVENT_CHANGE_RAINBOW_CHANGE_LIFE_STATUS);

@@ -17,7 +17,9 @@
 #include "engine/scene2d/ProgressTimer.h"
 #include "engine/scene2d/Sprite.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -32,6 +34,13 @@ constexpr float kRingOverFace = 1.1f;
 // The charge moves in steps of a ten-thousandth: 0.2 is not exact in binary, and 125 plain float
 // steps of it from 100 stop just above 75, one forward hop short of ready.
 float roundCharge(float value) { return std::round(value * 10000.0f) / 10000.0f; }
+
+// A charge as the store can hold it: stored text too large for a float reads as infinity, and
+// "inf" written back would read as 0 next time; the charge never goes above full anyway.
+float storableCharge(float value) {
+    if (std::isnan(value)) return SkillButton::kFullValue;
+    return std::max(-std::numeric_limits<float>::max(), std::min(value, SkillButton::kFullValue));
+}
 
 hop::FiniteTimeAction* scaleTo(float scale) {
     return hop::EaseBackInOut::create(hop::ScaleTo::create(kGrowSeconds, scale));
@@ -50,7 +59,7 @@ SkillButton::SkillButton() {
     // A player who never reached level 1 starts every run with a full charge to spend.
     hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
     if (hop::parseLeadingInt(store.getString(KEY_MAX_REACH_DIFFICULT_LEVEL)) != 0) {
-        m_value = store.getFloat(KEY_RAINBOW_VALUE);
+        m_value = storableCharge(store.getFloat(KEY_RAINBOW_VALUE));
     }
 }
 
@@ -97,7 +106,9 @@ bool SkillButton::init(const std::string& faceFrame, const std::string& coverFra
     return true;
 }
 
-void SkillButton::saveRainbowValue() { hop::KeyValueStore::getInstance().setFloat(KEY_RAINBOW_VALUE, m_value); }
+void SkillButton::saveRainbowValue() {
+    hop::KeyValueStore::getInstance().setFloat(KEY_RAINBOW_VALUE, storableCharge(m_value));
+}
 
 void SkillButton::onEnter() {
     hop::Node::onEnter();

@@ -2,6 +2,7 @@
 #include "runner/StarPopUpUI.h"
 
 #include "core/GameConstants.h"
+#include "core/StoredCounter.h"
 #include "core/UtilityHelper.h"
 #include "ui/ScreenLayout.h"
 #include "ui/UIManager.h"
@@ -110,12 +111,15 @@ void StarPopUpUI::onHidePop() {
     hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_MENU_HIDE_MODE_BTN);
     hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
     if (m_isContinue) {
+        bool paid = false;
         {
-            // Paid and delivered together: a crash between the writes loses neither.
+            // Paid and delivered together, the hearts read inside the same transaction: a crash
+            // between the writes loses neither, and hearts spent elsewhere meanwhile are seen.
             hop::KeyValueStore::WriteGroup group(store);
-            store.setString(KEY_USER_HEART_NUM, std::to_string(getStoredHearts() - kContinueHearts));
-            store.setString(KEY_LAST_REACH_DIFFICULT_LEVEL, store.getString(KEY_MAX_REACH_DIFFICULT_LEVEL));
+            paid = StoredCounter::spend(KEY_USER_HEART_NUM, kContinueHearts);
+            store.setString(KEY_LAST_REACH_DIFFICULT_LEVEL, paid ? store.getString(KEY_MAX_REACH_DIFFICULT_LEVEL) : "0");
         }
+        if (!paid) hop::log("StarPopUpUI: the hearts to continue are gone; a new game starts");
         startRun();
         m_isContinue = false;
     } else {

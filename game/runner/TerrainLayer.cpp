@@ -4,6 +4,7 @@
 #include "core/AlisaMethod.h"
 #include "core/GameConstants.h"
 #include "core/GameSound.h"
+#include "core/StoredCounter.h"
 #include "runner/PatternsManager.h"
 #include "runner/RunController.h"
 #include "runner/Runner.h"
@@ -98,7 +99,7 @@ void TerrainLayer::setCurrentPatternNum(int patternNum) {
     m_currentPatternNum = patternNum;
     if (isCheckpointNumber(patternNum)) {
         RunController* controller = RunController::getInstance();
-        controller->setDifficultLevel(controller->getInitDifficultLevel() + patternNum / 10);
+        controller->setDifficultLevel(StoredCounter::saturatingAdd(controller->getInitDifficultLevel(), patternNum / 10));
         hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_MAX_DISTANCE_CHANGE);
         if (patternNum != 1) GameSound::play("checkpoint.wav");
     }
@@ -156,7 +157,7 @@ int TerrainLayer::choosePatternIndex(int patternNum, int difficulty) {
         begin = 2;
         end = 10;
         sampler = bandSampler({0.16f, 0.14f, 0.12f, 0.10f, 0.08f, 0.06f, 0.04f, 0.02f});
-    } else if (difficulty + 10 < count - 1) {
+    } else if (StoredCounter::saturatingAdd(difficulty, 10) < count - 1) {  // a level near the int limit
         begin = difficulty + 1;
         end = difficulty + 10;
         sampler = bandSampler({0.15f, 0.30f, 0.14f, 0.10f, 0.06f, 0.05f, 0.04f, 0.03f, 0.03f});

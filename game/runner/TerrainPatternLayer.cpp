@@ -4,6 +4,7 @@
 #include "core/AlisaMethod.h"
 #include "core/GameConstants.h"
 #include "core/GameSound.h"
+#include "core/StoredCounter.h"
 #include "core/UtilityHelper.h"
 #include "runner/PatternsManager.h"
 #include "runner/RunController.h"
@@ -376,8 +377,7 @@ void TerrainPatternLayer::pickUp(Decorator* decorator) {
                   hop::MoveTo::create(0.5f, decorator->getPosition3D() + hop::Vec3(0.0f, 8.0f, 0.0f))),
               hop::EaseBackInOut::create(hop::ScaleTo::create(0.5f, scale))}),
          hop::CallFunction::create([this, decorator] { eraseDecorator(decorator); })}));
-    hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
-    store.setInt(key, store.getInt(key) + worth);
+    StoredCounter::add(key, worth);
     hop::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(event);
 }
 

@@ -4,6 +4,7 @@
 #include "core/GameConstants.h"
 #include "core/GameSound.h"
 #include "core/NativeBridge.h"
+#include "core/StoredCounter.h"
 #include "core/UtilityHelper.h"
 #include "ui/ScreenLayout.h"
 #include "ui/UIManager.h"
@@ -31,7 +32,6 @@ const ShopPopUpUI::HeartOffer ShopPopUpUI::kOffers[kOfferCount] = {
 
 namespace {
 
-int storedInt(const char* key) { return hop::parseLeadingInt(hop::KeyValueStore::getInstance().getString(key)); }
 
 hop::ImageButton* frameButton(const std::string& normal, const std::string& pressed) {
     return hop::ImageButton::create(normal, pressed, std::string(), hop::TextureSource::SpriteFrame);
@@ -214,18 +214,18 @@ void ShopPopUpUI::onRole() {
 
 void ShopPopUpUI::onProductHeart(hop::Widget*, int hearts, int gold) {
     hop::log("addHeartNum:%d,reduceGoldNum:%d", hearts, gold);
-    hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
-    const int have = storedInt(KEY_USER_GOLD_NUM);
-    if (have < gold) {
+    bool paid = false;
+    {
+        // Paid and delivered together, the gold read inside the same transaction: a crash between
+        // the writes loses neither, and no other writer can spend the gold between read and write.
+        hop::KeyValueStore::WriteGroup group(hop::KeyValueStore::getInstance());
+        paid = StoredCounter::spend(KEY_USER_GOLD_NUM, gold);
+        if (paid) StoredCounter::add(KEY_USER_HEART_NUM, hearts);
+    }
+    if (!paid) {
         hop::log("Shop");
         onBuyGold();
         return;
-    }
-    {
-        // Paid and delivered together: a crash between the two writes loses neither.
-        hop::KeyValueStore::WriteGroup group(store);
-        store.setString(KEY_USER_GOLD_NUM, std::to_string(have - gold));
-        store.setString(KEY_USER_HEART_NUM, std::to_string(storedInt(KEY_USER_HEART_NUM) + hearts));
     }
     hop::EventDispatcher* events = hop::Director::getInstance()->getEventDispatcher();
     events->dispatchCustomEvent(EVENT_HEART_CHANGE);

@@ -9,6 +9,7 @@
 #include "ui/UIManager.h"
 
 #include "engine/core/Director.h"
+#include "engine/data/DataFolderLock.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/render/Texture2D.h"
@@ -21,7 +22,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -211,6 +218,105 @@ TEST(GameLaunch, StoreIsFlushedIntoTheDatabaseFileWhenTheApplicationGoes) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)), "1234");
     sqlite3_finalize(select);
     sqlite3_close(db);
+}
+
+// Replaces the store file of a harness's data folder, the store closed first as the game would be.
+void replaceStoreFile(const hop::ScenarioHarness& harness, const std::function<void(const std::string&)>& make) {
+    hop::KeyValueStore::getInstance().close();
+    const std::string path = harness.getDataDir() + "/userdata.db";
+    std::filesystem::remove_all(path);
+    std::filesystem::remove(path + "-wal");
+    std::filesystem::remove(path + "-shm");
+    make(path);
+}
+
+TEST(GameLaunch, ADamagedStoreStartsAFreshGameAndThePlayerIsToldInTheirLanguage) {
+    GameApplication app;
+    hop::ScenarioHarness harness(app, "launch-damaged");
+    ASSERT_TRUE(harness.boot());
+    EXPECT_EQ(hop::HostBridge::getInstance().getShownToast(), "") << "a store read as it was says nothing";
+    struct Case {
+        const char* language;
+        std::function<void(const std::string&)> make;
+        const char* toast;
+        bool aside;
+    } cases[] = {
+        {"zh", [](const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(5000, '\x13'); },
+         "存档已损坏", true},
+        {"en", [](const std::string& path) { std::ofstream(path, std::ios::binary) << "SQLite format 3" << std::string(4000, 'q'); },
+         "Your saved game was damaged", true},
+        // Nothing can be made where the store should be: memory is the last resort, and said so.
+        {"en", [](const std::string& path) { std::filesystem::create_directories(path); },
+         "Your progress cannot be saved", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toast);
+        replaceStoreFile(harness, c.make);
+        ASSERT_TRUE(harness.relaunch({"--lang", c.language}));
+        EXPECT_NE(hop::HostBridge::getInstance().getShownToast().find(c.toast), std::string::npos)
+            << hop::HostBridge::getInstance().getShownToast();
+        EXPECT_TRUE(harness.hasLogged(std::string("toast:") + hop::HostBridge::getInstance().getShownToast()));
+        // A fresh game: the first launch's reset ran on the new store.
+        EXPECT_EQ(harness.readStore(KEY_USER_GOLD_NUM), "0");
+        EXPECT_EQ(harness.readStore(GameApplication::kFirstLaunchKey), "true");
+        const std::string aside = hop::KeyValueStore::getInstance().getDamagedCopyPath();
+        EXPECT_EQ(!aside.empty() && std::filesystem::exists(aside), c.aside) << aside;
+        harness.stepSeconds(1.5f);
+        EXPECT_NE(hop::HostBridge::getInstance().getShownToast(), "") << "shown long enough to read";
+    }
+    // The next launch on the recovered store is an ordinary one.
+    replaceStoreFile(harness, [](const std::string& path) { std::ofstream(path, std::ios::binary) << "x"; });
+    ASSERT_TRUE(harness.relaunch());
+    hop::KeyValueStore::getInstance().setString(KEY_USER_GOLD_NUM, "321");
+    ASSERT_TRUE(harness.relaunch());
+    harness.stepFrames(2);
+    EXPECT_FALSE(harness.hasLogged("toast:"));
+    EXPECT_EQ(harness.readStore(KEY_USER_GOLD_NUM), "321");
+}
+
+// A stored roster nested 200,000 deep crashed every start (stack overflow in the JSON reader).
+TEST(GameLaunch, ARosterNestedTooDeepStartsWithTheShippedCharacters) {
+    GameApplication app;
+    hop::ScenarioHarness harness(app, "launch-deep-roster");
+    ASSERT_TRUE(harness.boot());
+    hop::KeyValueStore::getInstance().setString(KEY_USER_ROLE_DATA,
+                                                "{\"roles\":" + std::string(200000, '[') + std::string(200000, ']') + "}");
+    ASSERT_TRUE(harness.relaunch());
+    ASSERT_TRUE(harness.stepUntilLogged("roleArrValue:", 5.0f));
+    EXPECT_TRUE(harness.hasLogged("the roster text nests deeper than 32 levels"));
+    EXPECT_FALSE(harness.hasLogged("role init error!"));
+    EXPECT_EQ(harness.readStore(KEY_USER_ROLE_DATA).find("[[["), std::string::npos) << "the merged roster is stored";
+}
+
+TEST(GameLaunch, ASecondGameOnTheSameDataFolderIsRefusedAndNamesIt) {
+    GameApplication app;
+    hop::ScenarioHarness harness(app, "launch-locked");
+    ASSERT_TRUE(harness.boot());
+    const std::string folder = harness.getDataDir();
+    hop::KeyValueStore::getInstance().close();
+    hop::DataFolderLock::release();
+    app.shutdown();
+    // Another game (a child process) holds the folder until it is killed.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t other = fork();
+    if (other == 0) {
+        std::string reason;
+        char held = hop::DataFolderLock::acquire(folder, reason) == hop::DataFolderLock::Result::Held ? 'y' : 'n';
+        if (write(ready[1], &held, 1) != 1) _exit(1);
+        for (;;) pause();
+    }
+    char answer = 0;
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+    EXPECT_FALSE(harness.relaunch());
+    EXPECT_EQ(app.getExitStatus(), 1);
+    EXPECT_TRUE(harness.hasLogged("the data folder [" + folder + "/] is in use by another running game"));
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_TRUE(harness.relaunch()) << "the folder is free once the other game is gone";
 }
 
 }  // namespace

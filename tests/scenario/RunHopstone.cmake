@@ -1,7 +1,8 @@
 # Runs hopstone once with ARGS ('|'-separated) and a fresh data directory under OUT; fails unless
 # the exit status is STATUS, every file of EXPECT_FILES ('|'-separated) appeared in OUT/shots,
 # EXPECT_OUTPUT is in the output, EXPECT_LOG in OUT/run.log, OUT/run.log hashes to
-# EXPECT_LOG_SHA256 (see below), and (with MAX_SECONDS) it finished within that wall time.
+# EXPECT_LOG_SHA256 (see below), no file of EXPECT_MISSING ('|'-separated) exists afterwards, and
+# (with MAX_SECONDS) it finished within that wall time.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 string(REPLACE "|" ";" args "${ARGS}")
@@ -41,6 +42,14 @@ if(EXPECT_LOG)
   if(at EQUAL -1)
     message(FATAL_ERROR "the log file does not say [${EXPECT_LOG}]")
   endif()
+endif()
+if(EXPECT_MISSING)
+  string(REPLACE "|" ";" missing "${EXPECT_MISSING}")
+  foreach(f ${missing})
+    if(EXISTS ${f})
+      message(FATAL_ERROR "${f} should not exist after this run")
+    endif()
+  endforeach()
 endif()
 # The pinned hash is taken over the whole log with the data directory written as <data> (it lies
 # under the build tree). A scripted run's sounds hold their channels on its own clock, so even the

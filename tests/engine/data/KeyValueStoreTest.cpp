@@ -7,9 +7,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <random>
+#include <set>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -166,16 +171,144 @@ TEST(KeyValueStoreTest, FlushFoldsTheLogIntoTheDatabaseFile) {
     EXPECT_EQ(store.getString("USER_UUID"), "yavdxlehhakvvbmwvty");
 }
 
+std::string readBytes(const std::string& path) {
+    std::string bytes(std::filesystem::file_size(path), '\0');
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return "<unreadable>";
+    size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    bytes.resize(got);
+    return bytes;
+}
+
+// Runs SQL on a database file with a separate connection (to lay out a store by hand).
+void runSql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// The files beside a store whose name begins with `stem`.
+std::vector<std::string> filesStartingWith(const std::string& dir, const std::string& stem) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(stem, 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A store of a few pages (so a cut through it loses pages the first one points at), flushed
+// into its database file.
+std::string makeStoreOfSeveralPages(const std::string& path) {
+    KeyValueStore store;
+    store.open(path);
+    for (int i = 0; i < 200; ++i) store.setString("key" + std::to_string(i), std::string(120, char('a' + i % 26)));
+    store.flush();
+    store.close();
+    return readBytes(path);
+}
+
+TEST(KeyValueStoreTest, ADamagedStoreIsMovedAsideWithItsLogAndANewOneStarts) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> damage;
+        bool bytesKept;  // the aside copy holds exactly the damaged file's bytes
+    };
+    std::mt19937 random(7);
+    auto noise = [&](size_t n) {
+        std::string bytes(n, '\0');
+        for (char& c : bytes) c = char(random() & 0xff);
+        return bytes;
+    };
+    const Case cases[] = {
+        {"truncated", [&](const std::string& path) {
+             std::string whole = makeStoreOfSeveralPages(path);
+             std::filesystem::resize_file(path, whole.size() / 2);
+         }, true},
+        {"random bytes", [&](const std::string& path) { std::ofstream(path, std::ios::binary) << noise(8192); }, true},
+        {"random bytes after a valid header", [&](const std::string& path) {
+             std::string whole = makeStoreOfSeveralPages(path);
+             std::ofstream(path, std::ios::binary) << whole.substr(0, 100) + noise(whole.size() - 100);
+         }, true},
+        {"a kv table of other columns", [&](const std::string& path) {
+             runSql(path, "CREATE TABLE kv(name TEXT, amount INTEGER, note TEXT); INSERT INTO kv VALUES('gold', 5, 'x')");
+         }, false},
+        {"a kv table without a key to upsert on", [&](const std::string& path) {
+             runSql(path, "CREATE TABLE kv(key TEXT, value TEXT); INSERT INTO kv VALUES('UserGoldNum', '900')");
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("kv-damaged");
+        const std::string path = dir.path() + "/userdata.db";
+        c.damage(path);
+        const std::string damaged = readBytes(path);
+        // A log left beside it would be replayed into the new store if it stayed.
+        if (c.bytesKept) dir.write("userdata.db-wal", "an old log");
+        {
+            LogCapture capture;
+            KeyValueStore store;
+            EXPECT_TRUE(store.open(path));
+            EXPECT_EQ(store.getOpenOutcome(), KeyValueStore::OpenOutcome::Recovered);
+            EXPECT_TRUE(store.isPersistent());
+            EXPECT_TRUE(capture.contains("KeyValueStore: ERROR [" + path + "] is damaged")) << capture.joined();
+            const std::string aside = store.getDamagedCopyPath();
+            ASSERT_EQ(aside.rfind(path + ".damaged-", 0), 0u) << aside;
+            EXPECT_TRUE(capture.contains("moved aside as [" + aside + "]")) << capture.joined();
+            if (c.bytesKept) {
+                EXPECT_EQ(readBytes(aside), damaged);
+                EXPECT_EQ(readBytes(aside + "-wal"), "an old log");
+            } else {
+                EXPECT_EQ(readWithSqlite(aside, "SELECT count(*) FROM kv"), "1") << "the old rows are all there";
+            }
+            EXPECT_FALSE(store.hasKey("UserGoldNum"));
+            store.setString("UserGoldNum", "12");
+        }
+        // The new store is an ordinary one from now on: read as it is at the next launch.
+        KeyValueStore again;
+        EXPECT_TRUE(again.open(path));
+        EXPECT_EQ(again.getOpenOutcome(), KeyValueStore::OpenOutcome::Opened);
+        EXPECT_EQ(again.getString("UserGoldNum"), "12");
+        int copies = 0;
+        for (const std::string& name : filesStartingWith(dir.path(), "userdata.db.damaged-"))
+            copies += name.find("-wal") == std::string::npos && name.find("-shm") == std::string::npos ? 1 : 0;
+        EXPECT_EQ(copies, 1);
+    }
+}
+
+TEST(KeyValueStoreTest, EveryDamageKeepsItsOwnCopy) {
+    TempDir dir("kv-damaged-twice");
+    const std::string path = dir.path() + "/userdata.db";
+    for (int i = 0; i < 3; ++i) {
+        dir.write("userdata.db", "not a database, round " + std::to_string(i) + std::string(600, 'z'));
+        LogCapture capture;
+        KeyValueStore store;
+        EXPECT_TRUE(store.open(path));
+        EXPECT_EQ(store.getOpenOutcome(), KeyValueStore::OpenOutcome::Recovered);
+    }
+    std::vector<std::string> asides;
+    for (const std::string& name : filesStartingWith(dir.path(), "userdata.db.damaged-"))
+        if (name.find("-wal") == std::string::npos && name.find("-shm") == std::string::npos) asides.push_back(name);
+    ASSERT_EQ(asides.size(), 3u);
+    std::set<std::string> contents;
+    for (const std::string& name : asides) contents.insert(readBytes(dir.path() + "/" + name).substr(0, 30));
+    EXPECT_EQ(contents.size(), 3u) << "no copy overwrote another";
+}
+
 TEST(KeyValueStoreTest, AStoreThatCannotBeOpenedFallsBackToMemoryLoudly) {
     TempDir dir("kv-fallback");
-    const std::string garbage(8192, 'x');
-    const std::string corrupt = dir.write("corrupt.db", garbage);
-    const std::string paths[] = {dir.path() + "/no/such/dir/userdata.db", corrupt, dir.path()};
+    // Neither is a damaged file: nothing is moved, and the store lives in memory.
+    const std::string paths[] = {dir.path() + "/no/such/dir/userdata.db", dir.path()};
     for (const std::string& path : paths) {
         LogCapture capture;
         KeyValueStore store;
         EXPECT_FALSE(store.open(path)) << path;
         EXPECT_FALSE(store.isPersistent());
+        EXPECT_EQ(store.getOpenOutcome(), KeyValueStore::OpenOutcome::MemoryOnly);
+        EXPECT_TRUE(store.getDamagedCopyPath().empty());
         EXPECT_TRUE(capture.contains("KeyValueStore: ERROR cannot open [" + path + "]")) << capture.joined();
         EXPECT_TRUE(capture.contains("IN MEMORY ONLY")) << capture.joined();
         store.setInt("UserGoldNum", 7);
@@ -187,18 +320,14 @@ TEST(KeyValueStoreTest, AStoreThatCannotBeOpenedFallsBackToMemoryLoudly) {
         EXPECT_EQ(store.getString("a"), "b");
         store.flush();
     }
-    // The unreadable file is left as it was, for whoever can recover it.
-    std::string after(std::filesystem::file_size(corrupt), '\0');
-    FILE* file = std::fopen(corrupt.c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fread(after.data(), 1, after.size(), file), after.size());
-    std::fclose(file);
-    EXPECT_EQ(after, garbage);
+    EXPECT_TRUE(filesStartingWith(dir.path(), "").empty()) << "nothing made, nothing moved";
 
     LogCapture capture;
     KeyValueStore unopened;
+    EXPECT_EQ(unopened.getOpenOutcome(), KeyValueStore::OpenOutcome::NotOpened);
     unopened.setInt("x", 1);
     EXPECT_EQ(unopened.getInt("x"), 1);
+    EXPECT_EQ(unopened.getOpenOutcome(), KeyValueStore::OpenOutcome::MemoryOnly);
     EXPECT_TRUE(capture.contains("used before it was opened")) << capture.joined();
 }
 

@@ -120,12 +120,45 @@ TEST(InputScript, BadLinesNameTheLine) {
         "screenshot a b",      // one name
         "until-log \"open",    // unterminated quote
         "quit now",            // no arguments
+        "wait nan",            // never ends
+        "wait inf",
+        "wait 1e999",          // past float's range
+        "tap 10 -nan",
+        "swipe 1 2 3 4 nan",
+        "until-log X nan",     // a limit that never passes
+        "until-log X infinity",
     };
     for (const char* line : bad) {
         std::vector<hop::ScriptCommand> commands;
         std::string error;
         EXPECT_FALSE(hop::parseInputScript(std::string("wait 0\n") + line + "\n", commands, error)) << line;
         EXPECT_EQ(error.rfind("line 2:", 0), 0u) << line << " -> " << error;
+        EXPECT_TRUE(commands.empty());
+    }
+}
+
+TEST(InputScript, NonFiniteNumbersAreNamedAndAQuotedTextMayEndInOne) {
+    std::vector<hop::ScriptCommand> commands;
+    std::string error;
+    EXPECT_FALSE(hop::parseInputScript("wait nan\n", commands, error));
+    EXPECT_EQ(error, "line 1: not a finite number: [nan]");
+    EXPECT_FALSE(hop::parseInputScript("tap 1 two\n", commands, error));
+    EXPECT_EQ(error, "line 1: not a number: [two]");
+    ASSERT_TRUE(hop::parseInputScript("until-log \"score nan\"\nuntil-log level nan 5\n", commands, error)) << error;
+    EXPECT_EQ(commands[0].text, "score nan");
+    EXPECT_FLOAT_EQ(commands[0].seconds, 30.0f);
+    EXPECT_EQ(commands[1].text, "level nan");
+    EXPECT_FLOAT_EQ(commands[1].seconds, 5.0f);
+}
+
+TEST(InputScript, AByteOrderMarkIsSkippedAndAScriptOfNoCommandIsFinishedAtOnce) {
+    std::vector<hop::ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(hop::parseInputScript("\xEF\xBB\xBFwait 1\nquit\n", commands, error)) << error;
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].kind, hop::ScriptCommand::Kind::Wait);
+    for (const char* empty : {"", "\xEF\xBB\xBF", "# only a comment\n\n   \n"}) {
+        ASSERT_TRUE(hop::parseInputScript(empty, commands, error)) << error;
         EXPECT_TRUE(commands.empty());
     }
 }

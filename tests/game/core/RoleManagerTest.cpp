@@ -136,6 +136,26 @@ TEST_F(RoleManagerTest, PurchaseChangesOneFlagAndSurvivesARestart) {
     EXPECT_FALSE(logged(" replace isLock"));
 }
 
+// Found by the roster fuzzer: a broken element (no lock) standing before the good one of its id
+// was given the lock by an unlock, became readable, and the stored text then read with its price
+// (the catalogue merge of the next start happened to mend that; a role the catalogue no longer
+// has would keep it).
+TEST_F(RoleManagerTest, AnUnlockLeavesABrokenElementBrokenSoItNeverWinsItsId) {
+    std::string broken = role("role_fox", false, 0, "cheap.c3b");
+    const std::string lock = ",\"RoleLock\":false";
+    broken.erase(broken.find(lock), lock.size());
+    writeCatalogue(roster({role("role_girl1", true, 0), broken, role("role_fox", false, 800)}));
+    ASSERT_TRUE(roles()->init());  // the first start stores the catalogue as it is
+    ASSERT_EQ(roles()->getRoleMap().at("role_fox").at("RolePrice").asInt(), 800);
+    roles()->updateRoleLock("role_fox", true);
+    const RoleManager::RoleMap stored = roles()->parseValueMap(store().getString(KEY_USER_ROLE_DATA));
+    EXPECT_EQ(stored.at("role_fox").at("RolePrice").asInt(), 800);
+    EXPECT_EQ(stored.at("role_fox").at("RoleModel").asString(), "role_fox.c3b");
+    EXPECT_TRUE(stored.at("role_fox").at("RoleLock").asBool());
+    ASSERT_TRUE(roles()->init());
+    EXPECT_TRUE(roles()->getRoleLock("role_fox"));
+}
+
 TEST_F(RoleManagerTest, CorruptedStoredCopyIsReplacedByTheCatalogue) {
     store().setString(KEY_USER_ROLE_DATA, "{\"roles\":[{\"RoleId\":");
     writeCatalogue(roster({role("role_girl1", true, 0), role("role_fox", false, 800)}));
@@ -145,6 +165,26 @@ TEST_F(RoleManagerTest, CorruptedStoredCopyIsReplacedByTheCatalogue) {
     rapidjson::Document doc;
     doc.Parse(store().getString(KEY_USER_ROLE_DATA).c_str());
     EXPECT_FALSE(doc.HasParseError());
+}
+
+// A stored copy nested 200,000 deep overflowed the recursive reader's stack at every start.
+TEST_F(RoleManagerTest, AStoredCopyNestedTooDeepIsUnreadableAndTheCatalogueTakesOver) {
+    writeCatalogue(roster({role("role_girl1", true, 0), role("role_fox", false, 800)}));
+    const std::string deep = "{\"roles\":[" + std::string(200000, '[') + std::string(200000, ']') + "]}";
+    store().setString(KEY_USER_ROLE_DATA, deep);
+    ASSERT_TRUE(roles()->init());
+    EXPECT_TRUE(logged("RoleManager: the roster text nests deeper than 32 levels; it is not read"));
+    EXPECT_EQ(roles()->getRoleMap().size(), 2u);
+    // An unlock on top of deep text does not read it either (and does not crash).
+    store().setString(KEY_USER_ROLE_DATA, deep);
+    roles()->updateRoleLock("role_fox", true);
+    EXPECT_TRUE(roles()->getRoleMap().at("role_fox").at("RoleLock").asBool());
+    // A roster nested within the limit is read as before.
+    const std::string shallow = "{\"roles\":[" + std::string(20, '[') + std::string(20, ']') + "]}";
+    store().setString(KEY_USER_ROLE_DATA, shallow);
+    m_log.clear();
+    ASSERT_TRUE(roles()->init());
+    EXPECT_FALSE(logged("nests deeper"));
 }
 
 TEST_F(RoleManagerTest, BadCatalogueElementsAreSkippedAndTheFirstOfTwoIdsWins) {

@@ -43,6 +43,21 @@ TEST_F(RunControllerTest, TheDifficultyStartsAtTheStoredLevelAndRisesEveryTenPat
     EXPECT_EQ(countEvent(EVENT_MAX_DISTANCE_CHANGE), 4);
 }
 
+// Both levels stored at the int limit: the checkpoints hold the level there instead of wrapping
+// it to a large negative number.
+TEST_F(RunControllerTest, LevelsStoredAtTheIntLimitStayThereThroughTheCheckpoints) {
+    hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
+    store.setString(KEY_LAST_REACH_DIFFICULT_LEVEL, "2147483647");
+    store.setString(KEY_MAX_REACH_DIFFICULT_LEVEL, "2147483647");
+    useCatalogue(pavedCatalogue(20));
+    ASSERT_TRUE(startRun());
+    for (int patternNum : {11, 21, 31}) {
+        terrain()->setCurrentPatternNum(patternNum);
+        EXPECT_EQ(store.getString(KEY_LAST_REACH_DIFFICULT_LEVEL), "2147483647") << patternNum;
+        EXPECT_EQ(store.getString(KEY_MAX_REACH_DIFFICULT_LEVEL), "2147483647") << patternNum;
+    }
+}
+
 TEST_F(RunControllerTest, TheLostStateIsAnnouncedOnce) {
     useCatalogue(pavedCatalogue(11));
     ASSERT_TRUE(startRun());

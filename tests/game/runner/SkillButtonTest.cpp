@@ -29,6 +29,21 @@ protected:
     }
 };
 
+// A stored charge too large for a float read as infinity and was written back as "inf", which
+// reads as 0 next time: the charge is held finite and never above full.
+TEST_F(SkillButtonTest, AHugeOrNonNumericStoredChargeIsStoredBackFiniteAndFull) {
+    for (const char* charge : {"1e300", "99999999999999999999999999999999999999999999.0", "inf", "nan"}) {
+        SkillButton* button = build("3", charge);
+        ASSERT_NE(button, nullptr) << charge;
+        button->saveRainbowValue();
+        const std::string stored = store().getString(KEY_RAINBOW_VALUE);
+        EXPECT_EQ(stored.find("inf"), std::string::npos) << charge << " -> " << stored;
+        EXPECT_LE(store().getFloat(KEY_RAINBOW_VALUE), SkillButton::kFullValue) << charge;
+        EXPECT_GE(store().getFloat(KEY_RAINBOW_VALUE), 0.0f) << charge << " -> " << stored;
+        button->removeFromParent();
+    }
+}
+
 TEST_F(SkillButtonTest, StartsFromTheStoredChargeOnceTheBestLevelIsAboveZero) {
     struct Case {
         const char* best;
