@@ -120,7 +120,8 @@ TEST_P(EveryModeStops, OnTheSignalWithStatusZeroAndTheStoreFlushed) {
     const fs::path data = dir / "data";
     fs::create_directories(data);
     // A script runs on the simulated clock as fast as frames go: headless, ten minutes of it pass in
-    // well under a second. A day of it outlasts the wait below, so a lost signal still fails here.
+    // well under a second. A day of it takes seconds, far longer than the signal takes to arrive;
+    // a lost signal ends the run with "the script ended" instead of the stop line.
     std::ofstream(dir / "long.txt") << "wait 86400\n";
     std::vector<std::string> arguments = {"--data-dir", data.string(), "--set", "UserGoldNum=321"};
     for (const std::string& arg : c.arguments) arguments.push_back(arg == "LONG_SCRIPT" ? (dir / "long.txt").string() : arg);
