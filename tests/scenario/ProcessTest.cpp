@@ -119,14 +119,17 @@ TEST_P(EveryModeStops, OnTheSignalWithStatusZeroAndTheStoreFlushed) {
     const fs::path dir = freshFolder(std::string("stop_") + c.name);
     const fs::path data = dir / "data";
     fs::create_directories(data);
-    std::ofstream(dir / "long.txt") << "wait 600\n";
+    // A script runs on the simulated clock as fast as frames go: headless, ten minutes of it pass in
+    // well under a second. A day of it takes seconds, far longer than the signal takes to arrive;
+    // a lost signal ends the run with "the script ended" instead of the stop line.
+    std::ofstream(dir / "long.txt") << "wait 86400\n";
     std::vector<std::string> arguments = {"--data-dir", data.string(), "--set", "UserGoldNum=321"};
     for (const std::string& arg : c.arguments) arguments.push_back(arg == "LONG_SCRIPT" ? (dir / "long.txt").string() : arg);
 
     pid_t pid = spawn(arguments, c.env, dir / "output.txt");
-    // The first scene is up once the logo has started loading.
+    // The handlers are in place before the launch steps write --set, and a signal caught before the
+    // first frame ends the run on that frame: this line is the point to signal at.
     ASSERT_TRUE(waitForText(data / "hopstone.log", "Application: --set UserGoldNum=321", 30)) << readAll(dir / "output.txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(pid, c.signal);
     EXPECT_EQ(waitFor(pid, 30), 0) << readAll(dir / "output.txt");
     EXPECT_NE(readAll(data / "hopstone.log").find(c.signal == SIGINT ? "stopped by SIGINT" : "stopped by SIGTERM"),
