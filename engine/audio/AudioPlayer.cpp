@@ -1,6 +1,8 @@
 // Plays sound effects and music by id through SDL2_mixer, with pause-all and the global sound switch.
 #include "engine/audio/AudioPlayer.h"
 
+#include "engine/audio/AlsaMessages.h"
+
 #include "engine/core/Log.h"
 #include "engine/data/FileUtils.h"
 
@@ -27,32 +29,6 @@ constexpr int kBufferFrames = 1024;
 
 int mixerVolume(float volume) {
     return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
-}
-
-// ALSA prints its own lines to stderr when there is no sound card (eight before SDL gives up);
-// they go to the log as information instead, and the one clear line of open() says the rest.
-extern "C" void logAlsaMessage(const char* file, int line, const char* function, int error, const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    log("ALSA: %s:%d (%s) %s%s%s", file ? file : "?", line, function ? function : "?", text, error ? ": " : "",
-        error ? std::strerror(error < 0 ? -error : error) : "");
-}
-
-void routeAlsaMessagesToLog() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    // Loaded the way SDL loads it, so nothing new is linked; without ALSA there is nothing to quiet.
-    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
-    if (!alsa) return;
-    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    using SetHandler = int (*)(Handler);
-    auto setHandler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
-    if (setHandler) setHandler(&logAlsaMessage);
-    // The library stays loaded: SDL's audio driver uses it, with the hook in place.
 }
 
 // A loop's file may start mid-wave (a piece whose last bar rings round into its start): the first

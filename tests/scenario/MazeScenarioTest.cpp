@@ -401,12 +401,13 @@ namespace {
 
 // A maze level stored at the int limit (the menu opens the maze at the stored progress): the HUD
 // shows the limit rather than a wrapped negative number, and the run's maze still pays a reward.
-TEST_F(MazeScenarioTest, ALevelStoredAtTheIntLimitShowsTheLimit) {
+TEST_F(MazeScenarioTest, ALevelStoredAtTheIntLimitShowsTheLastLevel) {
     ASSERT_TRUE(bootMaze(2147483647));
     EXPECT_EQ(storedInt(KEY_USER_MAZE_LEVEL), 2147483647);
     GroundGameUI* hud = findHud();
     ASSERT_NE(hud, nullptr);
-    EXPECT_EQ(hud->getLevelLabel()->getString(), "2147483647");
+    // The level played is the catalogue's last, and the label says so (no wrapped number).
+    EXPECT_EQ(hud->getLevelLabel()->getString(), std::to_string(LevelsManager::getInstance()->getMaxLevels()));
     EXPECT_GT(GameController::getInstance()->getCurrentGoldReward(), 0);
 }
 

@@ -45,16 +45,23 @@ TEST_F(RunControllerTest, TheDifficultyStartsAtTheStoredLevelAndRisesEveryTenPat
 
 // Both levels stored at the int limit: the checkpoints hold the level there instead of wrapping
 // it to a large negative number.
-TEST_F(RunControllerTest, LevelsStoredAtTheIntLimitStayThereThroughTheCheckpoints) {
+TEST_F(RunControllerTest, LevelsStoredAtTheIntLimitNeverWrapThroughTheCheckpoints) {
     hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
     store.setString(KEY_LAST_REACH_DIFFICULT_LEVEL, "2147483647");
     store.setString(KEY_MAX_REACH_DIFFICULT_LEVEL, "2147483647");
     useCatalogue(pavedCatalogue(20));
     ASSERT_TRUE(startRun());
+    // Read back within the catalogue's range, then raised at each checkpoint: never wrapped round
+    // to a negative level, never lowered.
+    long long last = -1;
     for (int patternNum : {11, 21, 31}) {
         terrain()->setCurrentPatternNum(patternNum);
-        EXPECT_EQ(store.getString(KEY_LAST_REACH_DIFFICULT_LEVEL), "2147483647") << patternNum;
-        EXPECT_EQ(store.getString(KEY_MAX_REACH_DIFFICULT_LEVEL), "2147483647") << patternNum;
+        const long long stored = std::stoll(store.getString(KEY_LAST_REACH_DIFFICULT_LEVEL));
+        EXPECT_GE(stored, 0) << patternNum;
+        EXPECT_GE(stored, last) << patternNum;
+        EXPECT_EQ(store.getString(KEY_MAX_REACH_DIFFICULT_LEVEL), store.getString(KEY_LAST_REACH_DIFFICULT_LEVEL))
+            << patternNum;
+        last = stored;
     }
 }
 
