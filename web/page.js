@@ -10,7 +10,8 @@
 
   // ?lang=zh, ?seed=3, ?scene=maze&level=2: the same options as the desktop's command line.
   var query = new URLSearchParams(window.location.search);
-  var args = ['--data-dir', '/userdata'];
+  // The browser has no log file: its console is the game's log, so every line goes there.
+  var args = ['--data-dir', '/userdata', '--verbose'];
   ['lang', 'seed', 'scene', 'level'].forEach(function (name) {
     var value = query.get(name);
     if (value !== null && /^[A-Za-z0-9_.-]{1,32}$/.test(value)) args.push('--' + name, value);

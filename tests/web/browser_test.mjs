@@ -198,7 +198,7 @@ async function play(page, url, out, figures) {
   await player.expectStore('UserGoldNum', '1234');
 
   // ---- Back to the menu: Next, then pause and give up ----
-  await player.tap(480, 1061);
+  await player.tap(480, 941);
   await player.wait(5);
   await player.tap(864, 1790);
   await player.wait(1);
@@ -239,9 +239,11 @@ async function play(page, url, out, figures) {
   if (!(await player.logHas(`UserGoldNum : ${kept.UserGoldNum}`))) throw new Error('the launch did not log the kept gold');
   player.step(`after a reload the store still holds ${JSON.stringify(kept)}`);
 
-  // ---- Escape is the back key: on the menu it leaves the game, and the page says so ----
+  // ---- Escape is the back key: on the menu a first press warns, a second leaves the game ----
   await player.untilLog('roleArrValue:', 20);
   await player.wait(6.5);
+  await page.keyboard.press('Escape');
+  await player.untilLog('toast:', 5);
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => window.hopExitStatus !== undefined, { timeout: 10000 });
   await player.untilLog('exitGame', 1);
