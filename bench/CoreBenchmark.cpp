@@ -7,52 +7,14 @@
 #include "engine/core/ObjectPool.h"
 #include "engine/core/Scene.h"
 
+#include "bench/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <new>
 #include <string>
 
-// ---- Heap allocations, counted by replacing the global operator new ----------------------------
-
-namespace {
-unsigned long long g_allocations = 0;
-
-void* allocate(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned(std::size_t size, std::align_val_t align) {
-    ++g_allocations;
-    const std::size_t a = static_cast<std::size_t>(align);
-    const std::size_t rounded = (size + a - 1) / a * a;
-    if (void* p = std::aligned_alloc(a, rounded ? rounded : a)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace hop {
 // The core passes the render queue through without looking inside; the benchmark draws nothing.
@@ -97,12 +59,12 @@ void runFrames(benchmark::State& state, bool draw) {
     // Warm up: first frames enter the scene, drain the pool and size the reused buffers.
     for (int i = 0; i < 120; ++i) director->step(FRAME);
 
-    const unsigned long long before = g_allocations;
+    const unsigned long long before = hop::bench::heapAllocations();
     const unsigned long long pooledBefore = ObjectPool::getInstance().getAllocationCount();
     for (auto _ : state) {
         director->step(FRAME);
     }
-    const unsigned long long allocations = g_allocations - before;
+    const unsigned long long allocations = hop::bench::heapAllocations() - before;
     const unsigned long long pooled = ObjectPool::getInstance().getAllocationCount() - pooledBefore;
 
     state.counters["allocs_per_frame"] =

@@ -21,52 +21,14 @@
 #include "engine/data/FileUtils.h"
 #include "engine/data/KeyValueStore.h"
 
+#include "bench/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 
-// ---- Heap allocations, counted by replacing the global operator new ----------------------------
-
-namespace {
-unsigned long long g_allocations = 0;
-
-void* allocate(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned(std::size_t size, std::align_val_t align) {
-    ++g_allocations;
-    const std::size_t a = static_cast<std::size_t>(align);
-    const std::size_t rounded = (size + a - 1) / a * a;
-    if (void* p = std::aligned_alloc(a, rounded ? rounded : a)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -145,13 +107,13 @@ void BM_SteadyFrameAtPattern(benchmark::State& state) {
     // The landing settles (the camera's glide, the pick-ups' rise).
     for (int i = 0; i < 40; ++i) director->step(kFrame);
     disarmFlyers(terrain);
-    const unsigned long long before = g_allocations;
+    const unsigned long long before = hop::bench::heapAllocations();
     long long frames = 0;
     for (auto _ : state) {
         director->step(kFrame);
         ++frames;
     }
-    const unsigned long long allocations = g_allocations - before;
+    const unsigned long long allocations = hop::bench::heapAllocations() - before;
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
     state.counters["nodes"] = static_cast<double>(countNodes(director->getRunningScene()));
     state.counters["live_patterns"] = static_cast<double>(terrain->getLivePatternLayerCount());

@@ -28,52 +28,14 @@
 #include "engine/scene3d/FrameRenderer.h"
 #include "tests/gl/GLTestContext.h"
 
+#include "bench/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 
-// ---- Heap allocations, counted by replacing the global operator new ----------------------------
-
-namespace {
-unsigned long long g_allocations = 0;
-
-void* allocate(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned(std::size_t size, std::align_val_t align) {
-    ++g_allocations;
-    const std::size_t a = static_cast<std::size_t>(align);
-    const std::size_t rounded = (size + a - 1) / a * a;
-    if (void* p = std::aligned_alloc(a, rounded ? rounded : a)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 #if __has_include("engine/core/ObjectPool.h")
 #include "engine/core/ObjectPool.h"
@@ -175,9 +137,9 @@ void runFrames(benchmark::State& state, bool rainbow, hop::GLDevice* device) {
     hop::FrameStats stats;
     unsigned long long drawAllocations = 0;
     director->setFrameDrawer([&](hop::Scene& scene) {
-        const unsigned long long before = g_allocations + pooledAllocations();
+        const unsigned long long before = hop::bench::heapAllocations() + pooledAllocations();
         stats = hop::renderScene(scene, queue, device);
-        drawAllocations += g_allocations + pooledAllocations() - before;
+        drawAllocations += hop::bench::heapAllocations() + pooledAllocations() - before;
         // Reading a pixel waits for the frame, so GL timings include the drawing itself.
         if (device) benchmark::DoNotOptimize(device->readPixels(0, 0, 1, 1));
     });
@@ -190,7 +152,7 @@ void runFrames(benchmark::State& state, bool rainbow, hop::GLDevice* device) {
     };
     // Warm up: the queue's and the reused lists' storage reaches its size.
     for (int i = 0; i < 60; ++i) oneFrame();
-    const unsigned long long before = g_allocations + pooledAllocations();
+    const unsigned long long before = hop::bench::heapAllocations() + pooledAllocations();
     drawAllocations = 0;
     double drawCalls = 0;
     for (auto _ : state) {
@@ -199,7 +161,7 @@ void runFrames(benchmark::State& state, bool rainbow, hop::GLDevice* device) {
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = static_cast<double>(drawAllocations) / frames;
-    state.counters["allocs_per_step"] = static_cast<double>(g_allocations + pooledAllocations() - before) / frames;
+    state.counters["allocs_per_step"] = static_cast<double>(hop::bench::heapAllocations() + pooledAllocations() - before) / frames;
     state.counters["draw_calls"] = drawCalls / frames;
     state.counters["nodes"] = static_cast<double>(countNodes(director->getRunningScene()));
     state.counters["patterns"] = static_cast<double>(run->getTerrainLayer()->getPatternLayerCount());
