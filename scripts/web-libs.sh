@@ -80,28 +80,81 @@ done
 for h in "${headers[@]}"; do cp -r "/usr/include/$h" "$prefix/include/"; done
 
 common_flags="-O2"
-toolchain="$(dirname "$(readlink -f "$(command -v emcc)")")/cmake/Modules/Platform/Emscripten.cmake"
-[ -f "$toolchain" ] || toolchain="/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake"
-cmake_web=(cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
-           -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF)
 
-# ---- SDL2: its configure is slow under emcc (a second per check), so it starts first ----
+# compile_each OBJDIR ROOT COMPILER FLAGS... -- SOURCES...: compiles each source (a path under ROOT)
+# into OBJDIR, $jobs at a time; fails when any one fails (its error is in the step's log).
+compile_each() {
+  local out="$1" root="$2" compiler="$3"
+  shift 3
+  local flags=()
+  while [ "$1" != "--" ]; do flags+=("$1"); shift; done
+  shift
+  mkdir -p "$out"
+  local src running=0 status=0
+  for src in "$@"; do
+    "$compiler" "${flags[@]}" -c "$root/$src" -o "$out/${src//\//_}.o" &
+    if [ $((++running)) -ge "$jobs" ]; then wait -n || status=1; running=$((running - 1)); fi
+  done
+  while [ $running -gt 0 ]; do wait -n || status=1; running=$((running - 1)); done
+  return $status
+}
+
+# ---- SDL2: a fixed list of sources with SDL's own SDL_config_emscripten.h, as Emscripten's port ----
+# builds it. SDL's CMake configure needs about a second per check under emcc (four to six minutes
+# on one core), while the compiles themselves take about a minute of CPU. The list is every source
+# of the 2.26 tree that holds code under that config (the others compile to nothing: other
+# platforms' renderers and video drivers, and SDL's own libm, which Emscripten's libc stands in
+# for); a newer SDL that needs another file fails at the game's link, naming the missing symbol.
+# Shared objects are off, as SDL's own CMake build has them for Emscripten: its config names
+# dlopen, which aborts the page in a build without dynamic linking, so the dummy loader goes in.
+sdl2_sources=(
+  src/{SDL,SDL_assert,SDL_dataqueue,SDL_error,SDL_guid,SDL_hints,SDL_list,SDL_log,SDL_utils}.c
+  src/atomic/{SDL_atomic,SDL_spinlock}.c
+  src/audio/{SDL_audio,SDL_audiocvt,SDL_audiotypecvt,SDL_mixer,SDL_wave}.c
+  src/audio/{disk/SDL_diskaudio,dummy/SDL_dummyaudio,emscripten/SDL_emscriptenaudio}.c
+  src/cpuinfo/SDL_cpuinfo.c
+  src/events/{SDL_clipboardevents,SDL_displayevents,SDL_dropevents,SDL_events,SDL_gesture}.c
+  src/events/{SDL_keyboard,SDL_mouse,SDL_quit,SDL_touch,SDL_windowevents}.c
+  src/file/SDL_rwops.c src/loadso/dummy/SDL_sysloadso.c src/filesystem/emscripten/SDL_sysfilesystem.c
+  src/haptic/SDL_haptic.c src/haptic/dummy/SDL_syshaptic.c src/hidapi/SDL_hidapi.c
+  src/joystick/{SDL_gamecontroller,SDL_joystick,controller_type,emscripten/SDL_sysjoystick}.c
+  src/locale/{SDL_locale,emscripten/SDL_syslocale}.c src/misc/{SDL_url,emscripten/SDL_sysurl}.c
+  src/power/{SDL_power,emscripten/SDL_syspower}.c
+  src/render/{SDL_render,SDL_yuv_sw}.c
+  src/render/opengles2/{SDL_render_gles2,SDL_shaders_gles2}.c
+  src/render/software/{SDL_blendfillrect,SDL_blendline,SDL_blendpoint,SDL_drawline,SDL_drawpoint}.c
+  src/render/software/{SDL_render_sw,SDL_rotate,SDL_triangle}.c
+  src/sensor/{SDL_sensor,dummy/SDL_dummysensor}.c
+  src/stdlib/{SDL_crc16,SDL_crc32,SDL_getenv,SDL_iconv,SDL_malloc,SDL_qsort,SDL_stdlib,SDL_string,SDL_strtokr}.c
+  src/thread/SDL_thread.c src/thread/generic/{SDL_syscond,SDL_sysmutex,SDL_syssem,SDL_systhread,SDL_systls}.c
+  src/timer/{SDL_timer,unix/SDL_systimer}.c
+  src/video/{SDL_RLEaccel,SDL_blit,SDL_blit_0,SDL_blit_1,SDL_blit_A,SDL_blit_N,SDL_blit_auto}.c
+  src/video/{SDL_blit_copy,SDL_blit_slow,SDL_bmp,SDL_clipboard,SDL_egl,SDL_fillrect,SDL_pixels}.c
+  src/video/{SDL_rect,SDL_shape,SDL_stretch,SDL_surface,SDL_video,SDL_yuv,yuv2rgb/yuv_rgb}.c
+  src/video/emscripten/{SDL_emscriptenevents,SDL_emscriptenframebuffer,SDL_emscriptenmouse}.c
+  src/video/emscripten/{SDL_emscriptenopengles,SDL_emscriptenvideo}.c
+)
 build_sdl2() {
-  # Its checks only compile, never link: a link under emcc also runs its JavaScript compiler, which
-  # made this configure take three times as long. For 2.26.5 the SDL_config.h written is the same
-  # byte for byte either way (Emscripten's libc has what the link checks look for).
-  "${cmake_web[@]}" -S "${dir[libsdl2]}" -B "$work/build-sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
-    -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON -DSDL_STATIC_PIC=OFF -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
-  cmake --build "$work/build-sdl2" -j "$jobs"
-  cmake --install "$work/build-sdl2"
-  # SDL2_mixer: MP3 by dr_mp3 and Ogg by stb_vorbis (both inside its source), nothing else.
-  "${cmake_web[@]}" -S "${dir[libsdl2-mixer]}" -B "$work/build-mixer" -DSDL2_DIR="$prefix/lib/cmake/SDL2" \
-    -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF \
-    -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF \
-    -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
-    -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_WAVPACK=OFF
-  cmake --build "$work/build-mixer" -j "$jobs"
-  cmake --install "$work/build-mixer"
+  local s="${dir[libsdl2]}" b="$work/build-sdl2"
+  compile_each "$b" "$s" emcc $common_flags -DNDEBUG -fvisibility=hidden -w -DSDL_LOADSO_DUMMY -I"$s/include" \
+    -idirafter "$s/src/video/khronos" -- "${sdl2_sources[@]}"
+  emar rcs "$prefix/lib/libSDL2.a" "$b"/*.o
+  mkdir -p "$prefix/include/SDL2"
+  cp "$s"/include/*.h "$prefix/include/SDL2/"
+  build_mixer
+}
+
+# ---- SDL2_mixer: WAV, MP3 by dr_mp3 and Ogg by stb_vorbis (both inside its source), nothing else ----
+# Its other codecs' sources compile to nothing without their MUSIC_* switch, so they are left out.
+build_mixer() {
+  local s="${dir[libsdl2-mixer]}" b="$work/build-mixer"
+  compile_each "$b" "$s" emcc $common_flags -DNDEBUG -fvisibility=hidden \
+    -DMUSIC_WAV -DMUSIC_MP3_DRMP3 -DMUSIC_OGG -DOGG_USE_STB \
+    -I"$s/include" -I"$s/src" -I"$s/src/codecs" -I"$prefix/include/SDL2" -- \
+    src/{effect_position,effect_stereoreverse,effects_internal,mixer,music,utils}.c \
+    src/codecs/{load_aiff,load_voc,mp3utils,music_drmp3,music_ogg_stb,music_wav}.c
+  emar rcs "$prefix/lib/libSDL2_mixer.a" "$b"/*.o
+  cp "$s/include/SDL_mixer.h" "$prefix/include/SDL2/"
 }
 
 # ---- SQLite: the amalgamation is generated by the host tools (tclsh), then compiled by emcc ----
@@ -117,14 +170,11 @@ build_sqlite() {
 
 # ---- zlib, pugixml: a handful of sources each, compiled directly ----
 build_zlib() {
-  local s="${dir[zlib]}" b="$work/build-zlib" objs=()
-  mkdir -p "$b"
-  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees \
-           trees uncompr zutil; do
-    emcc $common_flags -DHAVE_UNISTD_H -c "$s/$f.c" -o "$b/$f.o"
-    objs+=("$b/$f.o")
-  done
-  emar rcs "$prefix/lib/libz.a" "${objs[@]}"
+  local s="${dir[zlib]}" b="$work/build-zlib"
+  compile_each "$b" "$s" emcc $common_flags -DHAVE_UNISTD_H -- \
+    {adler32,compress,crc32,deflate,gzclose,gzlib,gzread,gzwrite,infback,inffast,inflate,inftrees}.c \
+    {trees,uncompr,zutil}.c
+  emar rcs "$prefix/lib/libz.a" "$b"/*.o
   cp "$s/zlib.h" "$s/zconf.h" "$prefix/include/"
 }
 
