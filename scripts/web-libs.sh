@@ -214,7 +214,10 @@ names=()
 run_step() {
   local name="$1"
   shift
-  ("$@") >"$logs/$name.log" 2>&1 &
+  (
+    "$@" >"$logs/$name.log" 2>&1
+    echo "web-libs: $name built in $(( $(date +%s) - start )) s" >&2
+  ) &
   pids+=($!)
   names+=("$name")
 }
