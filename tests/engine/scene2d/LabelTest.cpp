@@ -5,6 +5,7 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/render/Image.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,7 @@ namespace {
 class LabelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A folder per test: CTest runs the tests of this file in parallel processes.
-        s_dir = std::string(HOP_BINARY_DIR) + "/test-output/labels/" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        std::filesystem::create_directories(s_dir);
+        s_dir = m_scratch.path() + "/";
         hop::Image page;
         page.initFilled(64, 16, 255, 255, 255, 255);
         page.saveToFile(s_dir + "digits.png");
@@ -34,7 +32,8 @@ protected:
                "kerning first=49 second=50 amount=-2\n";
     }
     void TearDown() override { hop::AutoreleasePool::getInstance().drain(); }
-    static std::string s_dir;
+    hop::test::ScratchFolder m_scratch;
+    static std::string s_dir;  // the running test's scratch folder, ending with '/'
 };
 std::string LabelTest::s_dir;
 

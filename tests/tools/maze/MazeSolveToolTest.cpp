@@ -1,6 +1,7 @@
 // The mazesolve program as the build runs it: it writes the record file only when every level of
 // the catalogue can be won and no move reaches a case the game leaves undefined.
 #include "engine/data/PropertyList.h"
+#include "tests/support/ScratchFolder.h"
 #include "tools/mazegen/MazeMapWriter.h"
 #include "tools/mazesolve/MazeRecords.h"
 
@@ -18,10 +19,7 @@ namespace {
 class MazeSolveToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = std::filesystem::path(HOP_BINARY_DIR) / "test-output" / "maze_tool_test" /
-                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
+        m_dir = m_scratch.path();
     }
 
     // Writes the maps and their catalogue, runs the solver, returns its exit status.
@@ -47,7 +45,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    std::filesystem::path m_dir;
+    hop::test::ScratchFolder m_scratch;
+    std::filesystem::path m_dir;  // the scratch folder
 };
 
 TEST_F(MazeSolveToolTest, WritesOneWinningRecordPerLevel) {
