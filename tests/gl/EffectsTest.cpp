@@ -64,7 +64,6 @@ protected:
     void SetUp() override {
         m_gl = std::make_unique<test::GLTestContext>(kWidth, kHeight);
         ASSERT_TRUE(m_gl->isReady()) << m_gl->getError();
-        m_dir = m_scratch.path() + "/";
         FileUtils& files = FileUtils::getInstance();
         m_savedRoot = files.getResourceRoot();
         m_savedPaths = files.getSearchPaths();
@@ -104,7 +103,7 @@ protected:
 
     std::unique_ptr<test::GLTestContext> m_gl;
     test::ScratchFolder m_scratch;
-    std::string m_dir;  // the scratch folder, ending with '/'
+    const std::string m_dir{m_scratch.path() + "/"};  // the scratch folder, ending with '/'
     std::string m_savedRoot;
     std::vector<std::string> m_savedPaths;
     Scene* m_scene = nullptr;

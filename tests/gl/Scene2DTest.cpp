@@ -72,7 +72,6 @@ protected:
     void SetUp() override {
         m_gl = std::make_unique<test::GLTestContext>(kWidth, kHeight);
         ASSERT_TRUE(m_gl->isReady()) << m_gl->getError();
-        m_dir = m_scratch.path() + "/";
         writeAtlas();
         writeFont();
         Director::getInstance()->setDesignSize(kDesign);
@@ -149,7 +148,7 @@ protected:
 
     std::unique_ptr<test::GLTestContext> m_gl;
     test::ScratchFolder m_scratch;
-    std::string m_dir;  // the scratch folder, ending with '/'
+    const std::string m_dir{m_scratch.path() + "/"};  // the scratch folder, ending with '/'
     Scene* m_scene = nullptr;
     RenderQueue m_queue;
 };

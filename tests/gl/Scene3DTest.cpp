@@ -52,7 +52,6 @@ protected:
     void SetUp() override {
         m_gl = std::make_unique<test::GLTestContext>(kWidth, kHeight);
         ASSERT_TRUE(m_gl->isReady()) << m_gl->getError();
-        m_dir = m_scratch.path() + "/";
         ModelCache::getInstance().removeAll();
         Director::getInstance()->setDesignSize(kView);
         m_scene = Scene::create();
@@ -107,7 +106,7 @@ protected:
 
     std::unique_ptr<test::GLTestContext> m_gl;
     test::ScratchFolder m_scratch;
-    std::string m_dir;  // the scratch folder, ending with '/'
+    const std::string m_dir{m_scratch.path() + "/"};  // the scratch folder, ending with '/'
     Scene* m_scene = nullptr;
     RenderQueue m_queue;
 };

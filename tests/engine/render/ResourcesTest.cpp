@@ -22,15 +22,12 @@ namespace {
 
 class ResourcesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = m_scratch.path() + "/";
-    }
     void TearDown() override {
         TextureCache::getInstance().removeAll();
         AutoreleasePool::getInstance().drain();
     }
     test::ScratchFolder m_scratch;
-    std::string m_dir;  // the scratch folder, ending with '/'
+    const std::string m_dir{m_scratch.path() + "/"};  // the scratch folder, ending with '/'
     test::LogCapture m_log;
 };
 

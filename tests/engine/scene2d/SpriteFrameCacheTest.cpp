@@ -34,7 +34,6 @@ ValueMap frameEntry(const std::string& frame, bool rotated, const std::string& o
 class SpriteFrameCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = m_scratch.path() + "/";
         hop::Image image;
         image.initFilled(64, 32, 255, 0, 0, 255);
         ASSERT_TRUE(image.saveToFile(m_dir + "sheet_a.png"));
@@ -70,7 +69,7 @@ protected:
 
     static hop::SpriteFrameCache& cache() { return hop::SpriteFrameCache::getInstance(); }
     hop::test::ScratchFolder m_scratch;
-    std::string m_dir;  // the scratch folder, ending with '/'
+    const std::string m_dir{m_scratch.path() + "/"};  // the scratch folder, ending with '/'
 };
 
 TEST_F(SpriteFrameCacheTest, ReadsFramesAndSkipsBadOnesWithALogLine) {

@@ -40,7 +40,6 @@ private:
 class FrameRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = m_scratch.path() + "/";
         ASSERT_TRUE(test::writeBoxModel(m_dir + "box.glb"));
         m_scene = Scene::create();
         Director::getInstance()->runWithScene(m_scene);
@@ -58,7 +57,7 @@ protected:
         return model;
     }
     test::ScratchFolder m_scratch;
-    std::string m_dir;  // the scratch folder, ending with '/'
+    const std::string m_dir{m_scratch.path() + "/"};  // the scratch folder, ending with '/'
     Scene* m_scene = nullptr;
     RenderQueue m_queue;
 };

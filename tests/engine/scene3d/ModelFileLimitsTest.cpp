@@ -21,16 +21,13 @@ namespace {
 
 class ModelFileLimitsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = m_scratch.path() + "/";
-    }
     void TearDown() override {
         AutoreleasePool::getInstance().drain();
     }
     void write(const std::string& relative, const std::string& bytes) { m_scratch.write(relative, bytes); }
 
     test::ScratchFolder m_scratch;
-    std::string m_dir;  // the scratch folder, ending with '/'
+    const std::string m_dir{m_scratch.path() + "/"};  // the scratch folder, ending with '/'
     test::LogCapture m_log;
 };
 

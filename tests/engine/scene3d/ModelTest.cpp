@@ -22,7 +22,6 @@ namespace {
 class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = m_scratch.path() + "/";
         std::filesystem::create_directories(m_dir + "models");
         ModelCache::getInstance().removeAll();
     }
@@ -31,7 +30,7 @@ protected:
         AutoreleasePool::getInstance().drain();
     }
     test::ScratchFolder m_scratch;
-    std::string m_dir;  // the scratch folder, ending with '/'
+    const std::string m_dir{m_scratch.path() + "/"};  // the scratch folder, ending with '/'
     test::LogCapture m_log;
 };
 

@@ -42,7 +42,6 @@ std::string roster(std::initializer_list<std::string> roles) {
 class RoleManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = m_scratch.path();
         hop::FileUtils::getInstance().setResourceRoot(m_dir.string());
         hop::FileUtils::getInstance().setSearchPaths({});
         store().open((m_dir / "userdata.db").string());
@@ -58,7 +57,7 @@ protected:
     RoleManager* roles() { return RoleManager::getInstance(); }
 
     hop::test::ScratchFolder m_scratch;
-    fs::path m_dir;  // the scratch folder: the resource root and the store's
+    const fs::path m_dir{m_scratch.path()};  // the scratch folder: the resource root and the store's
     hop::test::LogCapture m_log;
 };
 

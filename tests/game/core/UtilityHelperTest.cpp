@@ -104,7 +104,6 @@ namespace {
 class LocalStrings : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = m_scratch.path();
         std::filesystem::create_directories(m_dir / "lang");
         auto table = [&](const char* file, const char* title) {
             std::ofstream(m_dir / "lang" / file)
@@ -120,7 +119,7 @@ protected:
         hop::clearLanguageOverride();
     }
     hop::test::ScratchFolder m_scratch;
-    std::filesystem::path m_dir;  // the scratch folder, the resource root
+    const std::filesystem::path m_dir{m_scratch.path()};  // the scratch folder, the resource root
 };
 
 TEST_F(LocalStrings, ChineseGetsItsTableAndEveryOtherLanguageTheEnglishOne) {

@@ -27,14 +27,13 @@ std::string plist(const std::string& body) {
 class LevelsManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = m_scratch.path();
         hop::FileUtils::getInstance().setResourceRoot(m_dir.string());
         hop::FileUtils::getInstance().setSearchPaths({});
     }
     void write(const std::string& name, const std::string& text) { m_scratch.write(name, text); }
 
     hop::test::ScratchFolder m_scratch;
-    fs::path m_dir;  // the scratch folder, the resource root
+    const fs::path m_dir{m_scratch.path()};  // the scratch folder, the resource root
 };
 
 TEST_F(LevelsManagerTest, LookupsFallBackToTheFirstLevel) {

@@ -24,7 +24,6 @@ Value record(int flag, ValueVector steps) { return Value(ValueVector{Value(flag)
 class StepManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = m_scratch.path();
         fs::create_directories(m_dir / "res");
         fs::create_directories(m_dir / "data");
         hop::FileUtils::getInstance().setResourceRoot((m_dir / "res").string());
@@ -38,7 +37,7 @@ protected:
     }
 
     hop::test::ScratchFolder m_scratch;
-    fs::path m_dir;  // the scratch folder
+    const fs::path m_dir{m_scratch.path()};  // the scratch folder
 };
 
 TEST_F(StepManagerTest, TheFirstWinningRecordOfTheLevelIsReturned) {

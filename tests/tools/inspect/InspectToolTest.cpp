@@ -44,10 +44,6 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 class InspectToolTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = m_scratch.path();
-    }
-
     // Runs the tool with these arguments (single-quoted for the shell) and collects its output.
     ToolRun inspect(const std::vector<std::string>& args) {
         std::string command = HOP_INSPECT_PATH;
@@ -79,7 +75,7 @@ protected:
     }
 
     hop::test::ScratchFolder m_scratch;
-    fs::path m_dir;  // the scratch folder
+    const fs::path m_dir{m_scratch.path()};  // the scratch folder
 };
 
 std::vector<float> floats(const rapidjson::Value& array) {

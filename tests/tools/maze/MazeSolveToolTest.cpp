@@ -18,10 +18,6 @@ namespace {
 
 class MazeSolveToolTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = m_scratch.path();
-    }
-
     // Writes the maps and their catalogue, runs the solver, returns its exit status.
     int solve(const std::vector<std::vector<std::string>>& maps) {
         std::vector<LevelEntry> entries;
@@ -46,7 +42,7 @@ protected:
     }
 
     hop::test::ScratchFolder m_scratch;
-    std::filesystem::path m_dir;  // the scratch folder
+    const std::filesystem::path m_dir{m_scratch.path()};  // the scratch folder
 };
 
 TEST_F(MazeSolveToolTest, WritesOneWinningRecordPerLevel) {
