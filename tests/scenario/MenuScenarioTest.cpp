@@ -5,6 +5,7 @@
 
 #include "app/GameApplication.h"
 #include "core/GameConstants.h"
+#include "core/RoleManager.h"
 #include "effects/EffectSprite3D.h"
 #include "maze/GameController.h"
 #include "maze/GameScene.h"
@@ -30,9 +31,11 @@
 #include "engine/scene2d/LayerColor.h"
 #include "engine/scene3d/Model.h"
 #include "engine/ui/ImageButton.h"
+#include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>  // a store whose roster row refuses to change
 
 #include <filesystem>
 #include <memory>
@@ -485,6 +488,115 @@ TEST_F(MenuGuardScenarioTest, TheWalletStaysWhenTheShopOpenedFromTheCharacterLis
     EXPECT_EQ(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_SHOP), nullptr);
     ASSERT_NE(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_ROLE), nullptr);
     EXPECT_TRUE(UIManager::getInstance()->getInfoLayer()->isVisible()) << "the list keeps its wallet";
+}
+
+// ---- Never charged by accident ---------------------------------------------------------------------
+
+namespace {
+
+// Makes the store file refuse (or accept again) every change of one key's row, as SQLite refuses
+// a write it cannot make: the game's own connection sees the new schema at its next statement.
+bool refuseChangesOf(const std::string& database, const std::string& key, bool refuse) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(database.c_str(), &db) != SQLITE_OK) return false;
+    const std::string sql =
+        refuse ? "CREATE TRIGGER refuse_row BEFORE UPDATE ON kv WHEN OLD.key = '" + key +
+                     "' BEGIN SELECT RAISE(ABORT, 'the row cannot be written'); END"
+               : "DROP TRIGGER refuse_row";
+    const bool done = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return done;
+}
+
+}  // namespace
+
+TEST_F(MenuGuardScenarioTest, ACharacterWhosePurchaseCannotBeSavedCostsNothingAndTheToastSaysSo) {
+    const struct {
+        const char* lang;
+        const char* toast;
+    } cases[] = {{"en", "Could not save: nothing was bought"}, {"zh", "无法保存：未购买任何角色"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        m_harness.reset();
+        ASSERT_TRUE(bootToMenu(std::string("menu-buy-unsaved-") + c.lang, {"--lang", c.lang}));
+        hop::KeyValueStore::getInstance().setString(KEY_USER_GOLD_NUM, "1000");
+        const std::string database = m_harness->getDataDir() + "/userdata.db";
+        const std::string roster = m_harness->readStore(KEY_USER_ROLE_DATA);
+        ASSERT_TRUE(refuseChangesOf(database, KEY_USER_ROLE_DATA, true));
+        RolePopUpUI* roles = openCharacters();
+        ASSERT_NE(roles, nullptr);
+        RoleItem* frog = bringIntoView(roles, "role_frog");
+        ASSERT_NE(frog, nullptr);
+        tapNode(frog);
+        m_harness->stepSeconds(1.0f);
+        m_harness->clearEvents();
+        tapNode(roles->getUnlockButton());
+        m_harness->stepFrames(2);
+        EXPECT_EQ(m_harness->readStore(KEY_USER_GOLD_NUM), "1000") << "no gold taken for a character not stored";
+        EXPECT_EQ(m_harness->readStore(KEY_USER_ROLE_DATA), roster);
+        EXPECT_FALSE(RoleManager::getInstance()->getRoleLock("role_frog"));
+        EXPECT_FALSE(frog->getIsLock()) << "the tile still offers it";
+        EXPECT_EQ(m_harness->countEvent(EVENT_GOLD_CHANGE), 0);
+        EXPECT_FALSE(m_harness->hasLogged("currentRoleId:role_frog"));
+        EXPECT_TRUE(m_harness->hasLogged("RolePopUpUI: [role_frog] is not bought: the purchase cannot be saved"));
+        EXPECT_EQ(hop::HostBridge::getInstance().getShownToast(), c.toast);
+        EXPECT_TRUE(roles->isPanelShown()) << "the unlock button stays for another try";
+
+        // Once the store takes writes again, the same button buys it.
+        ASSERT_TRUE(refuseChangesOf(database, KEY_USER_ROLE_DATA, false));
+        m_harness->stepSeconds(0.5f);
+        tapNode(roles->getUnlockButton());
+        m_harness->stepSeconds(0.3f);
+        EXPECT_EQ(m_harness->readStore(KEY_USER_GOLD_NUM), "700");
+        EXPECT_TRUE(RoleManager::getInstance()->getRoleLock("role_frog"));
+        EXPECT_NE(m_harness->readStore(KEY_USER_ROLE_DATA), roster);
+    }
+}
+
+TEST_F(MenuGuardScenarioTest, AStoredRosterIsReadWithWholeNumbersAndAnyOtherIsKeptAsideWhenReplaced) {
+    auto role = [](const std::string& id, const std::string& price, bool lock) {
+        return "{\"RoleId\":\"" + id + "\",\"RoleModel\":\"" + id + ".c3b\",\"RoleSound\":\"" + id +
+               ".wav\",\"RoleImg\":\"" + id + ".png\",\"RolePrice\":" + price + ",\"RoleLock\":" +
+               (lock ? "true" : "false") + "}";
+    };
+    const std::string bought = "{\"roles\":[" + role("role_girl1", "0.0", true) + "," + role("role_frog", "300.0", true) + "]}";
+    const std::string deep = "{\"roles\":[" + std::string(5000, '[') + std::string(5000, ']') + "]}";
+    const struct {
+        std::string stored;
+        bool frogOwned;
+        const char* logged;  // the line that says why the stored roster was replaced; null: kept
+    } cases[] = {
+        {bought, true, nullptr},
+        {"{\"roles\":5}", false, "the stored roster is not a roster"},
+        {"[1,2]", false, "the stored roster is not a roster"},
+        {"{}", false, "the stored roster is not a roster"},
+        {"{\"roles\":[{\"RoleId\":", false, "the stored roster is unreadable"},
+        {deep, false, "the stored roster is unreadable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.substr(0, 60));
+        m_harness.reset();
+        ASSERT_TRUE(bootToMenu("menu-stored-roster"));
+        hop::KeyValueStore::getInstance().setString(KEY_USER_ROLE_DATA, c.stored);
+        ASSERT_TRUE(m_harness->relaunch());
+        ASSERT_TRUE(stepUntilMenu());
+        RolePopUpUI* roles = openCharacters();
+        ASSERT_NE(roles, nullptr);
+        RoleItem* frog = roles->findItem("role_frog");
+        ASSERT_NE(frog, nullptr);
+        EXPECT_EQ(frog->getIsLock(), c.frogOwned);
+        EXPECT_EQ(frog->getMask()->isVisible(), !c.frogOwned);
+        EXPECT_EQ(roles->getList()->getItems().size(), 10u) << "the whole catalogue is listed";
+        const std::string kept = m_harness->readStore("UserRoleData.unreadable");
+        if (c.logged) {
+            EXPECT_TRUE(m_harness->hasLogged(c.logged));
+            EXPECT_EQ(kept, c.stored) << "kept before it was replaced";
+            EXPECT_NE(m_harness->readStore(KEY_USER_ROLE_DATA), c.stored);
+        } else {
+            EXPECT_FALSE(m_harness->hasLogged("the stored roster is"));
+            EXPECT_EQ(kept, "");
+        }
+    }
 }
 
 TEST_F(MenuGuardScenarioTest, TheNotEnoughGoldToastSpeaksThePlayersLanguage) {
