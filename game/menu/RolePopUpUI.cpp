@@ -73,6 +73,7 @@ void RolePopUpUI::buildContent() {
     clearContent();
     m_candidate = nullptr;
     m_selected = nullptr;
+    m_previewed = nullptr;
     m_panelShown = false;
     m_isNowShowLockBtn = false;
     m_hideThenShow = false;
@@ -144,7 +145,15 @@ void RolePopUpUI::fillList() {
         m_list->pushBackCustomItem(item);
         if (id == inUse) m_selected = item;
     }
+    markPreviewed(m_selected);  // the stand shows the character in use when the list opens
     scrollToSelected();
+}
+
+void RolePopUpUI::markPreviewed(RoleItem* item) {
+    if (m_previewed == item) return;
+    if (m_previewed) m_previewed->setPreviewed(false);
+    m_previewed = item;
+    if (m_previewed) m_previewed->setPreviewed(true);
 }
 
 void RolePopUpUI::scrollToSelected() {
@@ -238,6 +247,7 @@ void RolePopUpUI::selectedItemEvent(hop::ListView* list, int eventType) {
         hideLockButton(nullptr);
         if (m_selected) store().setString(KEY_USER_SELECT_ROLE_ID, m_selected->getRoleId());
     }
+    markPreviewed(m_candidate ? m_candidate : m_selected);
     dispatch(EVENT_CHARACTER_MODEL_CHANGE);
 }
 

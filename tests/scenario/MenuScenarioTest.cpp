@@ -18,6 +18,7 @@
 #include "runner/Runner.h"
 #include "runner/StarPopUpUI.h"
 #include "ui/GameInfoUI.h"
+#include "ui/GameToast.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 
@@ -29,10 +30,13 @@
 #include "engine/data/KeyValueStore.h"
 #include "engine/render/Image.h"
 #include "engine/scene2d/LayerColor.h"
+#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/TextLabel.h"
 #include "engine/scene3d/Model.h"
 #include "engine/ui/ImageButton.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
+#include "engine/ui/NineSliceImage.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>  // a store whose roster row refuses to change
@@ -616,4 +620,98 @@ TEST_F(MenuGuardScenarioTest, TheNotEnoughGoldToastSpeaksThePlayersLanguage) {
         m_harness->stepFrames(2);
         EXPECT_EQ(hop::HostBridge::getInstance().getShownToast(), c.toast) << c.lang;
     }
+}
+
+// ---- The list and the toast in the game's own look ---------------------------------------------------
+
+TEST_F(MenuGuardScenarioTest, TheListNamesEachCharacterInThePlayersLanguageAndFramesTheOneOnTheStand) {
+    const struct {
+        const char* lang;
+        std::vector<std::pair<const char*, const char*>> names;
+    } cases[] = {
+        {"en", {{"role_girl1", "Girl"}, {"role_cat", "Cat"}, {"role_frog", "Frog"}, {"role_dragon", "Dragon"}}},
+        {"zh", {{"role_girl1", "女孩"}, {"role_cat", "小猫"}, {"role_frog", "青蛙"}, {"role_dragon", "小龙"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        m_harness.reset();
+        ASSERT_TRUE(bootToMenu(std::string("menu-list-names-") + c.lang, {"--lang", c.lang}));
+        RolePopUpUI* roles = openCharacters();
+        ASSERT_NE(roles, nullptr);
+        for (const auto& [id, name] : c.names) {
+            RoleItem* item = roles->findItem(id);
+            ASSERT_NE(item, nullptr) << id;
+            ASSERT_NE(item->getNameLabel(), nullptr) << id;
+            EXPECT_EQ(item->getNameLabel()->getString(), name);
+        }
+        auto framed = [&] {
+            std::vector<std::string> ids;
+            for (hop::Widget* widget : roles->getList()->getItems()) {
+                auto* item = static_cast<RoleItem*>(widget);
+                if (item->isPreviewed() && item->getFrame() && item->getFrame()->isVisible()) ids.push_back(item->getRoleId());
+            }
+            return ids;
+        };
+        EXPECT_EQ(framed(), std::vector<std::string>{"role_girl1"}) << "opened on the character in use";
+
+        // The frame follows the preview: a character to buy, then one owned; back keeps the choice.
+        tapNode(bringIntoView(roles, "role_frog"));
+        m_harness->stepSeconds(0.5f);
+        EXPECT_EQ(framed(), std::vector<std::string>{"role_frog"});
+        EXPECT_EQ(runningMenu()->getRunner()->getModelPath(), "role_frog.c3b");
+        tapNode(bringIntoView(roles, "role_cat"));
+        m_harness->stepSeconds(0.5f);
+        EXPECT_EQ(framed(), std::vector<std::string>{"role_cat"});
+        tapNode(roles->getBackButton());
+        m_harness->stepSeconds(0.8f);
+        ASSERT_EQ(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_ROLE), nullptr);
+        roles = openCharacters();
+        ASSERT_NE(roles, nullptr);
+        EXPECT_EQ(framed(), std::vector<std::string>{"role_cat"}) << "reopened on the new character in use";
+    }
+}
+
+TEST_F(MenuScenarioTest, TheToastIsTheGamesOwnRoundedCardOverEverything) {
+    ASSERT_TRUE(bootToMenu("menu-toast-look", {"--offscreen", "--window", "540x1080"}));
+    ASSERT_TRUE(waitForModeButtons());
+    m_harness->pressBack();  // the first back on the menu: "Press back again to quit"
+    hop::Scene* scene = hop::Director::getInstance()->getRunningScene();
+    hop::Node* toast = scene->getChildByName("host_toast");
+    ASSERT_NE(toast, nullptr);
+    hop::NineSliceImage* card = nullptr;
+    hop::TextLabel* label = nullptr;
+    for (hop::Node* child : toast->getChildren()) {
+        if (auto* c = dynamic_cast<hop::NineSliceImage*>(child)) card = c;
+        if (auto* l = dynamic_cast<hop::TextLabel*>(child)) label = l;
+    }
+    ASSERT_NE(card, nullptr) << "the card, not the host's plain box";
+    EXPECT_EQ(card->getPicture(), hop::SpriteFrameCache::getInstance().findFrame(GameToast::kPanelFrame));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), "Press back again to quit");
+    for (hop::Node* child : scene->getChildren()) {
+        if (child == toast) continue;
+        EXPECT_LT(child->getLocalZOrder(), toast->getLocalZOrder()) << "over every screen";
+    }
+
+    // On screen: dark inside the card, its rounded corner showing the menu behind it.
+    const std::filesystem::path dir = std::filesystem::path(HOP_BINARY_DIR) / "test-output" / "scenario-runs" / "toast";
+    std::filesystem::create_directories(dir);
+    const std::string shot = (dir / "toast.png").string();
+    std::filesystem::remove(shot);
+    ASSERT_TRUE(m_app.requestScreenshot(shot));
+    m_harness->stepFrames(1);
+    hop::Image image;
+    ASSERT_TRUE(image.initWithFile(shot));
+    const float k = 540.0f / 960.0f;
+    const hop::Vec4 low = toast->getNodeToWorldTransform() * hop::Vec4(0, 0, 0, 1);
+    const hop::Size size = toast->getContentSize();
+    auto pixel = [&](float x, float y) { return image.getPixel(int(x * k), 1079 - int(y * k)); };
+    // Left of the text, on the card's face: the dark scheme's tones.
+    const uint8_t* face = pixel(low.x + 0.04f * size.width, low.y + 0.5f * size.height);
+    EXPECT_LT(0.3f * face[0] + 0.59f * face[1] + 0.11f * face[2], 110.0f) << "the card's face";
+    // The box's corner lies outside the rounded card: what is behind shows, not the face's tone
+    // (the host's plain box fills its corners).
+    const uint8_t* corner = pixel(low.x + size.width - 2.0f, low.y + 2.0f);
+    const int apart = std::abs(corner[0] - face[0]) + std::abs(corner[1] - face[1]) + std::abs(corner[2] - face[2]);
+    EXPECT_GT(apart, 90) << "the rounded corner is not filled";
 }

@@ -1,0 +1,19 @@
+// Free text in the game's own fonts: the bold faces its pictures and captions are drawn in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hop {
+class TextLabel;
+}
+
+class GameText {
+public:
+    /// The font files in fallback order: DejaVu Sans Bold, Noto Sans CJK SC Bold for Chinese, then
+    /// the engine's regular faces for a machine without the bold ones.
+    static const std::vector<std::string>& fonts();
+    /// A label of `text` at `fontSize` (design units) in those fonts, wrapped at maxWidth when it
+    /// is above 0; null (logged) when no font can be read.
+    static hop::TextLabel* create(const std::string& text, float fontSize, float maxWidth = 0.0f);
+};
