@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr const char* kSheet = "common_ui.plist";
+constexpr const char* kSheetTexture = "common_ui.png";
 // In the 640-wide layout unit (times s on screen).
 constexpr float kFontSize = 30.0f;
 constexpr float kPadX = 34.0f;
@@ -22,7 +24,11 @@ const hop::Rect kCapInsets(38.0f, 34.0f, 44.0f, 24.0f);
 }  // namespace
 
 hop::Node* GameToast::create(const std::string& text) {
-    hop::SpriteFrame* frame = hop::SpriteFrameCache::getInstance().findFrame(kPanelFrame);
+    hop::SpriteFrameCache& frames = hop::SpriteFrameCache::getInstance();
+    hop::SpriteFrame* frame = frames.findFrame(kPanelFrame);
+    // A toast on the first frame (a damaged save) comes before the logo has loaded the shared
+    // sheet: it is loaded here then, once, as the logo would (a second load does nothing).
+    if (!frame && frames.loadSheet(kSheet, kSheetTexture)) frame = frames.findFrame(kPanelFrame);
     if (!frame) {
         hop::log("GameToast: no frame [%s]; the plain toast shows", kPanelFrame);
         return nullptr;
