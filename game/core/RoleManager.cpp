@@ -199,7 +199,6 @@ bool RoleManager::init() {
     hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
     std::string catalogue = hop::FileUtils::getInstance().readText("roles.json");
     std::string stored = store.getString(KEY_USER_ROLE_DATA);
-    std::string merged;
     if (stored.empty()) {
         hop::log("roleStr:%s", catalogue.c_str());
         store.setString(KEY_USER_ROLE_DATA, catalogue);
@@ -230,7 +229,7 @@ bool RoleManager::init() {
             hop::log("          ");
             for (const char* key : {"RoleModel", "RoleSound", "RoleImg", "RolePrice"}) user[key] = record.at(key);
         }
-        merged = valueMapToStr(userMap);
+        const std::string merged = valueMapToStr(userMap);
         hop::log("valueMapToStr:%s", merged.c_str());
         if (reading == Reading::Read) {
             store.setString(KEY_USER_ROLE_DATA, merged);
