@@ -10,8 +10,9 @@ class TextLabel;
 
 class GameText {
 public:
-    /// The font files in fallback order: DejaVu Sans Bold, Noto Sans CJK SC Bold for Chinese, then
-    /// the engine's regular faces for a machine without the bold ones.
+    /// The font files in fallback order: the shipped subsets of DejaVu Sans Bold and Noto Sans CJK
+    /// SC Bold ("text_latin.ttf", "text_zh.otf" in the resources' fonts folder), the whole faces
+    /// of the system, then the engine's regular faces.
     static const std::vector<std::string>& fonts();
     /// A label of `text` at `fontSize` (design units) in those fonts, wrapped at maxWidth when it
     /// is above 0; null (logged) when no font can be read.
