@@ -693,10 +693,8 @@ TEST_F(MenuScenarioTest, TheToastIsTheGamesOwnRoundedCardOverEverything) {
     }
 
     // On screen: dark inside the card, its rounded corner showing the menu behind it.
-    const std::filesystem::path dir = std::filesystem::path(HOP_BINARY_DIR) / "test-output" / "scenario-runs" / "toast";
-    std::filesystem::create_directories(dir);
-    const std::string shot = (dir / "toast.png").string();
-    std::filesystem::remove(shot);
+    hop::test::ScratchFolder shots("shots");
+    const std::string shot = shots.file("toast.png");
     ASSERT_TRUE(m_app.requestScreenshot(shot));
     m_harness->stepFrames(1);
     hop::Image image;

@@ -172,7 +172,7 @@ bool executeWithSqlite(const std::string& path, const std::string& sql) {
 }
 
 TEST(KeyValueStoreTest, ARefusedWriteSaysSoAndAGroupLevelUndoesOnlyItsOwnWrites) {
-    TempDir dir("kv-refused");
+    test::ScratchFolder dir;
     const std::string path = dir.path() + "/userdata.db";
     KeyValueStore store;
     ASSERT_TRUE(store.open(path));
@@ -180,7 +180,7 @@ TEST(KeyValueStoreTest, ARefusedWriteSaysSoAndAGroupLevelUndoesOnlyItsOwnWrites)
     EXPECT_TRUE(store.setInt("UserGoldNum", 100));
     ASSERT_TRUE(executeWithSqlite(path, "CREATE TRIGGER refuse BEFORE UPDATE ON kv WHEN OLD.key = 'UserRoleData' "
                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    LogCapture capture;
+    test::LogCapture capture;
     EXPECT_FALSE(store.setString("UserRoleData", "{\"roles\":[]}"));
     EXPECT_TRUE(capture.contains("KeyValueStore: cannot write [UserRoleData]")) << capture.joined();
     EXPECT_EQ(store.getString("UserRoleData"), "{}");
@@ -222,7 +222,7 @@ TEST(KeyValueStoreTest, ARefusedWriteSaysSoAndAGroupLevelUndoesOnlyItsOwnWrites)
 }
 
 TEST(KeyValueStoreTest, AGroupWhoseCommitCannotBeWrittenSaysSoAndKeepsNothingOfIt) {
-    TempDir dir("kv-full");
+    test::ScratchFolder dir;
     const std::string path = dir.path() + "/userdata.db";
     {
         KeyValueStore store;

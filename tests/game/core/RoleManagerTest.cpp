@@ -229,7 +229,7 @@ TEST_F(RoleManagerTest, APurchaseTakesTheGoldAndTheLockTogetherOrNeither) {
     EXPECT_EQ(store().getString(KEY_USER_GOLD_NUM), "1000");
     EXPECT_EQ(store().getString(KEY_USER_ROLE_DATA), before);
     EXPECT_FALSE(roles()->getRoleLock("role_fox"));
-    EXPECT_TRUE(logged("RoleManager: the roster could not be stored; [role_fox] keeps its lock 0"));
+    EXPECT_TRUE(m_log.contains("RoleManager: the roster could not be stored; [role_fox] keeps its lock 0"));
 
     ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
@@ -271,7 +271,7 @@ TEST_F(RoleManagerTest, AStoredRosterThatDoesNotReadIsKeptBesideTheOneThatReplac
         m_log.clear();
         ASSERT_TRUE(roles()->init());
         EXPECT_EQ(store().getString("UserRoleData.unreadable"), stored);
-        EXPECT_TRUE(logged("RoleManager: the stored roster is ")) << "every replacement is logged";
+        EXPECT_TRUE(m_log.contains("RoleManager: the stored roster is ")) << "every replacement is logged";
         EXPECT_EQ(roles()->getRoleMap().size(), 2u);
     }
     // A roster that reads leaves no copy behind, and nothing is logged about it.
@@ -279,7 +279,7 @@ TEST_F(RoleManagerTest, AStoredRosterThatDoesNotReadIsKeptBesideTheOneThatReplac
     m_log.clear();
     ASSERT_TRUE(roles()->init());
     EXPECT_FALSE(store().hasKey("UserRoleData.unreadable"));
-    EXPECT_FALSE(logged("RoleManager: the stored roster is "));
+    EXPECT_FALSE(m_log.contains("RoleManager: the stored roster is "));
 }
 
 TEST_F(RoleManagerTest, EmptyCatalogueAndNoStoredCopyFailsInit) {

@@ -68,7 +68,7 @@ TEST_F(GameToastTest, WithoutItsPictureThePlainBoxStillShowsTheText) {
     hop::FileUtils::getInstance().setResourceRoot(m_dir.string());  // no sheet to load either
     GameToast::install();
     EXPECT_EQ(GameToast::create("Not enough gold!"), nullptr);
-    EXPECT_TRUE(logged("GameToast: no frame [toast_panel.png]; the plain toast shows"));
+    EXPECT_TRUE(m_log.contains("GameToast: no frame [toast_panel.png]; the plain toast shows"));
     hop::HostBridge::getInstance().call("showToast", "(Ljava/lang/String;)V",
                                         hop::HostValue::of(std::string("Not enough gold!")));
     ASSERT_NE(shown(), nullptr);
