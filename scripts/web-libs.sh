@@ -7,7 +7,10 @@
 # -dev packages installed here, so both targets build against the same library code.
 # Header-only libraries (glm, RapidJSON, fast_float, fmt, nlohmann-json) are copied from the
 # installed Debian packages, since the host's /usr/include must never be on the wasm include path.
-set -euo pipefail
+set -Eeuo pipefail
+# A failing command names itself, here and in the library steps (whose logs it then ends), even
+# one that prints nothing of its own.
+trap 'echo "web-libs: line $LINENO failed (status $?): $BASH_COMMAND" >&2' ERR
 top="$(cd "$(dirname "$0")/.." && pwd)"
 root="${1:?usage: web-libs.sh ROOT}"
 jobs="${HOP_JOBS:-$(nproc 2>/dev/null || echo 2)}"
@@ -27,7 +30,9 @@ headers=(glm rapidjson fast_float fmt nlohmann)
 order=(libsdl2 libsdl2-mixer sqlite3 zlib pugixml tinygltf libstb)
 
 declare -A version
-key_text="$(emcc --version 2>/dev/null | head -1)"
+# The first line of its version text (read whole: head would close the pipe on emcc).
+emcc_version="$(emcc --version)"
+key_text="${emcc_version%%$'\n'*}"
 for src in "${order[@]}"; do
   v="$(dpkg-query -W -f='${source:Version}' "${from[$src]}" 2>/dev/null || true)"
   if [ -z "$v" ]; then
@@ -38,7 +43,12 @@ for src in "${order[@]}"; do
   key_text+=" $src=$v"
 done
 for p in libglm-dev rapidjson-dev libfast-float-dev libfmt-dev nlohmann-json3-dev; do
-  key_text+=" $p=$(dpkg-query -W -f='${Version}' "$p" 2>/dev/null)"
+  v="$(dpkg-query -W -f='${Version}' "$p" 2>/dev/null || true)"
+  if [ -z "$v" ]; then
+    echo "web-libs: $p is not installed (scripts/deps.sh installs it)" >&2
+    exit 1
+  fi
+  key_text+=" $p=$v"
 done
 key_text+=" $(sha256sum "$0" | cut -c1-16)"
 key="$(printf '%s' "$key_text" | sha256sum | cut -c1-16)"
