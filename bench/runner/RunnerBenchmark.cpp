@@ -136,9 +136,12 @@ void runFrames(benchmark::State& state, bool rainbow, hop::GLDevice* device) {
     hop::RenderQueue queue;
     hop::FrameStats stats;
     unsigned long long drawAllocations = 0;
+    bool tracing = false;  // the warm-up's allocations are expected
     director->setFrameDrawer([&](hop::Scene& scene) {
         const unsigned long long before = hop::bench::heapAllocations() + pooledAllocations();
+        hop::bench::setAllocationTracing(tracing);
         stats = hop::renderScene(scene, queue, device);
+        hop::bench::setAllocationTracing(false);
         drawAllocations += hop::bench::heapAllocations() + pooledAllocations() - before;
         // Reading a pixel waits for the frame, so GL timings include the drawing itself.
         if (device) benchmark::DoNotOptimize(device->readPixels(0, 0, 1, 1));
@@ -154,6 +157,7 @@ void runFrames(benchmark::State& state, bool rainbow, hop::GLDevice* device) {
     for (int i = 0; i < 60; ++i) oneFrame();
     const unsigned long long before = hop::bench::heapAllocations() + pooledAllocations();
     drawAllocations = 0;
+    tracing = true;
     double drawCalls = 0;
     for (auto _ : state) {
         oneFrame();

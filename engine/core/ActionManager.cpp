@@ -21,13 +21,36 @@ ActionManager::Entry* ActionManager::entryFor(const Node* target) const {
 
 ActionManager::Entry* ActionManager::makeEntry(Node* target, bool paused) {
     if (Entry* existing = entryFor(target)) return existing;
-    auto entry = std::make_unique<Entry>();
+    std::unique_ptr<Entry> entry;
+    if (m_spareEntries.empty()) {
+        entry = std::make_unique<Entry>();
+    } else {
+        entry = std::move(m_spareEntries.back());
+        m_spareEntries.pop_back();
+        entry->removed = false;  // its slots were emptied when it was retired; their storage stays
+    }
     entry->target = target;
     entry->paused = paused;
     Entry* raw = entry.get();
     m_entries.push_back(std::move(entry));
-    m_byTarget[target] = raw;
+    auto it = m_byTarget.find(target);
+    if (it != m_byTarget.end()) {
+        it->second = raw;  // not expected: a retired entry leaves the lookup at once
+    } else if (m_spareLookups.empty()) {
+        m_byTarget.emplace(target, raw);
+    } else {
+        TargetMap::node_type lookup = std::move(m_spareLookups.back());
+        m_spareLookups.pop_back();
+        lookup.key() = target;
+        lookup.mapped() = raw;
+        m_byTarget.insert(std::move(lookup));
+    }
     return raw;
+}
+
+void ActionManager::dropLookup(const Node* target, const Entry* entry) {
+    auto it = m_byTarget.find(target);
+    if (it != m_byTarget.end() && it->second == entry) m_spareLookups.push_back(m_byTarget.extract(it));
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -90,13 +113,22 @@ void ActionManager::compact() {
                     slots.end());
         if (slots.empty() && !entry->paused && !entry->removed) {
             entry->removed = true;
-            auto it = m_byTarget.find(entry->target);
-            if (it != m_byTarget.end() && it->second == entry.get()) m_byTarget.erase(it);
+            dropLookup(entry->target, entry.get());
         }
     }
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                   [](const std::unique_ptr<Entry>& e) { return e->removed; }),
-                    m_entries.end());
+    // Removed entries are kept for reuse (emptied: a removed entry's slots are all gone), the
+    // others keep their order.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i]->removed) {
+            m_entries[i]->slots.clear();
+            m_spareEntries.push_back(std::move(m_entries[i]));
+        } else {
+            if (kept != i) m_entries[kept] = std::move(m_entries[i]);
+            ++kept;
+        }
+    }
+    m_entries.resize(kept);
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -152,7 +184,7 @@ void ActionManager::forgetTarget(Node* target) {
     for (size_t j = 0; j < entry->slots.size(); ++j) removeSlot(*entry, j);
     // The address may soon belong to a new node: drop the lookup now, the entry at compaction.
     entry->removed = true;
-    m_byTarget.erase(target);
+    dropLookup(target, entry);
     m_needsCompaction = true;
 }
 

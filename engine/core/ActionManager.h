@@ -65,11 +65,17 @@ private:
 
     Entry* entryFor(const Node* target) const;
     Entry* makeEntry(Node* target, bool paused);
+    void dropLookup(const Node* target, const Entry* entry);
     void removeSlot(Entry& entry, size_t index);
     void compact();
 
-    std::unordered_map<const Node*, Entry*> m_byTarget;
+    using TargetMap = std::unordered_map<const Node*, Entry*>;
+    TargetMap m_byTarget;
     std::vector<std::unique_ptr<Entry>> m_entries;  // in order of first action
+    // Entries and lookup records of targets that went away, kept for the next ones: a node paused
+    // as it leaves the tree and dropped later allocates nothing once the peak is reached.
+    std::vector<std::unique_ptr<Entry>> m_spareEntries;
+    std::vector<TargetMap::node_type> m_spareLookups;
     uint64_t m_tick = 0;
     bool m_updating = false;
     bool m_needsCompaction = false;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace hop {
 namespace {
@@ -18,10 +19,43 @@ uint8_t multiplyChannel(uint8_t a, uint8_t b) {
     return static_cast<uint8_t>((static_cast<unsigned>(a) * b + 127u) / 255u);
 }
 
-// Children of a node, held while a lifecycle pass runs callbacks that may change the tree.
-std::vector<RefPtr<Node>> snapshotOf(const std::vector<Node*>& children) {
-    return std::vector<RefPtr<Node>>(children.begin(), children.end());
-}
+// The children of a node, held while a lifecycle pass runs callbacks that may change the tree.
+// Passes nest (a callback adds a subtree, which enters at once), so each takes the next list of a
+// stack kept for reuse: once the stack has been as deep as the tree, leaving and entering the
+// tree allocates nothing (the run drops and adds nodes every few frames).
+class ChildrenSnapshot {
+public:
+    explicit ChildrenSnapshot(const std::vector<Node*>& children) {
+        if (children.empty()) return;
+        Stack& stack = lists();
+        if (stack.depth == stack.lists.size()) stack.lists.emplace_back();  // a deque: earlier lists stay put
+        m_list = &stack.lists[stack.depth++];
+        m_list->assign(children.begin(), children.end());
+    }
+    ~ChildrenSnapshot() {
+        if (!m_list) return;
+        // Releasing may destroy a child, whose destructor may take a list of its own: this level
+        // stays taken until its list is empty.
+        m_list->clear();
+        --lists().depth;
+    }
+    ChildrenSnapshot(const ChildrenSnapshot&) = delete;
+    ChildrenSnapshot& operator=(const ChildrenSnapshot&) = delete;
+
+    const RefPtr<Node>* begin() const { return m_list ? m_list->data() : nullptr; }
+    const RefPtr<Node>* end() const { return m_list ? m_list->data() + m_list->size() : nullptr; }
+
+private:
+    struct Stack {
+        std::deque<std::vector<RefPtr<Node>>> lists;
+        size_t depth = 0;
+    };
+    static Stack& lists() {
+        static Stack* stack = new Stack();  // never destroyed: nodes die during static destruction too
+        return *stack;
+    }
+    std::vector<RefPtr<Node>>* m_list = nullptr;
+};
 
 }  // namespace
 
@@ -122,7 +156,8 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 }
 
 void Node::removeAllChildren(bool cleanup) {
-    for (auto& child : snapshotOf(m_children)) removeChild(child.get(), cleanup);
+    ChildrenSnapshot children(m_children);
+    for (const RefPtr<Node>& child : children) removeChild(child.get(), cleanup);
 }
 
 void Node::removeFromParent(bool cleanup) {
@@ -439,7 +474,8 @@ void Node::cleanup() {
     m_actionManager->removeAllActionsFromTarget(this);
     m_scheduler->unscheduleAllForTarget(this);
     m_eventDispatcher->removeEventListenersForTarget(this);
-    for (auto& child : snapshotOf(m_children)) child->cleanup();
+    ChildrenSnapshot children(m_children);
+    for (const RefPtr<Node>& child : children) child->cleanup();
 }
 
 void Node::enterTree() {
@@ -459,7 +495,8 @@ void Node::enterTreeRecursive() {
     m_enterFinished = false;
     resume();
     onEnter();
-    for (auto& child : snapshotOf(m_children)) {
+    ChildrenSnapshot children(m_children);
+    for (const RefPtr<Node>& child : children) {
         if (child->m_parent == this && !child->m_running && m_running) child->enterTreeRecursive();
     }
 }
@@ -470,21 +507,29 @@ void Node::finishEnterRecursive() {
         m_enterFinished = true;
         onEnterTransitionDidFinish();
     }
-    for (auto& child : snapshotOf(m_children)) {
+    ChildrenSnapshot children(m_children);
+    for (const RefPtr<Node>& child : children) {
         if (child->m_parent == this) child->finishEnterRecursive();
     }
 }
 
 void Node::exitTransitionRecursive() {
-    for (auto& child : snapshotOf(m_children)) {
-        if (child->m_parent == this && child->m_running) child->exitTransitionRecursive();
+    {
+        // Scoped to the loop: a child removed meanwhile dies before this node's own callback.
+        ChildrenSnapshot children(m_children);
+        for (const RefPtr<Node>& child : children) {
+            if (child->m_parent == this && child->m_running) child->exitTransitionRecursive();
+        }
     }
     if (m_running) onExitTransitionDidStart();
 }
 
 void Node::exitTreeRecursive() {
-    for (auto& child : snapshotOf(m_children)) {
-        if (child->m_parent == this && child->m_running) child->exitTreeRecursive();
+    {
+        ChildrenSnapshot children(m_children);
+        for (const RefPtr<Node>& child : children) {
+            if (child->m_parent == this && child->m_running) child->exitTreeRecursive();
+        }
     }
     if (!m_running) return;
     onExit();

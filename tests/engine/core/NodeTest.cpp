@@ -6,6 +6,9 @@
 #include "engine/core/ActionsTransform.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectPool.h"
+
+#include "bench/AllocationCounter.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -250,6 +253,62 @@ TEST_F(NodeTest, EnterRunsParentFirstAndExitChildrenFirst) {
     EXPECT_EQ(log, (Calls{"grandchild:leaving", "child:leaving", "parent:leaving", "grandchild:exit",
                           "child:exit", "parent:exit"}));
     EXPECT_FALSE(child->isRunning());
+}
+
+// Every node that leaves the tree is paused, and one that comes back is resumed: the run drops
+// cells and decorators all the time. Once the books have reached their size none of it allocates,
+// from the heap or from the object pool.
+TEST_F(NodeTest, LeavingEnteringPausingAndResumingAllocateNothingOnceWarm) {
+    struct Case {
+        const char* name;
+        std::function<void(Scene*, Node*)> round;
+    };
+    const std::vector<Case> cases = {
+        {"removed without cleanup and added again",
+         [](Scene* scene, Node* node) {
+             node->removeFromParent(false);
+             scene->addChild(node);
+         }},
+        {"removed with cleanup and added again",
+         [](Scene* scene, Node* node) {
+             node->removeFromParent(true);
+             scene->addChild(node);
+         }},
+        {"paused and resumed in the tree",
+         [](Scene*, Node* node) {
+             node->pause();
+             node->resume();
+         }},
+    };
+    const auto allocations = [] {
+        return hop::bench::heapAllocations() + ObjectPool::getInstance().getAllocationCount();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* scene = runScene();
+        // Bare nodes, nodes with a child, with a running action, with a timer: each kind keeps
+        // different books.
+        std::vector<RefPtr<Node>> nodes;
+        for (int i = 0; i < 40; ++i) {
+            Node* node = Node::create();
+            if (i % 4 == 1) node->addChild(Node::create());
+            if (i % 4 == 2) node->runAction(RepeatForever::create(RotateBy::create(1.0f, 90.0f)));
+            if (i % 4 == 3) node->schedule([](float) {}, "tick", 0.5f);
+            scene->addChild(node);
+            nodes.emplace_back(node);
+        }
+        stepFrames(2);
+        unsigned long long steady = 0;
+        for (int round = 0; round < 4; ++round) {
+            const unsigned long long before = allocations();
+            for (const RefPtr<Node>& node : nodes) c.round(scene, node.get());
+            stepFrames(1);
+            // The first round may grow the books to their size.
+            if (round > 0) steady += allocations() - before;
+        }
+        EXPECT_EQ(steady, 0u);
+        reset();
+    }
 }
 
 /// Removes a sibling when it enters the scene.
