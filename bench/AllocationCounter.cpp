@@ -2,28 +2,53 @@
 // into each benchmark that reports allocs_per_frame.
 #include "bench/AllocationCounter.h"
 
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <new>
 
 namespace {
 unsigned long long g_allocations = 0;
-bool g_tracing = false;
+unsigned long long g_driverAllocations = 0;
+bool g_inStretch = false;
+bool g_printing = false;
 bool g_inTrace = false;
+
+// Whether a return address lies in the GL driver (Mesa's llvmpipe and its LLVM, or a vendor's
+// libGL): the driver compiles a shader variant the first time a draw needs it, with operator new.
+bool inDriver(void* address) {
+    Dl_info info;
+    if (!dladdr(address, &info) || !info.dli_fname) return false;
+    const char* name = info.dli_fname;
+    for (const char* part : {"libLLVM", "libgallium", "_dri.so", "libGLX", "libEGL_mesa", "libGL"}) {
+        if (std::strstr(name, part)) return true;
+    }
+    return false;
+}
 
 void count() {
     ++g_allocations;
-    if (!g_tracing || g_inTrace) return;
+    if (!g_inStretch || g_inTrace) return;
     // backtrace() may load its unwinder with malloc the first time, never with operator new; the
     // flag keeps a trace from tracing itself all the same.
     g_inTrace = true;
-    void* frames[24];
-    const int depth = backtrace(frames, 24);
-    static const char kHeader[] = "--- allocation in a traced stretch:\n";
-    if (write(2, kHeader, sizeof kHeader - 1) < 0) {}
-    backtrace_symbols_fd(frames, depth, 2);
+    void* frames[48];
+    const int depth = backtrace(frames, 48);
+    bool driver = false;
+    for (int i = 1; i < depth && !driver; ++i) driver = inDriver(frames[i]);
+    if (driver) ++g_driverAllocations;
+    if (g_printing) {
+        static const char kOurs[] = "--- allocation in a traced stretch:\n";
+        static const char kDriver[] = "--- allocation in a traced stretch (GL driver):\n";
+        const char* header = driver ? kDriver : kOurs;
+        const size_t length = driver ? sizeof kDriver - 1 : sizeof kOurs - 1;
+        if (write(2, header, length) < 0) {}
+        backtrace_symbols_fd(frames, depth, 2);
+    }
     g_inTrace = false;
 }
 
@@ -65,7 +90,10 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 
 unsigned long long hop::bench::heapAllocations() { return g_allocations; }
 
+unsigned long long hop::bench::driverAllocations() { return g_driverAllocations; }
+
 void hop::bench::setAllocationTracing(bool on) {
-    static const bool enabled = std::getenv("HOP_BENCH_TRACE_ALLOCATIONS") != nullptr;
-    g_tracing = on && enabled;
+    static const bool printing = std::getenv("HOP_BENCH_TRACE_ALLOCATIONS") != nullptr;
+    g_inStretch = on;
+    g_printing = printing;
 }

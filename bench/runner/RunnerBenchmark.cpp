@@ -2,7 +2,7 @@
 // frame drawer (renderScene), headless and on an offscreen GLES 2 context, plain and with a
 // rainbow sweeping all the time, at pattern 50 and at pattern 5,000 of the run.
 // Counters: allocs_per_frame (operator new and the object pool while the frame is drawn: culling,
-// queueing, drawing), allocs_per_step (the same over the whole frame, updates included: laying
+// queueing, drawing; on GL the driver's own are apart, in driver_allocs_per_frame), allocs_per_step (the same over the whole frame, updates included: laying
 // the next pattern's cells and starting the hop's actions allocate by nature), draw_calls (GL draw calls; headless,
 // the mesh and quad draws the queue would issue plus one per custom command, each of which draws
 // one mesh), nodes (in the running scene), patterns (pattern layers listed), cells (still listed).
@@ -157,6 +157,7 @@ void runFrames(benchmark::State& state, bool rainbow, hop::GLDevice* device) {
     for (int i = 0; i < 60; ++i) oneFrame();
     const unsigned long long before = hop::bench::heapAllocations() + pooledAllocations();
     drawAllocations = 0;
+    const unsigned long long driverBefore = hop::bench::driverAllocations();
     tracing = true;
     double drawCalls = 0;
     for (auto _ : state) {
@@ -164,7 +165,11 @@ void runFrames(benchmark::State& state, bool rainbow, hop::GLDevice* device) {
         drawCalls += device ? stats.drawCalls : stats.drawCalls + stats.customCommands;
     }
     const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = static_cast<double>(drawAllocations) / frames;
+    // The GL driver's own allocations (a shader variant compiled on its first use) are counted
+    // apart: they are the driver's, not the frame's.
+    const unsigned long long driver = hop::bench::driverAllocations() - driverBefore;
+    state.counters["allocs_per_frame"] = static_cast<double>(drawAllocations - driver) / frames;
+    if (device) state.counters["driver_allocs_per_frame"] = static_cast<double>(driver) / frames;
     state.counters["allocs_per_step"] = static_cast<double>(hop::bench::heapAllocations() + pooledAllocations() - before) / frames;
     state.counters["draw_calls"] = drawCalls / frames;
     state.counters["nodes"] = static_cast<double>(countNodes(director->getRunningScene()));

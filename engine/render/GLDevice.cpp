@@ -158,6 +158,9 @@ void GLDevice::ensureQuadBuffers() {
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(), GL_STATIC_DRAW);
+    // Staging for the largest draw, reserved once (only the pages a draw fills are ever touched):
+    // a frame with more quads than any before does not allocate.
+    m_quadStaging.reserve(RenderQueue::kMaxQuadsPerDraw);
 }
 
 void GLDevice::drawQuads(const RenderQueue::QuadBatch& batch) {

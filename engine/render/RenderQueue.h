@@ -56,6 +56,11 @@ public:
     /// Most quads one draw call takes (16-bit indices).
     static constexpr size_t kMaxQuadsPerDraw = 16384;
 
+    /// Sized for a busy frame of the game (a run with explosions and a rainbow queues about 150
+    /// commands and 170 quads a pass) with room to spare, so no frame's new peak, an explosion's
+    /// sparks or another line of text, grows the storage while it draws.
+    RenderQueue();
+
     // Camera pass
     /// Empties the queue and starts a pass with a camera's view and projection and its flag.
     void beginPass(const glm::mat4& view, const glm::mat4& projection, uint16_t cameraFlag, Node* camera = nullptr);
