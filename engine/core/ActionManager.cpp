@@ -10,6 +10,28 @@
 
 namespace hop {
 
+ActionManager::SlotList::~SlotList() {
+    if (m_spill) ObjectPool::getInstance().deallocate(m_spill, m_capacity * sizeof(Slot));
+}
+
+void ActionManager::SlotList::push_back(const Slot& slot) {
+    if (m_size == m_capacity) {
+        const uint32_t capacity = m_capacity * 2;
+        auto* grown = static_cast<Slot*>(ObjectPool::getInstance().allocate(capacity * sizeof(Slot)));
+        std::copy(data(), data() + m_size, grown);
+        if (m_spill) ObjectPool::getInstance().deallocate(m_spill, m_capacity * sizeof(Slot));
+        m_spill = grown;
+        m_capacity = capacity;
+    }
+    data()[m_size++] = slot;
+}
+
+void ActionManager::SlotList::removeEmpty() {
+    Slot* slots = data();
+    Slot* kept = std::remove_if(slots, slots + m_size, [](const Slot& s) { return !s.action; });
+    m_size = static_cast<uint32_t>(kept - slots);
+}
+
 ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() { removeAllActions(); }
@@ -78,13 +100,18 @@ void ActionManager::update(float dt) {
         for (size_t j = 0; j < entry->slots.size(); ++j) {
             Action* action = entry->slots[j].action;
             if (!action || entry->slots[j].addedTick == m_tick) continue;
-            action->retain();
+            // The slot's reference keeps the action alive through its step: removing it meanwhile
+            // (its callbacks stopping it, all of them, or forgetting the node) leaves the release
+            // to this loop. No retain and release per step.
+            m_stepping = action;
             action->step(dt);
-            // The step's callbacks may have removed this action, all of them, or forgotten the node.
-            if (!entry->removed && entry->slots[j].action == action && action->isDone()) {
+            m_stepping = nullptr;
+            if (m_steppingRemoved) {
+                m_steppingRemoved = false;
+                action->release();
+            } else if (!entry->removed && entry->slots[j].action == action && action->isDone()) {
                 removeSlot(*entry, j);
             }
-            action->release();
             if (entry->removed || entry->paused) break;
         }
     }
@@ -99,6 +126,10 @@ void ActionManager::removeSlot(Entry& entry, size_t index) {
     entry.slots[index].action = nullptr;
     m_needsCompaction = true;
     action->stop();
+    if (action == m_stepping && !m_steppingRemoved) {
+        m_steppingRemoved = true;  // released once its step returns
+        return;
+    }
     action->release();
 }
 
@@ -108,9 +139,8 @@ void ActionManager::compact() {
     if (!m_needsCompaction || m_updating) return;
     m_needsCompaction = false;
     for (auto& entry : m_entries) {
-        auto& slots = entry->slots;
-        slots.erase(std::remove_if(slots.begin(), slots.end(), [](const Slot& s) { return !s.action; }),
-                    slots.end());
+        SlotList& slots = entry->slots;
+        slots.removeEmpty();
         if (slots.empty() && !entry->paused && !entry->removed) {
             entry->removed = true;
             dropLookup(entry->target, entry.get());

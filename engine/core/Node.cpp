@@ -7,13 +7,17 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Touch.h"
+#include "engine/core/Trig.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 namespace hop {
 namespace {
+
+const Mat4 kIdentity(1.0f);
 
 uint8_t multiplyChannel(uint8_t a, uint8_t b) {
     return static_cast<uint8_t>((static_cast<unsigned>(a) * b + 127u) / 255u);
@@ -238,9 +242,7 @@ void halfAngle(float degrees, float& c, float& s) {
         s = 0.0f;
         return;
     }
-    const float half = glm::radians(degrees) * 0.5f;
-    c = std::cos(half);
-    s = std::sin(half);
+    sinCosDegrees(degrees * 0.5f, s, c);
 }
 }  // namespace
 
@@ -308,13 +310,26 @@ Rect Node::getBoundingBox() const {
 
 const Mat4& Node::getNodeToParentTransform() const {
     if (!m_transformDirty) return m_nodeToParent;
-    // translate(position) * rotate * scale * translate(-anchor), built column by column.
-    const glm::mat3 rotation = glm::mat3_cast(m_rotationQuat);
-    const glm::mat3 rs(rotation[0] * m_scale.x, rotation[1] * m_scale.y, rotation[2] * m_scale.z);
+    // translate(position) * rotate * scale * translate(-anchor), written out: the rotation's
+    // columns (the terms of glm::mat3_cast, in its order) scaled, and the translation. Read into
+    // locals first: stores into the matrix could otherwise alias them and force reloads.
+    const Quat q = m_rotationQuat;
+    const Vec3 scale = m_scale;
+    const Vec2 anchor = m_anchorPointInPoints;
+    const float qxx = q.x * q.x, qyy = q.y * q.y, qzz = q.z * q.z;
+    const float qxz = q.x * q.z, qxy = q.x * q.y, qyz = q.y * q.z;
+    const float qwx = q.w * q.x, qwy = q.w * q.y, qwz = q.w * q.z;
+    const Vec3 c0((1.0f - 2.0f * (qyy + qzz)) * scale.x, (2.0f * (qxy + qwz)) * scale.x, (2.0f * (qxz - qwy)) * scale.x);
+    const Vec3 c1((2.0f * (qxy - qwz)) * scale.y, (1.0f - 2.0f * (qxx + qzz)) * scale.y, (2.0f * (qyz + qwx)) * scale.y);
+    const Vec3 c2((2.0f * (qxz + qwy)) * scale.z, (2.0f * (qyz - qwx)) * scale.z, (1.0f - 2.0f * (qxx + qyy)) * scale.z);
     Vec3 translation = m_position;
-    if (m_positionIgnoresAnchor) translation += Vec3(m_anchorPointInPoints, 0.0f);
-    translation -= rs * Vec3(m_anchorPointInPoints, 0.0f);
-    m_nodeToParent = Mat4(Vec4(rs[0], 0.0f), Vec4(rs[1], 0.0f), Vec4(rs[2], 0.0f), Vec4(translation, 1.0f));
+    if (anchor.x != 0.0f || anchor.y != 0.0f) {
+        if (m_positionIgnoresAnchor) translation += Vec3(anchor, 0.0f);
+        translation -= c0 * anchor.x + c1 * anchor.y;
+    }
+    m_nodeToParent = Mat4(Vec4(c0, 0.0f), Vec4(c1, 0.0f), Vec4(c2, 0.0f), Vec4(translation, 1.0f));
+    // By the bits (an exact identity only: a -0 or a whole turn just misses the shortcut).
+    m_localIsIdentity = std::memcmp(&m_nodeToParent, &kIdentity, sizeof(Mat4)) == 0;
     m_transformDirty = false;
     return m_nodeToParent;
 }
@@ -555,21 +570,31 @@ Mat4 multiplyByAffine(const Mat4& parent, const Mat4& local) {
 void Node::visit(RenderQueue& queue, uint16_t cameraFlag, const Mat4& parentTransform,
                  uint32_t parentFlags) {
     if (!m_visible) return;
-    uint32_t flags = parentFlags;
+    uint32_t flags = parentFlags & ~uint32_t(NODE_FLAG_PARENT_IDENTITY);
     if (m_transformChangedSinceVisit) flags |= NODE_FLAG_TRANSFORM_DIRTY;
     if (m_contentSizeChangedSinceVisit) flags |= NODE_FLAG_CONTENT_SIZE_DIRTY;
     m_transformChangedSinceVisit = false;
     m_contentSizeChangedSinceVisit = false;
-    m_modelTransform = multiplyByAffine(parentTransform, getNodeToParentTransform());
+    const Mat4& local = getNodeToParentTransform();
+    // Under an identity (the root's own is checked; below it the parent says so) the world
+    // transform is the local one: no product for the children of the scene and its layers.
+    const bool parentIdentity = (parentFlags & NODE_FLAG_PARENT_IDENTITY) ||
+                                (!m_parent && std::memcmp(&parentTransform, &kIdentity, sizeof(Mat4)) == 0);
+    if (parentIdentity) {
+        m_modelTransform = local;
+    } else {
+        m_modelTransform = multiplyByAffine(parentTransform, local);
+    }
+    const uint32_t childFlags = parentIdentity && m_localIsIdentity ? flags | NODE_FLAG_PARENT_IDENTITY : flags;
 
-    sortAllChildren();
+    if (m_childrenOrderDirty) sortAllChildren();
     size_t i = 0;
     // Indexes, not iterators: a draw hook that changes the tree must not crash the traversal.
     for (; i < m_children.size() && m_children[i]->m_localZOrder < 0; ++i) {
-        m_children[i]->visit(queue, cameraFlag, m_modelTransform, flags);
+        m_children[i]->visit(queue, cameraFlag, m_modelTransform, childFlags);
     }
     if (m_cameraMask & cameraFlag) draw(queue, m_modelTransform, flags);
-    for (; i < m_children.size(); ++i) m_children[i]->visit(queue, cameraFlag, m_modelTransform, flags);
+    for (; i < m_children.size(); ++i) m_children[i]->visit(queue, cameraFlag, m_modelTransform, childFlags);
 }
 
 void Node::draw(RenderQueue&, const Mat4&, uint32_t) {}

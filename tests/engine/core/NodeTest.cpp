@@ -12,6 +12,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cmath>
+
 namespace coretest {
 namespace {
 
@@ -152,6 +154,58 @@ TEST_F(NodeTest, TransformsComposeDownTheTreeAndVisitHandsThemToDraw) {
     parent->setPosition(Vec2(0, 0));
     visitAll(root.get());
     EXPECT_EQ(Vec2(child->lastTransform * Vec4(0, 0, 0, 1)), Vec2(10, 10));
+}
+
+// Under the identity a node's world transform is its own, without a product; wherever an
+// ancestor moves, turns or is visited under another transform, the world transforms handed to
+// draw must still be the full products.
+TEST_F(NodeTest, WorldTransformsAreTheFullProductsWhereverTheIdentityShortcutApplies) {
+    struct Case {
+        const char* name;
+        std::function<void(Node* root, Node* layer, Node* child)> change;
+        Mat4 rootTransform;  // handed to the root's visit
+    };
+    const Mat4 shifted = glm::translate(Mat4(1.0f), Vec3(100.0f, 0.0f, 0.0f));
+    const std::vector<Case> cases = {
+        {"all at the identity", [](Node*, Node*, Node*) {}, Mat4(1.0f)},
+        {"the child moved", [](Node*, Node*, Node* c) { c->setPosition3D(Vec3(1, 2, 3)); }, Mat4(1.0f)},
+        {"the layer moved", [](Node*, Node* l, Node*) { l->setPosition(Vec2(5, 0)); }, Mat4(1.0f)},
+        {"the layer turned", [](Node*, Node* l, Node*) { l->setRotation3D(Vec3(0, 30, 0)); }, Mat4(1.0f)},
+        {"the root scaled", [](Node* r, Node*, Node*) { r->setScale(2.0f); }, Mat4(1.0f)},
+        {"the root visited under another transform", [](Node*, Node*, Node*) {}, shifted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Calls calls;
+        hop::RefPtr<Node> root(Node::create());
+        Node* layer = Node::create();
+        Drawn* child = Drawn::create("child", &calls);
+        Drawn* grandchild = Drawn::create("grandchild", &calls);
+        root->addChild(layer);
+        layer->addChild(child);
+        child->addChild(grandchild);
+        grandchild->setPosition(Vec2(0, 7));
+        RenderQueue queue;
+        root->visit(queue, CAMERA_FLAG_DEFAULT, c.rootTransform, 0);  // a first visit at the identity
+        c.change(root.get(), layer, child);
+        root->visit(queue, CAMERA_FLAG_DEFAULT, c.rootTransform, 0);
+        const auto near = [](const Mat4& a, const Mat4& b) {
+            for (int col = 0; col < 4; ++col)
+                for (int row = 0; row < 4; ++row)
+                    if (std::fabs(a[col][row] - b[col][row]) > 1e-5f) return false;
+            return true;
+        };
+        EXPECT_TRUE(near(child->lastTransform, c.rootTransform * child->getNodeToWorldTransform()));
+        EXPECT_TRUE(near(grandchild->lastTransform, c.rootTransform * grandchild->getNodeToWorldTransform()));
+        // The layer going back to the identity brings the shortcut back, still exact.
+        layer->setPosition(Vec2(0, 0));
+        layer->setRotation3D(Vec3(0.0f));
+        root->visit(queue, CAMERA_FLAG_DEFAULT, c.rootTransform, 0);
+        EXPECT_TRUE(near(grandchild->lastTransform, c.rootTransform * grandchild->getNodeToWorldTransform()));
+        // A subtree visited on its own (a render texture's) is drawn from the transform handed in.
+        child->visit(queue, CAMERA_FLAG_DEFAULT, Mat4(1.0f), 0);
+        EXPECT_TRUE(near(grandchild->lastTransform, child->getNodeToParentTransform() * grandchild->getNodeToParentTransform()));
+    }
 }
 
 TEST_F(NodeTest, LayersAndScenesPlaceTheirBottomLeftCornerAtThePosition) {
