@@ -580,21 +580,19 @@ void Node::visit(RenderQueue& queue, uint16_t cameraFlag, const Mat4& parentTran
     // transform is the local one: no product for the children of the scene and its layers.
     const bool parentIdentity = (parentFlags & NODE_FLAG_PARENT_IDENTITY) ||
                                 (!m_parent && std::memcmp(&parentTransform, &kIdentity, sizeof(Mat4)) == 0);
-    if (parentIdentity) {
-        m_modelTransform = local;
-    } else {
-        m_modelTransform = multiplyByAffine(parentTransform, local);
-    }
+    // On the stack, not in the node: one cache line less written per node and frame, and a hook
+    // that moves this node while its subtree is visited does not change what the rest sees.
+    const Mat4 world = parentIdentity ? local : multiplyByAffine(parentTransform, local);
     const uint32_t childFlags = parentIdentity && m_localIsIdentity ? flags | NODE_FLAG_PARENT_IDENTITY : flags;
 
     if (m_childrenOrderDirty) sortAllChildren();
     size_t i = 0;
     // Indexes, not iterators: a draw hook that changes the tree must not crash the traversal.
     for (; i < m_children.size() && m_children[i]->m_localZOrder < 0; ++i) {
-        m_children[i]->visit(queue, cameraFlag, m_modelTransform, childFlags);
+        m_children[i]->visit(queue, cameraFlag, world, childFlags);
     }
-    if (m_cameraMask & cameraFlag) draw(queue, m_modelTransform, flags);
-    for (; i < m_children.size(); ++i) m_children[i]->visit(queue, cameraFlag, m_modelTransform, childFlags);
+    if (m_cameraMask & cameraFlag) draw(queue, world, flags);
+    for (; i < m_children.size(); ++i) m_children[i]->visit(queue, cameraFlag, world, childFlags);
 }
 
 void Node::draw(RenderQueue&, const Mat4&, uint32_t) {}

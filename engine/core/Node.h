@@ -237,10 +237,9 @@ public:
     /// draws itself when its camera mask shares a bit with cameraFlag, then visits the other children.
     virtual void visit(RenderQueue& queue, uint16_t cameraFlag, const Mat4& parentTransform,
                        uint32_t parentFlags);
-    /// Submits this node's draw commands; the default draws nothing.
+    /// Submits this node's draw commands (transform: the world transform the visit computed, valid
+    /// for the call); the default draws nothing.
     virtual void draw(RenderQueue& queue, const Mat4& transform, uint32_t flags);
-    /// The world transform computed by the last visit.
-    const Mat4& getModelTransform() const { return m_modelTransform; }
 
     // ---- Used by the tree itself and by the director ----------------------------------------
     /// Runs onEnter on this subtree (parent first), then onEnterTransitionDidFinish (parent first).
@@ -276,8 +275,9 @@ private:
     void applyRotation();
 
     // Laid out by use: what every frame reads and writes (actions turning and moving the node,
-    // the visit composing its transforms) comes first, in four cache lines from the start of the
-    // object; what changes rarely follows.
+    // the visit composing its transforms) comes first, in three cache lines from the start of the
+    // object; what changes rarely follows. The world transform is not kept: the visit hands it
+    // down from its stack.
     Node* m_parent = nullptr;  // not held: the parent holds this node
     std::vector<Node*> m_children;  // each held by one reference
     int m_localZOrder = 0;
@@ -295,7 +295,6 @@ private:
     Vec3 m_scale{1.0f};
     Vec2 m_anchorPointInPoints{0.0f};
     mutable Mat4 m_nodeToParent{1.0f};
-    Mat4 m_modelTransform{1.0f};
 
     bool m_running = false;
     bool m_enterFinished = false;

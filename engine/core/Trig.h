@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace hop {
 
@@ -18,13 +20,15 @@ inline void sinCosDegrees(float degrees, float& s, float& c) {
         }
         degrees = std::fmod(degrees, 360.0f);
     }
-    // The nearest quarter turn, and what is left of the angle: |r| <= 45 degrees. Below a million
-    // degrees q * 90 is a whole number a float holds, so r is exact. (The floor by conversion:
-    // std::floor is a library call on the baseline x86-64 instruction set.)
-    const float halfUp = degrees * (1.0f / 90.0f) + 0.5f;
-    int quarter = static_cast<int>(halfUp);
-    if (static_cast<float>(quarter) > halfUp) --quarter;
-    const float q = static_cast<float>(quarter);
+    // The nearest quarter turn by the float adder itself: adding 1.5 * 2^23 rounds to a whole
+    // number, whose low bits are the quarter modulo 4 (no float-int round trip, no branch: this
+    // sits on the critical path of every turning node). Below a million degrees q * 90 is a whole
+    // number a float holds, so r, what is left (|r| <= 45 degrees), is exact.
+    constexpr float kShifter = 12582912.0f;
+    const float shifted = degrees * (1.0f / 90.0f) + kShifter;
+    uint32_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    const float q = shifted - kShifter;
     const float r = degrees - q * 90.0f;
     const float x = r * 0.017453292519943295f;
     const float x2 = x * x;
@@ -32,12 +36,17 @@ inline void sinCosDegrees(float degrees, float& s, float& c) {
     const float sinR = x + x * x2 * (-1.6666654611e-1f + x2 * (8.3321608736e-3f + x2 * -1.9515295891e-4f));
     const float cosR =
         1.0f - 0.5f * x2 + x2 * x2 * (4.166664568298827e-2f + x2 * (-1.388731625493765e-3f + x2 * 2.443315711809948e-5f));
-    switch (static_cast<unsigned>(quarter) & 3u) {
-        case 0: s = sinR; c = cosR; break;
-        case 1: s = cosR; c = -sinR; break;
-        case 2: s = -sinR; c = -cosR; break;
-        default: s = -cosR; c = sinR; break;
-    }
+    // Quarter 1 and 3 swap the two; sine is negative in quarters 2 and 3, cosine in 1 and 2.
+    const bool swap = bits & 1u;
+    float sine = swap ? cosR : sinR;
+    float cosine = swap ? sinR : cosR;
+    uint32_t sineBits, cosineBits;
+    std::memcpy(&sineBits, &sine, sizeof sineBits);
+    std::memcpy(&cosineBits, &cosine, sizeof cosineBits);
+    sineBits ^= (bits & 2u) << 30;
+    cosineBits ^= ((bits + 1u) & 2u) << 30;
+    std::memcpy(&s, &sineBits, sizeof sineBits);
+    std::memcpy(&c, &cosineBits, sizeof cosineBits);
 }
 
 }  // namespace hop
