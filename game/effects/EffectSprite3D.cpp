@@ -80,9 +80,10 @@ void EffectSprite3D::updateBatchable() {
     if (m_batchable) m_batchOutline = outline;
 }
 
-void EffectSprite3D::setBatch(EffectSpriteBatch* batch, bool drawnByBatch) {
+void EffectSprite3D::setBatch(EffectSpriteBatch* batch, bool batchedWhenTranslucent) {
     m_batch = hop::RefPtr<EffectSpriteBatch>(batch);
-    m_drawnByBatch = drawnByBatch;
+    m_batchedWhenTranslucent = batchedWhenTranslucent;
+    if (batch) batch->prepare(*this);
 }
 
 BaseEffect3D* EffectSprite3D::getEffect(int index) const {
@@ -103,7 +104,8 @@ void EffectSprite3D::drawEffect(void* sprite, void* effect, const hop::Mat4& tra
 
 void EffectSprite3D::draw(hop::RenderQueue& queue, const hop::Mat4& transform, uint32_t flags) {
     if (m_batch) {
-        if (m_drawnByBatch && m_batchable && m_batch->add(*this, transform, queue)) return;
+        const bool batched = m_batchedWhenTranslucent || getDisplayedOpacity() == 255;
+        if (batched && m_batchable && m_batch->add(*this, transform, queue)) return;
         m_batch->flush(queue);
     }
     for (EffectEntry& entry : m_effects) {

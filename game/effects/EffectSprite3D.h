@@ -43,10 +43,11 @@ public:
     // ---- Batched drawing ------------------------------------------------------------------------
     /// Hands the sprite's own drawing (its model and outline; its children draw as ever) to a
     /// batch that draws it with the other sprites of its model in a few calls (held; null draws
-    /// it alone again). A sprite the batch cannot take, or one given with `drawnByBatch` false,
-    /// draws itself in its place: the batch first submits what it holds, so a translucent sprite
-    /// still blends over the batched models drawn before it in the tree, as without a batch.
-    void setBatch(EffectSpriteBatch* batch, bool drawnByBatch = true);
+    /// it alone again). A sprite the batch cannot take, or one given `batchedWhenTranslucent`
+    /// false while its opacity is below 255, draws itself in its place: the batch first submits
+    /// what it holds, so it blends over the batched models drawn before it in the tree, as
+    /// without a batch (translucent copies of the batch draw after all its opaque ones).
+    void setBatch(EffectSpriteBatch* batch, bool batchedWhenTranslucent = true);
     EffectSpriteBatch* getBatch() const { return m_batch.get(); }
     /// Whether a batch can draw it: no default effect, and no effect but one outline after the model.
     bool isBatchable() const { return m_batchable; }
@@ -80,6 +81,6 @@ private:
     hop::CustomCommand m_defaultCommand;
     hop::RefPtr<EffectSpriteBatch> m_batch;
     bool m_batchable = true;
-    bool m_drawnByBatch = true;
+    bool m_batchedWhenTranslucent = true;
     const OutlineEffect3D* m_batchOutline = nullptr;  // an entry of m_effects, held by it
 };

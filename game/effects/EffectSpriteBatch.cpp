@@ -47,6 +47,7 @@ void EffectSpriteBatch::beginPass(const hop::RenderQueue& queue) {
     m_passQueue = &queue;
     m_passSerial = queue.getPassSerial();
     m_passDrawn = false;
+    m_usedChunks = 0;
 }
 
 bool EffectSpriteBatch::loadOutlineProgram() {
@@ -102,6 +103,30 @@ EffectSpriteBatch::Group* EffectSpriteBatch::groupFor(const Key& key) {
     return &m_groups.back();
 }
 
+EffectSpriteBatch::Key EffectSpriteBatch::keyOf(const EffectSprite3D& sprite, bool translucent) {
+    Key key;
+    key.mesh = sprite.getMesh(0);
+    key.texture = sprite.getTexture(0);
+    key.lightMask = sprite.getLightMask();
+    key.globalZ = sprite.getGlobalZOrder();
+    key.state.depthTest = true;
+    key.state.depthWrite = !translucent || sprite.isForceDepthWrite();
+    key.state.cullFace = sprite.getCullFace();
+    key.state.blendFunc = translucent ? sprite.getBlendFunc() : hop::BlendFunc::Disabled;
+    key.outlined = sprite.getBatchOutline() != nullptr;
+    return key;
+}
+
+void EffectSpriteBatch::prepare(const EffectSprite3D& sprite) {
+    if (sprite.getMeshCount() != 1 || sprite.hasCustomProgramState() || !sprite.isBatchable()) return;
+    if (sprite.getBatchOutline() && !loadOutlineProgram()) return;
+    groupFor(keyOf(sprite, false));
+    groupFor(keyOf(sprite, true));
+    // A draw's states for every group, so that a pass seldom makes one while drawing.
+    while (m_chunks.size() < m_groups.size() && makeChunk()) {
+    }
+}
+
 bool EffectSpriteBatch::add(EffectSprite3D& sprite, const hop::Mat4& transform, hop::RenderQueue& queue) {
     beginPass(queue);
     // A batch visited before its sprites has nothing left to draw them with in this pass.
@@ -118,18 +143,7 @@ bool EffectSpriteBatch::add(EffectSprite3D& sprite, const hop::Mat4& transform, 
         !hop::Frustum(queue.getFrustumPlanes()).containsBox(sprite.getLocalBoundingBox().transformed(transform)))
         return true;
 
-    Key key;
-    key.mesh = sprite.getMesh(0);
-    key.texture = sprite.getTexture(0);
-    key.lightMask = sprite.getLightMask();
-    key.globalZ = sprite.getGlobalZOrder();
-    const bool translucent = opacity < 255;
-    key.state.depthTest = true;
-    key.state.depthWrite = !translucent || sprite.isForceDepthWrite();
-    key.state.cullFace = sprite.getCullFace();
-    key.state.blendFunc = translucent ? sprite.getBlendFunc() : hop::BlendFunc::Disabled;
-    key.outlined = outline != nullptr;
-    Group* group = groupFor(key);
+    Group* group = groupFor(keyOf(sprite, opacity < 255));
     if (!group) return false;
     if (!group->first) {
         group->first = &sprite;
@@ -147,6 +161,53 @@ bool EffectSpriteBatch::add(EffectSprite3D& sprite, const hop::Mat4& transform, 
     return true;
 }
 
+bool EffectSpriteBatch::makeOutlineState(Chunk& chunk) {
+    chunk.outline = hop::ProgramState::create(m_outlineProgram.get());
+    if (!chunk.outline) return false;
+    chunk.outlineColor = chunk.outline->findUniformSlot("u_outlineColor");
+    chunk.outlineWidth = chunk.outline->findUniformSlot("u_outlineWidth");
+    chunk.outlineCopies = chunk.outline->findUniformSlot("u_copies");
+    // Sized for a full draw now, so that filling the copies later never allocates.
+    const std::vector<glm::vec4> full(size_t(hop::kModelCopiesPerDraw) * 4, glm::vec4(0.0f));
+    chunk.outline->setUniformVec4Array(chunk.outlineCopies, full.data(), full.size());
+    chunk.outlineLayout = nullptr;
+    return true;
+}
+
+bool EffectSpriteBatch::makeChunk() {
+    // Found once: the cache's lookup by name builds a string each time.
+    if (!m_litProgram) m_litProgram = hop::ProgramCache::getInstance().getProgram(hop::builtinProgram::ModelCopies);
+    Chunk chunk;
+    chunk.lit = hop::ProgramState::create(m_litProgram.get());
+    if (!chunk.lit) return false;
+    chunk.litUniforms = hop::Model::FrameUniforms::find(*chunk.lit);
+    chunk.litCopies = chunk.lit->findUniformSlot("u_copies");
+    const std::vector<glm::vec4> full(size_t(hop::kModelCopiesPerDraw) * 4, glm::vec4(0.0f));
+    chunk.lit->setUniformVec4Array(chunk.litCopies, full.data(), full.size());
+    if (m_outlineProgram && !makeOutlineState(chunk)) return false;
+    m_chunks.push_back(std::move(chunk));
+    return true;
+}
+
+EffectSpriteBatch::Chunk* EffectSpriteBatch::takeChunk(hop::Mesh& copies, bool outlined) {
+    if (m_usedChunks == m_chunks.size() && !makeChunk()) return nullptr;
+    Chunk& chunk = m_chunks[m_usedChunks];
+    // A chunk made before any outlined sprite came gets its outline state now (add() takes
+    // outlined sprites only once the outline program is loaded).
+    if (outlined && !chunk.outline && !makeOutlineState(chunk)) return nullptr;
+    ++m_usedChunks;
+    // The attribute layout follows the mesh (the same for every model built by the asset tools).
+    if (chunk.litLayout != &copies) {
+        chunk.lit->setVertexAttribsFromMesh(copies);
+        chunk.litLayout = &copies;
+    }
+    if (outlined && chunk.outlineLayout != &copies) {
+        chunk.outline->setVertexAttribsFromMesh(copies);
+        chunk.outlineLayout = &copies;
+    }
+    return &chunk;
+}
+
 void EffectSpriteBatch::copySharedOutlineValues(const hop::ProgramState* shared, Chunk& chunk) {
     const hop::UniformValue* color = shared ? shared->getUniform("u_outlineColor") : nullptr;
     const hop::UniformValue* width = shared ? shared->getUniform("u_outlineWidth") : nullptr;
@@ -160,34 +221,16 @@ void EffectSpriteBatch::submit(Group& group, hop::RenderQueue& queue) {
     const size_t perDraw = size_t(group.copiesPerDraw);
     const size_t indicesPerCopy = group.key.mesh->getIndexCount();
     const hop::Mat4 identity(1.0f);
-    // Found once: the cache's lookup by name builds a string each time.
-    if (!m_litProgram) m_litProgram = hop::ProgramCache::getInstance().getProgram(hop::builtinProgram::ModelCopies);
-    hop::ShaderProgram* litProgram = m_litProgram.get();
     hop::RenderState outlineState;
     outlineState.cullFace = hop::CullFace::Front;
     outlineState.depthTest = true;
     outlineState.depthWrite = group.key.state.blendFunc == hop::BlendFunc::Disabled;
     outlineState.blendFunc = hop::BlendFunc::AlphaStraight;
-    for (size_t start = 0, chunkIndex = 0; start < copies; start += perDraw, ++chunkIndex) {
+    for (size_t start = 0; start < copies; start += perDraw) {
         const size_t count = std::min(perDraw, copies - start);
-        if (chunkIndex == group.chunks.size()) {
-            Chunk chunk;
-            chunk.lit = hop::ProgramState::create(litProgram);
-            if (!chunk.lit) return;
-            chunk.lit->setVertexAttribsFromMesh(*group.copies);
-            chunk.litUniforms = hop::Model::FrameUniforms::find(*chunk.lit);
-            chunk.litCopies = chunk.lit->findUniformSlot("u_copies");
-            if (group.key.outlined) {
-                chunk.outline = hop::ProgramState::create(m_outlineProgram.get());
-                if (!chunk.outline) return;
-                chunk.outline->setVertexAttribsFromMesh(*group.copies);
-                chunk.outlineColor = chunk.outline->findUniformSlot("u_outlineColor");
-                chunk.outlineWidth = chunk.outline->findUniformSlot("u_outlineWidth");
-                chunk.outlineCopies = chunk.outline->findUniformSlot("u_copies");
-            }
-            group.chunks.push_back(std::move(chunk));
-        }
-        Chunk& chunk = group.chunks[chunkIndex];
+        Chunk* taken = takeChunk(*group.copies, group.key.outlined);
+        if (!taken) return;
+        Chunk& chunk = *taken;
         const glm::vec4* vectors = group.vectors.data() + start * 4;
         if (group.key.outlined) {
             copySharedOutlineValues(group.sharedOutline, chunk);

@@ -31,6 +31,9 @@ public:
     static EffectSpriteBatch* create();
     ~EffectSpriteBatch() override;
 
+    /// Makes the groups (and the mesh of copies) a sprite will draw in, opaque and translucent,
+    /// as it stands now: done when a sprite is given the batch, so drawing seldom has to.
+    void prepare(const EffectSprite3D& sprite);
     /// Takes the sprite's model and outline for the pass being drawn (nothing at all when it is
     /// fully transparent or, with frustum culling on, out of view); false when the sprite must
     /// draw itself.
@@ -60,8 +63,11 @@ private:
         bool outlined = false;
         bool operator==(const Key& other) const;
     };
-    /// The program states of one draw of a group, kept from frame to frame.
+    /// The program states of one draw, kept from frame to frame and handed to whichever group
+    /// needs a draw (the queued commands of a pass hold them, so a pass never reuses one).
     struct Chunk {
+        const hop::Mesh* litLayout = nullptr;      // the mesh whose layout the states are bound to
+        const hop::Mesh* outlineLayout = nullptr;
         hop::RefPtr<hop::ProgramState> lit;
         hop::Model::FrameUniforms litUniforms;
         hop::UniformSlot litCopies;
@@ -75,21 +81,28 @@ private:
         std::vector<glm::vec4> vectors;  // 4 per copy taken in this pass: transform rows, colour
         const EffectSprite3D* first = nullptr;  // the first sprite of the pass (for its lights)
         hop::ProgramState* sharedOutline = nullptr;  // its outline's shared state (colour, width)
-        std::vector<Chunk> chunks;
     };
 
     /// The group of a key, made (with its mesh of copies) on first use; null when no mesh of
     /// copies can be made.
     Group* groupFor(const Key& key);
+    static Key keyOf(const EffectSprite3D& sprite, bool translucent);
     hop::Mesh* copiesOf(hop::Mesh& mesh, int copies);
     bool loadOutlineProgram();
     void submit(Group& group, hop::RenderQueue& queue);
+    /// The next draw's states for this pass, made when every one made so far is in use; null
+    /// when a state cannot be made.
+    Chunk* takeChunk(hop::Mesh& copies, bool outlined);
+    bool makeChunk();
+    bool makeOutlineState(Chunk& chunk);
     /// The colour and width every outline now draws with, from the outline program's shared state.
     static void copySharedOutlineValues(const hop::ProgramState* shared, Chunk& chunk);
     /// Forgets the copies of an earlier pass whose draw never came.
     void beginPass(const hop::RenderQueue& queue);
 
     std::vector<Group> m_groups;
+    std::vector<Chunk> m_chunks;
+    size_t m_usedChunks = 0;  // taken in this pass
     size_t m_lastGroup = 0;
     // The meshes of copies by source mesh, shared by the groups of one model.
     std::vector<std::pair<hop::RefPtr<hop::Mesh>, hop::RefPtr<hop::Mesh>>> m_copies;

@@ -32,16 +32,16 @@ namespace {
 constexpr float kCheckpointFade = 0.35f;
 
 /// The run's colour index of a rising cell, from its column's x.
-// Hands every model of a subtree (a cell with its decorators, a plane) to the batch. The
-// checkpoint and its cube draw themselves in their place: the run resumes inside the fading wire
-// cube, which blends over the cells drawn before it in the tree.
-void batchSubtree(hop::Node* node, EffectSpriteBatch* batch, bool drawnByBatch = true) {
+// Hands every model of a subtree (a cell with its decorators, a plane, the checkpoint) to the
+// batch. While the checkpoint and its cube fade they draw themselves in their place: the run
+// resumes inside the fading wire cube, which blends over the cells drawn before it in the tree.
+void batchSubtree(hop::Node* node, EffectSpriteBatch* batch, bool batchedWhenTranslucent = true) {
     if (auto* sprite = dynamic_cast<EffectSprite3D*>(node)) {
         const auto* decorator = dynamic_cast<Decorator*>(sprite);
-        if (decorator && decorator->getType() == Decorator::DECORATOR_CHECKPOINT) drawnByBatch = false;
-        sprite->setBatch(batch, drawnByBatch);
+        if (decorator && decorator->getType() == Decorator::DECORATOR_CHECKPOINT) batchedWhenTranslucent = false;
+        sprite->setBatch(batch, batchedWhenTranslucent);
     }
-    for (hop::Node* child : node->getChildren()) batchSubtree(child, batch, drawnByBatch);
+    for (hop::Node* child : node->getChildren()) batchSubtree(child, batch, batchedWhenTranslucent);
 }
 
 int colorIndexOf(float posX) {

@@ -14,6 +14,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,12 +148,27 @@ TEST_F(EffectSpriteBatchTest, GroupsSplitByModelLightsAndOpacityAndTranslucentOn
     const std::string small = faded->getMesh(0)->getName() + " x56";
     const std::string big = other->getMesh(0)->getName() + " x56";
     ASSERT_NE(small, big);
-    EXPECT_EQ(kinds(commands), (std::vector<std::string>{"rim " + small, "lit " + small, "rim " + big, "lit " + big,
-                                                          "rim " + small, "lit " + small, "lit " + small,
-                                                          "rim " + small, "lit " + small}));
-    ASSERT_EQ(commands.size(), 9u);
+    // Four opaque groups, in no particular order, each rim just before its lit draw; the faded
+    // cube's group last.
+    std::vector<std::string> drawn = kinds(commands);
+    ASSERT_EQ(drawn.size(), 9u);
+    EXPECT_EQ(std::vector<std::string>(drawn.begin() + 7, drawn.end()),
+              (std::vector<std::string>{"rim " + small, "lit " + small}));
+    std::vector<std::string> opaque(drawn.begin(), drawn.begin() + 7);
+    for (size_t i = 0; i < opaque.size(); ++i) {
+        if (opaque[i].rfind("rim ", 0) == 0) {
+            EXPECT_EQ(opaque.at(i + 1), "lit " + opaque[i].substr(4)) << i;
+        }
+    }
+    std::vector<std::string> expected = {"lit " + big, "lit " + small, "lit " + small, "lit " + small,
+                                         "rim " + big, "rim " + small, "rim " + small};
+    std::sort(opaque.begin(), opaque.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(opaque, expected);
+    size_t pairOfCubes = 0;
     const size_t perCopy = faded->getMesh(0)->getIndexCount();
-    EXPECT_EQ(commands[1].indices, 2 * perCopy) << "the two opaque, outlined, lit-by-1 cubes";
+    for (size_t i = 0; i < 7; ++i) pairOfCubes += commands[i].indices == 2 * perCopy ? 1 : 0;
+    EXPECT_EQ(pairOfCubes, 2u) << "the two opaque, outlined, lit-by-1 cubes share a rim and a lit draw";
     for (size_t i = 0; i + 2 < commands.size(); ++i) EXPECT_FALSE(commands[i].blended) << i;
     EXPECT_TRUE(commands[7].blended) << "the faded cube's rim writes no depth";
     EXPECT_TRUE(commands[8].blended);
@@ -200,6 +216,7 @@ TEST_F(EffectSpriteBatchTest, SpritesThatDrawThemselvesKeepTheirPlaceInTheDrawin
     add("1x1x1.c3b", 0, 0);
     EffectSprite3D* alone = add("3x3x3.c3b", 1, 0);
     alone->setBatch(m_batch.get(), false);
+    alone->setOpacity(200);
     add("1x1x1.c3b", 2, 0);
     addBatchLast();
     EffectSprite3D* late = EffectSprite3D::create("1x1x1.c3b");
@@ -211,6 +228,12 @@ TEST_F(EffectSpriteBatchTest, SpritesThatDrawThemselvesKeepTheirPlaceInTheDrawin
     // What the batch held before the sprite drawing itself, the sprite, the rest at the batch's
     // draw, and a sprite too late for the batch by itself.
     EXPECT_EQ(drawn, (std::vector<std::string>{"rim", "lit", "model", "custom", "rim", "lit", "model"}));
+
+    // Opaque, it joins the batch: drawing order among opaque models changes nothing.
+    alone->setOpacity(255);
+    drawn.clear();
+    for (const Submitted& s : drawPass()) drawn.push_back(s.what.substr(0, s.what.find(' ')));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"rim", "lit", "rim", "lit", "model"}));
 }
 
 }  // namespace
