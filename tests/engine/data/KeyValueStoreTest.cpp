@@ -1,8 +1,8 @@
 // The SQLite key-value store: typed values as text, crash survival, write groups, fallback.
 #include "engine/data/KeyValueStore.h"
 
-#include "LogCapture.h"
-#include "TempDir.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,7 +56,7 @@ std::string readWithSqlite(const std::string& path, const std::string& sql) {
 }
 
 TEST(KeyValueStoreTest, TypedValuesAreStoredAsText) {
-    TempDir dir("kv-typed");
+    test::ScratchFolder dir;
     const std::string path = dir.path() + "/userdata.db";
     {
         KeyValueStore store;
@@ -78,7 +79,7 @@ TEST(KeyValueStoreTest, TypedValuesAreStoredAsText) {
 }
 
 TEST(KeyValueStoreTest, TypedReadsConvertStoredTextAndMissingKeysGiveDefaults) {
-    TempDir dir("kv-reads");
+    test::ScratchFolder dir;
     KeyValueStore store;
     ASSERT_TRUE(store.open(dir.path() + "/userdata.db"));
     struct Case { const char* text; int asInt; float asFloat; bool asBool; };
@@ -106,7 +107,7 @@ TEST(KeyValueStoreTest, TypedReadsConvertStoredTextAndMissingKeysGiveDefaults) {
 }
 
 TEST(KeyValueStoreTest, AWriteSurvivesAProcessKilledRightAfterIt) {
-    TempDir dir("kv-crash");
+    test::ScratchFolder dir;
     const std::string path = dir.path() + "/userdata.db";
     ASSERT_TRUE(runAndKill([&] {
         KeyValueStore& store = *new KeyValueStore();
@@ -123,7 +124,7 @@ TEST(KeyValueStoreTest, AWriteSurvivesAProcessKilledRightAfterIt) {
 }
 
 TEST(KeyValueStoreTest, AWriteGroupCommitsAllOrNothing) {
-    TempDir dir("kv-group");
+    test::ScratchFolder dir;
     const std::string path = dir.path() + "/userdata.db";
     // A purchase: gold down, hearts up. Killed before the group ends, neither change is kept.
     ASSERT_TRUE(runAndKill([&] {
@@ -160,8 +161,106 @@ TEST(KeyValueStoreTest, AWriteGroupCommitsAllOrNothing) {
     EXPECT_EQ(store.getInt("UserHeartNum"), 6);
 }
 
+// Runs SQL on the file with a connection of its own (the store's sees the change at its next
+// statement); false when it fails.
+bool executeWithSqlite(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    bool done = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return done;
+}
+
+TEST(KeyValueStoreTest, ARefusedWriteSaysSoAndAGroupLevelUndoesOnlyItsOwnWrites) {
+    test::ScratchFolder dir;
+    const std::string path = dir.path() + "/userdata.db";
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(path));
+    EXPECT_TRUE(store.setString("UserRoleData", "{}"));
+    EXPECT_TRUE(store.setInt("UserGoldNum", 100));
+    ASSERT_TRUE(executeWithSqlite(path, "CREATE TRIGGER refuse BEFORE UPDATE ON kv WHEN OLD.key = 'UserRoleData' "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    test::LogCapture capture;
+    EXPECT_FALSE(store.setString("UserRoleData", "{\"roles\":[]}"));
+    EXPECT_TRUE(capture.contains("KeyValueStore: cannot write [UserRoleData]")) << capture.joined();
+    EXPECT_EQ(store.getString("UserRoleData"), "{}");
+    EXPECT_TRUE(store.setBool("other", true)) << "only the refused row fails";
+    EXPECT_TRUE(store.deleteKey("missing"));
+
+    // Nested levels: the inner rollback undoes the inner writes; the outer ones commit.
+    {
+        KeyValueStore::WriteGroup outer(store);
+        EXPECT_TRUE(store.setInt("UserGoldNum", 70));
+        {
+            KeyValueStore::WriteGroup inner(store);
+            store.setInt("UserHeartNum", 3);
+            inner.rollback();
+            store.setInt("UserMazeLevel", 2);  // the group stays open after its rollback
+            EXPECT_TRUE(inner.commit());
+        }
+        EXPECT_EQ(store.getString("UserHeartNum", "none"), "none");
+        EXPECT_TRUE(outer.commit());
+        EXPECT_FALSE(store.isInGroup());
+    }
+    EXPECT_EQ(store.getInt("UserGoldNum"), 70);
+    EXPECT_EQ(store.getInt("UserMazeLevel"), 2);
+    EXPECT_FALSE(store.hasKey("UserHeartNum"));
+
+    // A purchase whose second write is refused: rolled back whole, nothing of it stays.
+    {
+        KeyValueStore::WriteGroup purchase(store);
+        store.setInt("UserGoldNum", 40);
+        const bool stored = store.setString("UserRoleData", "bought");
+        EXPECT_FALSE(stored);
+        if (!stored) purchase.rollback();
+        EXPECT_TRUE(purchase.commit());
+    }
+    KeyValueStore again;
+    ASSERT_TRUE(again.open(path));
+    EXPECT_EQ(again.getInt("UserGoldNum"), 70);
+    EXPECT_EQ(again.getString("UserRoleData"), "{}");
+}
+
+TEST(KeyValueStoreTest, AGroupWhoseCommitCannotBeWrittenSaysSoAndKeepsNothingOfIt) {
+    test::ScratchFolder dir;
+    const std::string path = dir.path() + "/userdata.db";
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.open(path));
+        store.setInt("UserGoldNum", 100);
+    }
+    // A full disk, as the process sees one: no file may grow (the log starts empty after the
+    // flush, so the commit's append is the first write refused).
+    pid_t pid = fork();
+    if (pid == 0) {
+        setLogToStderr(false);
+        KeyValueStore& store = *new KeyValueStore();
+        if (!store.open(path)) _exit(10);
+        store.flush();
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{0, 0};
+        if (getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(11);
+        limit.rlim_cur = 0;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(11);
+        KeyValueStore::WriteGroup group(store);
+        store.setInt("UserGoldNum", 40);
+        store.setString("UserRoleData", "bought");
+        if (group.commit()) _exit(12);
+        if (store.getInt("UserGoldNum") != 100) _exit(13);  // undone in this process too
+        _exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no open, 11: no limit, 12: the commit said it was kept, 13: not undone";
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(path));
+    EXPECT_EQ(store.getInt("UserGoldNum"), 100);
+    EXPECT_FALSE(store.hasKey("UserRoleData"));
+}
+
 TEST(KeyValueStoreTest, FlushFoldsTheLogIntoTheDatabaseFile) {
-    TempDir dir("kv-flush");
+    test::ScratchFolder dir;
     const std::string path = dir.path() + "/userdata.db";
     KeyValueStore store;
     ASSERT_TRUE(store.open(path));
@@ -242,14 +341,14 @@ TEST(KeyValueStoreTest, ADamagedStoreIsMovedAsideWithItsLogAndANewOneStarts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir("kv-damaged");
+        test::ScratchFolder dir;
         const std::string path = dir.path() + "/userdata.db";
         c.damage(path);
         const std::string damaged = readBytes(path);
         // A log left beside it would be replayed into the new store if it stayed.
         if (c.bytesKept) dir.write("userdata.db-wal", "an old log");
         {
-            LogCapture capture;
+            test::LogCapture capture;
             KeyValueStore store;
             EXPECT_TRUE(store.open(path));
             EXPECT_EQ(store.getOpenOutcome(), KeyValueStore::OpenOutcome::Recovered);
@@ -280,11 +379,11 @@ TEST(KeyValueStoreTest, ADamagedStoreIsMovedAsideWithItsLogAndANewOneStarts) {
 }
 
 TEST(KeyValueStoreTest, EveryDamageKeepsItsOwnCopy) {
-    TempDir dir("kv-damaged-twice");
+    test::ScratchFolder dir;
     const std::string path = dir.path() + "/userdata.db";
     for (int i = 0; i < 3; ++i) {
         dir.write("userdata.db", "not a database, round " + std::to_string(i) + std::string(600, 'z'));
-        LogCapture capture;
+        test::LogCapture capture;
         KeyValueStore store;
         EXPECT_TRUE(store.open(path));
         EXPECT_EQ(store.getOpenOutcome(), KeyValueStore::OpenOutcome::Recovered);
@@ -299,11 +398,11 @@ TEST(KeyValueStoreTest, EveryDamageKeepsItsOwnCopy) {
 }
 
 TEST(KeyValueStoreTest, AStoreThatCannotBeOpenedFallsBackToMemoryLoudly) {
-    TempDir dir("kv-fallback");
+    test::ScratchFolder dir;
     // Neither is a damaged file: nothing is moved, and the store lives in memory.
     const std::string paths[] = {dir.path() + "/no/such/dir/userdata.db", dir.path()};
     for (const std::string& path : paths) {
-        LogCapture capture;
+        test::LogCapture capture;
         KeyValueStore store;
         EXPECT_FALSE(store.open(path)) << path;
         EXPECT_FALSE(store.isPersistent());
@@ -322,7 +421,7 @@ TEST(KeyValueStoreTest, AStoreThatCannotBeOpenedFallsBackToMemoryLoudly) {
     }
     EXPECT_TRUE(filesStartingWith(dir.path(), "").empty()) << "nothing made, nothing moved";
 
-    LogCapture capture;
+    test::LogCapture capture;
     KeyValueStore unopened;
     EXPECT_EQ(unopened.getOpenOutcome(), KeyValueStore::OpenOutcome::NotOpened);
     unopened.setInt("x", 1);

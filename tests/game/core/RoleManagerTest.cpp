@@ -6,9 +6,12 @@
 #include "engine/core/Log.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/KeyValueStore.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,34 +43,23 @@ std::string roster(std::initializer_list<std::string> roles) {
 class RoleManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("roles_test_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
         hop::FileUtils::getInstance().setResourceRoot(m_dir.string());
         hop::FileUtils::getInstance().setSearchPaths({});
         store().open((m_dir / "userdata.db").string());
-        m_sink = hop::addLogSink([this](const std::string& line) { m_log.push_back(line); });
+        m_log.clear();  // the test's lines from here on
     }
     void TearDown() override {
-        hop::removeLogSink(m_sink);
         store().close();
-        fs::remove_all(m_dir);
     }
 
     static hop::KeyValueStore& store() { return hop::KeyValueStore::getInstance(); }
     void writeCatalogue(const std::string& text) { std::ofstream(m_dir / "roles.json") << text; }
-    bool logged(const std::string& text) const {
-        for (const auto& l : m_log)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
 
     RoleManager* roles() { return RoleManager::getInstance(); }
 
-    fs::path m_dir;
-    int m_sink = 0;
-    std::vector<std::string> m_log;
+    hop::test::ScratchFolder m_scratch;
+    const fs::path m_dir{m_scratch.path()};  // the scratch folder: the resource root and the store's
+    hop::test::LogCapture m_log;
 };
 
 TEST_F(RoleManagerTest, FirstStartStoresTheCatalogueByteForByte) {
@@ -94,7 +86,7 @@ TEST_F(RoleManagerTest, MergeKeepsPurchasesTakesNewDataAndAddsAndKeepsRoles) {
     EXPECT_EQ(roles()->getRoleModel("role_fox"), "fox_v2.c3b");
     EXPECT_FALSE(roles()->getRoleLock("role_new"));
     EXPECT_EQ(roles()->getRolePrice("role_old"), 5) << "a stored role missing from the catalogue stays";
-    EXPECT_TRUE(logged("valueMapToStr:{\"roles\":["));
+    EXPECT_TRUE(m_log.contains("valueMapToStr:{\"roles\":["));
 }
 
 TEST_F(RoleManagerTest, StoredFormIsCompactWithTheIdFirstAndBareNumbersAndBooleans) {
@@ -133,7 +125,7 @@ TEST_F(RoleManagerTest, PurchaseChangesOneFlagAndSurvivesARestart) {
 
     m_log.clear();
     roles()->updateRoleLock("role_fox", true);  // already bought: nothing written
-    EXPECT_FALSE(logged(" replace isLock"));
+    EXPECT_FALSE(m_log.contains(" replace isLock"));
 }
 
 // Found by the roster fuzzer: a broken element (no lock) standing before the good one of its id
@@ -160,7 +152,7 @@ TEST_F(RoleManagerTest, CorruptedStoredCopyIsReplacedByTheCatalogue) {
     store().setString(KEY_USER_ROLE_DATA, "{\"roles\":[{\"RoleId\":");
     writeCatalogue(roster({role("role_girl1", true, 0), role("role_fox", false, 800)}));
     ASSERT_TRUE(roles()->init());
-    EXPECT_TRUE(logged("LevelManager::loadLevelData parse json error!"));
+    EXPECT_TRUE(m_log.contains("LevelManager::loadLevelData parse json error!"));
     EXPECT_EQ(roles()->getRoleMap().size(), 2u);
     rapidjson::Document doc;
     doc.Parse(store().getString(KEY_USER_ROLE_DATA).c_str());
@@ -173,18 +165,20 @@ TEST_F(RoleManagerTest, AStoredCopyNestedTooDeepIsUnreadableAndTheCatalogueTakes
     const std::string deep = "{\"roles\":[" + std::string(200000, '[') + std::string(200000, ']') + "]}";
     store().setString(KEY_USER_ROLE_DATA, deep);
     ASSERT_TRUE(roles()->init());
-    EXPECT_TRUE(logged("RoleManager: the roster text nests deeper than 32 levels; it is not read"));
+    EXPECT_TRUE(m_log.contains("RoleManager: the roster text nests deeper than 32 levels; it is not read"));
     EXPECT_EQ(roles()->getRoleMap().size(), 2u);
-    // An unlock on top of deep text does not read it either (and does not crash).
+    // An unlock on top of deep text does not read it either (and does not crash): it cannot be
+    // stored, so nothing changes.
     store().setString(KEY_USER_ROLE_DATA, deep);
-    roles()->updateRoleLock("role_fox", true);
-    EXPECT_TRUE(roles()->getRoleMap().at("role_fox").at("RoleLock").asBool());
+    EXPECT_FALSE(roles()->updateRoleLock("role_fox", true));
+    EXPECT_FALSE(roles()->getRoleMap().at("role_fox").at("RoleLock").asBool());
+    EXPECT_EQ(store().getString(KEY_USER_ROLE_DATA), deep);
     // A roster nested within the limit is read as before.
     const std::string shallow = "{\"roles\":[" + std::string(20, '[') + std::string(20, ']') + "]}";
     store().setString(KEY_USER_ROLE_DATA, shallow);
     m_log.clear();
     ASSERT_TRUE(roles()->init());
-    EXPECT_FALSE(logged("nests deeper"));
+    EXPECT_FALSE(m_log.contains("nests deeper"));
 }
 
 TEST_F(RoleManagerTest, BadCatalogueElementsAreSkippedAndTheFirstOfTwoIdsWins) {
@@ -193,8 +187,8 @@ TEST_F(RoleManagerTest, BadCatalogueElementsAreSkippedAndTheFirstOfTwoIdsWins) {
     ASSERT_TRUE(roles()->init());
     EXPECT_EQ(roles()->getRoleMap().size(), 1u);
     EXPECT_EQ(roles()->getRolePrice("role_girl1"), 0);
-    EXPECT_TRUE(logged("skipping role [x]"));
-    EXPECT_TRUE(logged("skipping role [y]: member RolePrice"));
+    EXPECT_TRUE(m_log.contains("skipping role [x]"));
+    EXPECT_TRUE(m_log.contains("skipping role [y]: member RolePrice"));
 }
 
 TEST_F(RoleManagerTest, UnknownIdsGiveNeutralValuesAndTheCharacterInUseFallsBack) {
@@ -203,7 +197,7 @@ TEST_F(RoleManagerTest, UnknownIdsGiveNeutralValuesAndTheCharacterInUseFallsBack
     EXPECT_EQ(roles()->getRoleModel("nobody"), "");
     EXPECT_EQ(roles()->getRolePrice("nobody"), 0);
     EXPECT_FALSE(roles()->getRoleLock("nobody"));
-    EXPECT_TRUE(logged("unknown role [nobody]"));
+    EXPECT_TRUE(m_log.contains("unknown role [nobody]"));
 
     store().setString(KEY_USER_DEFAULT_ROLE_ID, "edited_away");
     EXPECT_EQ(roles()->getDefaultRoleModel(), "role_girl1.c3b");
@@ -211,6 +205,81 @@ TEST_F(RoleManagerTest, UnknownIdsGiveNeutralValuesAndTheCharacterInUseFallsBack
     EXPECT_EQ(roles()->getDefaultRoleSound(), "role_fox.wav");
     store().setString(KEY_USER_SELECT_ROLE_ID, "");
     EXPECT_EQ(roles()->getSelectRoleModel(), "") << "nothing previewed: no model";
+}
+
+TEST_F(RoleManagerTest, APurchaseTakesTheGoldAndTheLockTogetherOrNeither) {
+    writeCatalogue(roster({role("role_girl1", true, 0), role("role_fox", false, 800)}));
+    ASSERT_TRUE(roles()->init());
+    const std::string before = store().getString(KEY_USER_ROLE_DATA);
+
+    store().setString(KEY_USER_GOLD_NUM, "799");
+    EXPECT_EQ(roles()->buyRole("role_fox"), RoleManager::Purchase::NotEnoughGold);
+    EXPECT_EQ(store().getString(KEY_USER_GOLD_NUM), "799");
+
+    // The roster's row refuses to change (the store's file says no): the gold stays as well.
+    store().setString(KEY_USER_GOLD_NUM, "1000");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((m_dir / "userdata.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE UPDATE ON kv WHEN OLD.key = 'UserRoleData' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(roles()->buyRole("role_fox"), RoleManager::Purchase::NotStored);
+    EXPECT_EQ(store().getString(KEY_USER_GOLD_NUM), "1000");
+    EXPECT_EQ(store().getString(KEY_USER_ROLE_DATA), before);
+    EXPECT_FALSE(roles()->getRoleLock("role_fox"));
+    EXPECT_TRUE(m_log.contains("RoleManager: the roster could not be stored; [role_fox] keeps its lock 0"));
+
+    ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(roles()->buyRole("role_fox"), RoleManager::Purchase::Bought);
+    EXPECT_EQ(store().getString(KEY_USER_GOLD_NUM), "200");
+    EXPECT_TRUE(roles()->getRoleLock("role_fox"));
+    EXPECT_EQ(roles()->buyRole("role_fox"), RoleManager::Purchase::Bought) << "owned: nothing more to pay";
+    EXPECT_EQ(store().getString(KEY_USER_GOLD_NUM), "200");
+    EXPECT_EQ(roles()->buyRole("nobody"), RoleManager::Purchase::NotStored);
+}
+
+TEST_F(RoleManagerTest, PricesAreWholeNumbersHoweverTheyAreWritten) {
+    const struct {
+        const char* price;
+        int read;  // -1: the element is skipped
+    } cases[] = {{"300", 300}, {"300.0", 300}, {"3e2", 300}, {"-0.0", 0}, {"300.5", -1}, {"1e12", -1}, {"\"300\"", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        std::string text = role("role_fox", true, 0);
+        text.replace(text.find("\"RolePrice\":0"), 13, std::string("\"RolePrice\":") + c.price);
+        const RoleManager::RoleMap map = roles()->parseValueMap(roster({text}));
+        if (c.read < 0) {
+            EXPECT_TRUE(map.empty());
+        } else {
+            ASSERT_EQ(map.count("role_fox"), 1u);
+            EXPECT_EQ(map.at("role_fox").at("RolePrice").asInt(), c.read);
+        }
+    }
+}
+
+TEST_F(RoleManagerTest, AStoredRosterThatDoesNotReadIsKeptBesideTheOneThatReplacesIt) {
+    writeCatalogue(roster({role("role_girl1", true, 0), role("role_fox", false, 800)}));
+    const std::string partly = roster({role("role_girl1", true, 0), "{\"RoleId\":\"role_fox\",\"RoleLock\":true}"});
+    for (const std::string& stored : {std::string("{\"roles\":5}"), std::string("[1,2]"), std::string("{}"),
+                                      std::string("not json"), partly}) {
+        SCOPED_TRACE(stored);
+        store().setString(KEY_USER_ROLE_DATA, stored);
+        store().deleteKey("UserRoleData.unreadable");
+        m_log.clear();
+        ASSERT_TRUE(roles()->init());
+        EXPECT_EQ(store().getString("UserRoleData.unreadable"), stored);
+        EXPECT_TRUE(m_log.contains("RoleManager: the stored roster is ")) << "every replacement is logged";
+        EXPECT_EQ(roles()->getRoleMap().size(), 2u);
+    }
+    // A roster that reads leaves no copy behind, and nothing is logged about it.
+    store().deleteKey("UserRoleData.unreadable");
+    m_log.clear();
+    ASSERT_TRUE(roles()->init());
+    EXPECT_FALSE(store().hasKey("UserRoleData.unreadable"));
+    EXPECT_FALSE(m_log.contains("RoleManager: the stored roster is "));
 }
 
 TEST_F(RoleManagerTest, EmptyCatalogueAndNoStoredCopyFailsInit) {

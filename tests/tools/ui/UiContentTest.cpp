@@ -1,9 +1,11 @@
 // Checks the built UI art: sheets, language tables, number fonts and textures hold everything the
 // game names, decode, and rebuild to the same bytes.
 #include "engine/data/PropertyList.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <stb_truetype.h>  // the text fonts' glyphs
 
 #include <algorithm>
 #include <cstdio>
@@ -15,8 +17,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>  // getpid, for a private scratch folder
 
 namespace fs = std::filesystem;
 
@@ -227,6 +227,36 @@ TEST(UiContentTest, SheetsDecodeAndFramesAreSound) {
     }
 }
 
+// The free text's fonts (toasts, the characters' names) are fonts, and between them have a glyph
+// for every character of every text in either table: the browser has no other fonts.
+TEST(UiContentTest, TheTextFontsHoldEveryCharacterOfTheTexts) {
+    std::vector<std::string> bytes;
+    std::vector<stbtt_fontinfo> fonts(2);
+    for (const char* file : {"text_latin.ttf", "text_zh.otf"}) bytes.push_back(readBytes(kResources + "/fonts/" + file));
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes[i].data());
+        ASSERT_FALSE(bytes[i].empty()) << i;
+        ASSERT_TRUE(stbtt_InitFont(&fonts[i], data, stbtt_GetFontOffsetForIndex(data, 0))) << i;
+    }
+    int checked = 0;
+    for (const std::string& table : kTables) {
+        for (const auto& [key, text] : readTable(table)) {
+            if (key.rfind("TEXT_", 0) != 0) continue;
+            for (size_t at = 0; at < text.size();) {
+                const unsigned char c = static_cast<unsigned char>(text[at]);
+                const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+                int cp = extra == 0 ? c : c & (0x3F >> extra);
+                for (int k = 1; k <= extra; ++k) cp = cp << 6 | (text[at + size_t(k)] & 0x3F);
+                at += size_t(extra) + 1;
+                const bool found = stbtt_FindGlyphIndex(&fonts[0], cp) != 0 || stbtt_FindGlyphIndex(&fonts[1], cp) != 0;
+                EXPECT_TRUE(found) << table << " " << key << ": U+" << std::hex << cp;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0) << "the tables have texts";
+}
+
 // Each number font parses, names a page that decodes at its scale, and has every glyph the labels
 // use, inside the page.
 TEST(UiContentTest, NumberFontsParseAndNameTheirPages) {
@@ -293,8 +323,8 @@ TEST(UiContentTest, TexturesDecode) {
 
 // Painting again from the same sources gives the same bytes as the build.
 TEST(UiContentTest, RebuildIsByteIdentical) {
-    fs::path out = fs::temp_directory_path() / ("hop_ui_rebuild_" + std::to_string(::getpid()));
-    fs::remove_all(out);
+    hop::test::ScratchFolder scratch;
+    const fs::path out = scratch.path();
     std::string cmd = std::string("\"") + ASSETGEN_UI + "\" --source \"" + HOP_SOURCE_DIR + "/assets/ui\" --out \"" +
                       out.string() + "\"";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -308,5 +338,4 @@ TEST(UiContentTest, RebuildIsByteIdentical) {
         ++compared;
     }
     EXPECT_GE(compared, 4 * 2 + 2 + 4 + 12);
-    fs::remove_all(out);
 }
