@@ -32,9 +32,6 @@ public:
     /// draws the first n copies. Null and a log line when the source is not indexed triangles,
     /// already has copies, or `copies` is below 1.
     static Mesh* createCopies(const Mesh& source, int copies);
-    /// How many vertices a mesh of copies may have so that 16-bit indices (all GLES 2 has for
-    /// sure) still reach them.
-    static constexpr int kMaxVerticesForShortIndices = 65536;
     ~Mesh() override;
 
     // Layout

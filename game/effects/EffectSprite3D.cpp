@@ -106,7 +106,8 @@ void EffectSprite3D::draw(hop::RenderQueue& queue, const hop::Mat4& transform, u
     if (m_batch) {
         const bool batched = m_batchedWhenTranslucent || getDisplayedOpacity() == 255;
         if (batched && m_batchable && m_batch->add(*this, transform, queue)) return;
-        m_batch->flush(queue);
+        // Blending, it must come after what the tree drew before it; opaque, depth sorts it out.
+        if (getDisplayedOpacity() < 255) m_batch->flush(queue);
     }
     for (EffectEntry& entry : m_effects) {
         if (entry.order >= 0) break;

@@ -18,6 +18,11 @@ namespace {
 
 // The outline's program over meshes of copies (outLine.vert's work, per copy).
 constexpr const char* kOutlineProgram = "outline_copies_program";
+// Vertices a mesh of copies holds at most: the track's small cells get 56 copies a draw, a
+// detailed decorator (about a thousand vertices) a dozen or so, of which a frame seldom shows more,
+// so a run's meshes of copies stay a few megabytes.
+constexpr int kMaxCopiedVertices = 16384;
+static_assert(kMaxCopiedVertices <= 65536, "16-bit indices, all GLES 2 has for sure, must reach every copy");
 
 }  // namespace
 
@@ -90,7 +95,7 @@ EffectSpriteBatch::Group* EffectSpriteBatch::groupFor(const Key& key) {
         }
     }
     const int vertices = std::max(1, key.mesh->getVertexCount());
-    const int copies = std::min(hop::kModelCopiesPerDraw, hop::Mesh::kMaxVerticesForShortIndices / vertices);
+    const int copies = std::min(hop::kModelCopiesPerDraw, kMaxCopiedVertices / vertices);
     hop::Mesh* mesh = copies >= 2 ? copiesOf(*key.mesh, copies) : nullptr;
     if (!mesh) return nullptr;
     Group group;

@@ -2,6 +2,7 @@
 // one (places, turns, uneven and mirroring scales, colours, lights, outlines, a translucent one),
 // in far fewer draw calls.
 #include "tests/gl/GLTestContext.h"
+#include "tests/support/ScratchFolder.h"
 
 #include "effects/EffectSprite3D.h"
 #include "effects/EffectSpriteBatch.h"
@@ -107,10 +108,11 @@ protected:
     hop::Image drawFrame(const std::string& name, hop::FrameStats* stats) {
         *stats = hop::renderScene(*m_scene, m_queue, m_gl->getDevice(), kSky);
         hop::Image frame = m_gl->capture();
-        m_lastPath = hop::test::GLTestContext::save(frame, name);
+        m_lastPath = hop::test::GLTestContext::save(frame, m_scratch.path(), name);
         return frame;
     }
 
+    hop::test::ScratchFolder m_scratch;
     std::unique_ptr<hop::test::GLTestContext> m_gl;
     hop::Scene* m_scene = nullptr;
     hop::Node* m_track = nullptr;
