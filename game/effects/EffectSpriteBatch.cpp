@@ -80,8 +80,9 @@ hop::Mesh* EffectSpriteBatch::copiesOf(hop::Mesh& mesh, int copies) {
     for (const auto& entry : m_copies) {
         if (entry.first.get() == &mesh) return entry.second.get();
     }
+    // Kept even when it cannot be made (logged once): its sprites then draw themselves.
     hop::Mesh* made = hop::Mesh::createCopies(mesh, copies);
-    if (made) m_copies.emplace_back(&mesh, made);
+    m_copies.emplace_back(&mesh, made);
     return made;
 }
 

@@ -104,7 +104,8 @@ private:
     std::vector<Chunk> m_chunks;
     size_t m_usedChunks = 0;  // taken in this pass
     size_t m_lastGroup = 0;
-    // The meshes of copies by source mesh, shared by the groups of one model.
+    // The meshes of copies by source mesh (null where none can be made), shared by the groups of
+    // one model.
     std::vector<std::pair<hop::RefPtr<hop::Mesh>, hop::RefPtr<hop::Mesh>>> m_copies;
     hop::RefPtr<hop::ShaderProgram> m_litProgram;
     hop::RefPtr<hop::ShaderProgram> m_outlineProgram;
