@@ -5,7 +5,7 @@
 // queueing, drawing; on GL the driver's own are apart, in driver_allocs_per_frame), allocs_per_step (the same over the whole frame, updates included: laying
 // the next pattern's cells and starting the hop's actions allocate by nature), draw_calls (GL draw calls; headless,
 // the mesh and quad draws the queue would issue plus one per custom command, each of which draws
-// one mesh), nodes (in the running scene), patterns (pattern layers listed), cells (still listed).
+// one mesh; draw_calls_max the most of any frame), nodes (in the running scene), patterns (pattern layers listed), cells (still listed).
 #include "core/GameConstants.h"
 #include "core/RoleManager.h"
 #include "app/LogoScene.h"
@@ -32,6 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -160,9 +161,12 @@ void runFrames(benchmark::State& state, bool rainbow, hop::GLDevice* device) {
     const unsigned long long driverBefore = hop::bench::driverAllocations();
     tracing = true;
     double drawCalls = 0;
+    int mostDrawCalls = 0;
     for (auto _ : state) {
         oneFrame();
-        drawCalls += device ? stats.drawCalls : stats.drawCalls + stats.customCommands;
+        const int calls = device ? stats.drawCalls : stats.drawCalls + stats.customCommands;
+        drawCalls += calls;
+        mostDrawCalls = std::max(mostDrawCalls, calls);
     }
     const double frames = static_cast<double>(state.iterations());
     // The GL driver's own allocations (a shader variant compiled on its first use) are counted
@@ -172,6 +176,7 @@ void runFrames(benchmark::State& state, bool rainbow, hop::GLDevice* device) {
     if (device) state.counters["driver_allocs_per_frame"] = static_cast<double>(driver) / frames;
     state.counters["allocs_per_step"] = static_cast<double>(hop::bench::heapAllocations() + pooledAllocations() - before) / frames;
     state.counters["draw_calls"] = drawCalls / frames;
+    state.counters["draw_calls_max"] = mostDrawCalls;
     state.counters["nodes"] = static_cast<double>(countNodes(director->getRunningScene()));
     state.counters["patterns"] = static_cast<double>(run->getTerrainLayer()->getPatternLayerCount());
     state.counters["cells"] = static_cast<double>(listedCells());

@@ -38,6 +38,7 @@ void RenderQueue::beginPass(const glm::mat4& view, const glm::mat4& projection, 
     m_frustumPlanes = makeFrustumPlanes(m_viewProjection);
     m_cameraFlag = cameraFlag;
     m_camera = camera;
+    ++m_passSerial;
 }
 
 glm::vec3 RenderQueue::getCameraPosition() const {

@@ -70,6 +70,8 @@ public:
     /// The planes of the pass's view-projection, made once per pass for every box tested in it.
     const FrustumPlanes& getFrustumPlanes() const { return m_frustumPlanes; }
     uint16_t getCameraFlag() const { return m_cameraFlag; }
+    /// Grows by one with every pass this queue begins: tells one pass from the next.
+    uint32_t getPassSerial() const { return m_passSerial; }
     /// The camera node of the pass (may be null), and its world position.
     Node* getCamera() const { return m_camera; }
     glm::vec3 getCameraPosition() const;
@@ -116,6 +118,7 @@ private:
     glm::mat4 m_viewProjection{1.0f};
     FrustumPlanes m_frustumPlanes = makeFrustumPlanes(glm::mat4(1.0f));
     uint16_t m_cameraFlag = 1;
+    uint32_t m_passSerial = 0;
     Node* m_camera = nullptr;  // owned by the scene; valid for the pass
     std::vector<Node*> m_lights;  // owned by the scene; valid for the pass
     std::vector<PassLight> m_passLights;
