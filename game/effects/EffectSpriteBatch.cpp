@@ -103,7 +103,8 @@ EffectSpriteBatch::Group* EffectSpriteBatch::groupFor(const Key& key) {
     group.key = key;
     group.copies = mesh;
     group.copiesPerDraw = copies;
-    group.vectors.reserve(size_t(copies) * 4);
+    // Two draws' worth: a pass with more copies of one model than a draw takes does not grow it.
+    group.vectors.reserve(size_t(copies) * 8);
     m_groups.push_back(std::move(group));
     m_lastGroup = m_groups.size() - 1;
     return &m_groups.back();
@@ -126,10 +127,20 @@ EffectSpriteBatch::Key EffectSpriteBatch::keyOf(const EffectSprite3D& sprite, bo
 void EffectSpriteBatch::prepare(const EffectSprite3D& sprite) {
     if (sprite.getMeshCount() != 1 || sprite.hasCustomProgramState() || !sprite.isBatchable()) return;
     if (sprite.getBatchOutline() && !loadOutlineProgram()) return;
-    groupFor(keyOf(sprite, false));
     groupFor(keyOf(sprite, true));
-    // A draw's states for every group, so that a pass seldom makes one while drawing.
+    const Group* opaque = groupFor(keyOf(sprite, false));  // after the other: a new group moves the list
+    // A draw's states for every group, so that a pass seldom makes one while drawing; each bound
+    // to a mesh of copies now, so that its first draw finds its attribute bindings and uniforms
+    // sized (every model the asset tools build has one layout: rebinding reuses the storage).
     while (m_chunks.size() < m_groups.size() && makeChunk()) {
+        Chunk& chunk = m_chunks.back();
+        if (!opaque || !opaque->copies) continue;
+        chunk.lit->setVertexAttribsFromMesh(*opaque->copies);
+        chunk.litLayout = opaque->copies.get();
+        if (chunk.outline) {
+            chunk.outline->setVertexAttribsFromMesh(*opaque->copies);
+            chunk.outlineLayout = opaque->copies.get();
+        }
     }
 }
 
@@ -173,6 +184,9 @@ bool EffectSpriteBatch::makeOutlineState(Chunk& chunk) {
     chunk.outlineColor = chunk.outline->findUniformSlot("u_outlineColor");
     chunk.outlineWidth = chunk.outline->findUniformSlot("u_outlineWidth");
     chunk.outlineCopies = chunk.outline->findUniformSlot("u_copies");
+    // Given values now, so that setting the sprites' own in a draw fills them in place.
+    chunk.outline->setUniformVec3(chunk.outlineColor, hop::Vec3(0.0f));
+    chunk.outline->setUniformFloat(chunk.outlineWidth, 0.0f);
     // Sized for a full draw now, so that filling the copies later never allocates.
     const std::vector<glm::vec4> full(size_t(hop::kModelCopiesPerDraw) * 4, glm::vec4(0.0f));
     chunk.outline->setUniformVec4Array(chunk.outlineCopies, full.data(), full.size());
