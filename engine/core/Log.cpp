@@ -12,7 +12,7 @@ namespace hop {
 namespace {
 
 struct LogState {
-    std::vector<std::pair<int, LogSink>> sinks;
+    std::vector<std::pair<int, LevelLogSink>> sinks;
     int nextId = 1;
     FILE* file = nullptr;
     FILE* rotating = nullptr;
@@ -38,7 +38,7 @@ void emit(LogLevel level, std::string line) {
     }
     // A sink may remove itself (or others) while it runs: iterate over a copy.
     auto sinks = s.sinks;
-    for (auto& entry : sinks) entry.second(line);
+    for (auto& entry : sinks) entry.second(level, line);
 }
 
 std::string format(const char* format, va_list args) {
@@ -92,6 +92,10 @@ void logError(const char* fmt, ...) {
 }
 
 int addLogSink(LogSink sink) {
+    return addLevelLogSink([sink = std::move(sink)](LogLevel, const std::string& line) { sink(line); });
+}
+
+int addLevelLogSink(LevelLogSink sink) {
     LogState& s = state();
     int id = s.nextId++;
     s.sinks.emplace_back(id, std::move(sink));
@@ -133,6 +137,8 @@ bool setRotatingLogFile(const std::string& path, size_t maxBytes) {
 }
 
 void setLogToStderr(bool enabled) { state().toStderr = enabled; }
+
+bool getLogToStderr() { return state().toStderr; }
 
 void setStderrLevel(LogLevel minimum) { state().stderrLevel = minimum; }
 

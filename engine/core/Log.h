@@ -22,8 +22,13 @@ void logError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 /// Receives every logged line (without its trailing newline); tests and the script runner use it.
 using LogSink = std::function<void(const std::string& line)>;
 
-/// Adds a sink and returns its id; sinks run in the order they were added.
+/// Receives every logged line with its level (the tests' log capture tells warnings from the rest).
+using LevelLogSink = std::function<void(LogLevel level, const std::string& line)>;
+
+/// Adds a sink and returns its id; sinks of both kinds run in the order they were added.
 int addLogSink(LogSink sink);
+/// Adds a sink that is also told each line's level; returns its id, removed by removeLogSink.
+int addLevelLogSink(LevelLogSink sink);
 /// Removes a sink by id; an unknown id does nothing.
 void removeLogSink(int id);
 /// Also appends every line to this file (empty path: stop); returns false when it cannot be opened.
@@ -34,6 +39,8 @@ bool setLogFile(const std::string& path);
 bool setRotatingLogFile(const std::string& path, size_t maxBytes);
 /// Silences stderr (sinks and the log file still receive lines); tests of noisy paths use it.
 void setLogToStderr(bool enabled);
+/// Whether lines reach stderr at all (true unless setLogToStderr(false)).
+bool getLogToStderr();
 /// The lowest level stderr shows (Info by default: every line).
 void setStderrLevel(LogLevel minimum);
 LogLevel getStderrLevel();

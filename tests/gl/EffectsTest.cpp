@@ -17,7 +17,7 @@
 #include "engine/scene3d/ParticleSystem3D.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
-#include "tests/engine/render/TestScratch.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/engine/scene3d/TestModelFiles.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +64,6 @@ protected:
     void SetUp() override {
         m_gl = std::make_unique<test::GLTestContext>(kWidth, kHeight);
         ASSERT_TRUE(m_gl->isReady()) << m_gl->getError();
-        m_dir = test::scratchDir("gl-effects");
         FileUtils& files = FileUtils::getInstance();
         m_savedRoot = files.getResourceRoot();
         m_savedPaths = files.getSearchPaths();
@@ -94,7 +93,7 @@ protected:
         renderScene(*m_scene, m_queue, m_gl->getDevice());
         EXPECT_EQ(m_gl->getDevice()->takeError(), 0u) << "GL error while drawing " << screenshot;
         Image frame = m_gl->capture();
-        test::GLTestContext::save(frame, screenshot);
+        test::GLTestContext::save(frame, m_scratch.path(), screenshot);
         return frame;
     }
     Vec2 onScreen(const Vec3& world) { return Vec2(m_camera->project(world, kView)); }
@@ -103,7 +102,9 @@ protected:
     }
 
     std::unique_ptr<test::GLTestContext> m_gl;
-    std::string m_dir, m_savedRoot;
+    test::ScratchFolder m_scratch;
+    const std::string m_dir{m_scratch.path() + "/"};  // the scratch folder, ending with '/'
+    std::string m_savedRoot;
     std::vector<std::string> m_savedPaths;
     Scene* m_scene = nullptr;
     Camera* m_camera = nullptr;

@@ -62,11 +62,10 @@ public:
     /// Reads the whole frame (rows from the top).
     Image capture() const { return m_device->readPixels(0, 0, m_width, m_height); }
 
-    /// Saves an image as build/test-output/gl-screenshots/NAME.png and returns the path.
-    static std::string save(const Image& image, const std::string& name) {
-        std::string dir = std::string(HOP_BINARY_DIR) + "/test-output/gl-screenshots/";
-        std::filesystem::create_directories(dir);
-        std::string path = dir + name + ".png";
+    /// Saves an image as NAME.png in `folder` (the test's scratch folder, kept when it fails) and
+    /// returns the path.
+    static std::string save(const Image& image, const std::string& folder, const std::string& name) {
+        std::string path = folder + "/" + name + ".png";
         image.saveToFile(path);
         return path;
     }

@@ -22,6 +22,7 @@
 #include "engine/scene3d/Light.h"
 #include "engine/scene3d/Model.h"
 #include "tests/engine/scene3d/TestModelFiles.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -71,10 +72,6 @@ protected:
     void SetUp() override {
         m_gl = std::make_unique<test::GLTestContext>(kWidth, kHeight);
         ASSERT_TRUE(m_gl->isReady()) << m_gl->getError();
-        // A folder per test: CTest runs the tests of this file in parallel processes.
-        m_dir = std::string(HOP_BINARY_DIR) + "/test-output/gl-scene2d/" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        std::filesystem::create_directories(m_dir);
         writeAtlas();
         writeFont();
         Director::getInstance()->setDesignSize(kDesign);
@@ -150,7 +147,8 @@ protected:
     }
 
     std::unique_ptr<test::GLTestContext> m_gl;
-    std::string m_dir;
+    test::ScratchFolder m_scratch;
+    const std::string m_dir{m_scratch.path() + "/"};  // the scratch folder, ending with '/'
     Scene* m_scene = nullptr;
     RenderQueue m_queue;
 };
@@ -191,7 +189,7 @@ TEST_F(Scene2DTest, InterfaceOverTheWorldInOneFrame) {
     Director::getInstance()->step(0);  // the new nodes enter
     renderScene(*m_scene, m_queue, m_gl->getDevice());
     Image frame = m_gl->capture();
-    test::GLTestContext::save(frame, "scene2d_over_world");
+    test::GLTestContext::save(frame, m_scratch.path(), "scene2d_over_world");
 
     EXPECT_TRUE(pixelNear(frame, Vec2(480, 880), {255, 255, 255}, 30)) << "the lit box";
     EXPECT_TRUE(pixelNear(frame, Vec2(480, 1060), {255, 0, 0})) << "a sprite over the world";
@@ -232,7 +230,7 @@ TEST_F(Scene2DTest, SpritesFromOneAtlasShareADrawCall) {
     EXPECT_EQ(stats.quads, 200);
     EXPECT_EQ(stats.drawCalls, 1) << "one texture, one program state, one blend: one draw call";
     Image frame = m_gl->capture();
-    test::GLTestContext::save(frame, "scene2d_atlas_batch");
+    test::GLTestContext::save(frame, m_scratch.path(), "scene2d_atlas_batch");
     EXPECT_TRUE(pixelNear(frame, Vec2(20, 20), {255, 255, 255})) << "the first sprite (white)";
 }
 

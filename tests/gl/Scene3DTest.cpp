@@ -14,7 +14,8 @@
 #include "engine/scene3d/Light.h"
 #include "engine/scene3d/Model.h"
 #include "engine/scene3d/SkyBox.h"
-#include "tests/engine/render/TestScratch.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/engine/scene3d/TestModelFiles.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,6 @@ protected:
     void SetUp() override {
         m_gl = std::make_unique<test::GLTestContext>(kWidth, kHeight);
         ASSERT_TRUE(m_gl->isReady()) << m_gl->getError();
-        m_dir = test::scratchDir("gl-scene3d");
         ModelCache::getInstance().removeAll();
         Director::getInstance()->setDesignSize(kView);
         m_scene = Scene::create();
@@ -98,14 +98,15 @@ protected:
         renderScene(*m_scene, m_queue, m_gl->getDevice());
         EXPECT_EQ(m_gl->getDevice()->takeError(), 0u) << "GL error while drawing " << screenshot;
         Image frame = m_gl->capture();
-        test::GLTestContext::save(frame, screenshot);
+        test::GLTestContext::save(frame, m_scratch.path(), screenshot);
         return frame;
     }
 
     Vec2 screenPointOf(const Camera& camera, const Vec3& world) { return Vec2(camera.project(world, kView)); }
 
     std::unique_ptr<test::GLTestContext> m_gl;
-    std::string m_dir;
+    test::ScratchFolder m_scratch;
+    const std::string m_dir{m_scratch.path() + "/"};  // the scratch folder, ending with '/'
     Scene* m_scene = nullptr;
     RenderQueue m_queue;
 };
@@ -353,14 +354,10 @@ TEST_F(Scene3DTest, BrokenProgramIsLoggedOnceAndItsDrawsSkipped) {
         "attribute vec4 a_position;\nvoid main() { gl_Position = a_position }\n",
         "void main() { gl_FragColor = vec4(1.0); }\n", "test_broken");
     broken->setProgramState(ProgramState::create(program));
-    int reports = 0;
-    int sink = addLogSink([&reports](const std::string& line) {
-        if (line.find("[test_broken] does not compile") != std::string::npos) ++reports;
-    });
+    test::LogCapture log;
     drawFrame("scene3d_broken_program");
     Image second = drawFrame("scene3d_broken_program");
-    removeLogSink(sink);
-    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(log.count("[test_broken] does not compile"), 1);
     EXPECT_TRUE(pixelNear(second, screenPointOf(*camera, Vec3(0, 0, 1)), {0, 0, 0}, 0));
     broken->setProgramState(nullptr);  // back to the model program
     EXPECT_TRUE(pixelNear(drawFrame("scene3d_program_restored"), screenPointOf(*camera, Vec3(0, 0, 1)),

@@ -11,6 +11,7 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Log.h"
 #include "engine/scene2d/TextLabel.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The built resources as links, but for the listed files, which are copies cut to half.
-std::string resourcesWithHalves(const std::vector<std::string>& halved) {
-    const fs::path root = fs::path(HOP_BINARY_DIR) / "scenario-data" / "res_halved";
-    fs::remove_all(root);
+// The built resources as links in `folder`, but for the listed files, which are copies cut to half.
+std::string resourcesWithHalves(const hop::test::ScratchFolder& folder, const std::vector<std::string>& halved) {
+    const fs::path root = folder.path();
     for (const auto& folder : fs::directory_iterator(HOP_RESOURCE_DIR)) {
         fs::create_directories(root / folder.path().filename());
         for (const auto& file : fs::directory_iterator(folder.path()))
@@ -40,7 +40,8 @@ std::string resourcesWithHalves(const std::vector<std::string>& halved) {
 }
 
 TEST(DamagedResources, EachFileCutShortIsNamedAndTheMenuStillComes) {
-    const std::string root = resourcesWithHalves(
+    hop::test::ScratchFolder resources("resources");
+    const std::string root = resourcesWithHalves(resources,
         {"sounds/btnclick.wav", "music/menubg.mp3", "fonts/number_en.fnt", "shaders/outLine.frag", "maps/levelpromp"});
     GameApplication app;
     hop::ScenarioHarness harness(app, "damaged-resources");
@@ -69,19 +70,17 @@ TEST(DamagedResources, EachFileCutShortIsNamedAndTheMenuStillComes) {
 }
 
 TEST(DamagedResources, AFontFileCutShortIsSkippedForTheNextOne) {
-    const fs::path dir = fs::path(HOP_BINARY_DIR) / "scenario-data" / "font_halved";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    hop::test::ScratchFolder scratch;
+    const fs::path dir = scratch.path();
     const std::string whole = hop::getDefaultTextFonts()[0];
     std::ifstream in(whole, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 1000u);
     const std::string half = (dir / "half.ttf").string();
     std::ofstream(half, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-    std::vector<std::string> lines;
-    int sink = hop::addLogSink([&](const std::string& line) { lines.push_back(line); });
+    hop::test::LogCapture log;
     hop::TextLabel* label = hop::TextLabel::createWithFonts("Hopstone", {half, whole}, 40.0f);
-    hop::removeLogSink(sink);
+    const std::vector<std::string> lines = log.lines();
     ASSERT_NE(label, nullptr) << "drawn with the next font";
     bool named = false;
     for (const std::string& line : lines) named = named || line.find("TextLabel: [" + half + "] is damaged") == 0;

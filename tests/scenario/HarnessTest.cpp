@@ -131,11 +131,10 @@ TEST(ScenarioHarness, AScriptRunsOnSimulatedTimeAndFailsWithStatusThree) {
         {"wait 1\nexpect-store UserGoldNum 8\nwait 5\n", 3, 1.03},
         {"until-log never 0.5\n", 3, 0.53},
     };
+    hop::test::ScratchFolder scripts("scripts");
     int index = 0;
     for (const Case& c : cases) {
-        const std::string dir = std::string(HOP_BINARY_DIR) + "/test-output/scenario-scripts";
-        std::filesystem::create_directories(dir);
-        std::string path = dir + "/script-" + std::to_string(index++) + ".txt";
+        std::string path = scripts.file("script-" + std::to_string(index++) + ".txt");
         std::string reason;
         ASSERT_TRUE(hop::writeFileAtomically(path, c.script, reason)) << reason;
         ProbeApplication app;

@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 void MazeScenario::TearDown() { m_harness.reset(); }
 
 bool MazeScenario::bootMaze(int level, const std::vector<std::string>& extra) {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_harness = std::make_unique<hop::ScenarioHarness>(m_app, std::string("maze_") + info->name());
+    m_harness = std::make_unique<hop::ScenarioHarness>(m_app, "maze");
     std::vector<std::string> args = {"--scene", "maze", "--level", std::to_string(level)};
     args.insert(args.end(), extra.begin(), extra.end());
     if (!m_harness->boot(args)) return false;
@@ -31,8 +30,7 @@ bool MazeScenario::bootMaze(int level, const std::vector<std::string>& extra) {
 }
 
 bool MazeScenario::bootMazeFromMenu(const std::vector<std::string>& extra) {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_harness = std::make_unique<hop::ScenarioHarness>(m_app, std::string("menu_maze_") + info->name());
+    m_harness = std::make_unique<hop::ScenarioHarness>(m_app, "menu_maze");
     if (!m_harness->boot(extra)) return false;
     // The logo hands over to the menu, whose intro ends with the mode buttons taking touches.
     auto mazeButton = []() -> hop::ImageButton* {
@@ -51,8 +49,7 @@ std::string MazeScenario::makeResources(const std::vector<std::vector<std::strin
 
 std::string MazeScenario::makeResources(const std::vector<std::vector<std::string>>& levels,
                                         const std::vector<Record>& records) {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path root = fs::path(HOP_BINARY_DIR) / "test-output" / "scenario-data" / (std::string("res_") + info->name());
+    const fs::path root = m_resources.path();
     fs::remove_all(root);
     fs::create_directories(root / "maps");
     for (const auto& entry : fs::directory_iterator(HOP_RESOURCE_DIR)) {

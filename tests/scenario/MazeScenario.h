@@ -68,5 +68,6 @@ protected:
     void setStored(const char* key, int value) const;
 
     GameApplication m_app;
+    hop::test::ScratchFolder m_resources{"resources"};  // what makeResources writes
     std::unique_ptr<hop::ScenarioHarness> m_harness;
 };

@@ -80,6 +80,7 @@ protected:
     }
 
     GameApplication m_app;
+    hop::test::ScratchFolder m_resources{"resources"};  // for the launches on resources that lost a file
     std::unique_ptr<hop::ScenarioHarness> m_harness;
 };
 
@@ -300,10 +301,8 @@ TEST_F(MenuScenarioTest, AnOffscreenFrameOfTheMenuShowsSkySeaStandAndButtons) {
     ASSERT_TRUE(bootToMenu("menu-offscreen", {"--offscreen", "--window", "540x1080"}));
     ASSERT_TRUE(waitForModeButtons());
     m_harness->stepSeconds(1.0f);
-    const std::filesystem::path dir = std::filesystem::path(HOP_BINARY_DIR) / "test-output" / "scenario-runs" / "menu-frame";
-    std::filesystem::create_directories(dir);
-    const std::string shot = (dir / "menu.png").string();
-    std::filesystem::remove(shot);
+    hop::test::ScratchFolder shots("shots");
+    const std::string shot = shots.file("menu.png");
     ASSERT_TRUE(m_app.requestScreenshot(shot));
     m_harness->stepFrames(1);
     hop::Image image;
@@ -419,14 +418,14 @@ TEST_F(MenuGuardScenarioTest, ADoubleTapOnTheHeartTabBuysNothing) {
 // ---- Never locked out ------------------------------------------------------------------------------
 
 TEST_F(MenuScenarioTest, WithoutTheLogoPictureTheLaunchGoesOnToTheMenu) {
-    const std::string resources = hop::resourcesWithout("res-no-logo", {"textures/logo.png"});
+    const std::string resources = hop::resourcesWithout(m_resources, {"textures/logo.png"});
     ASSERT_TRUE(bootToMenu("menu-no-logo", {"--resource-dir", resources}));
     EXPECT_TRUE(m_harness->hasLogged("logo.png"));
     EXPECT_TRUE(waitForModeButtons());
 }
 
 TEST_F(MenuScenarioTest, ACharacterWhoseModelIsGoneGivesWayToOneThatLoadsAndTheMenuStillComes) {
-    const std::string resources = hop::resourcesWithout("res-no-frog", {"models/role_frog.glb"});
+    const std::string resources = hop::resourcesWithout(m_resources, {"models/role_frog.glb"});
     m_harness = std::make_unique<hop::ScenarioHarness>(m_app, "menu-no-frog");
     ASSERT_TRUE(m_harness->boot({"--resource-dir", resources, "--set", "UserDefaultRoleID=role_frog"}));
     ASSERT_TRUE(stepUntilMenu()) << "the menu is made";
@@ -438,7 +437,7 @@ TEST_F(MenuScenarioTest, ACharacterWhoseModelIsGoneGivesWayToOneThatLoadsAndTheM
 
 TEST_F(MenuScenarioTest, AMissingSeaOrStandIsLeftOutOfTheMenu) {
     const std::string resources =
-        hop::resourcesWithout("res-no-sea", {"models/sea.glb", "models/sea2.glb", "models/platform_stand.glb"});
+        hop::resourcesWithout(m_resources, {"models/sea.glb", "models/sea2.glb", "models/platform_stand.glb"});
     ASSERT_TRUE(bootToMenu("menu-no-sea", {"--resource-dir", resources}));
     EXPECT_EQ(dynamic_cast<hop::Model*>(runningMenu()->getSea()), nullptr) << "an empty node in the sea's place";
     EXPECT_EQ(dynamic_cast<hop::Model*>(runningMenu()->getStand()), nullptr);

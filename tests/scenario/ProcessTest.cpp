@@ -1,5 +1,7 @@
 // The hopstone binary as a child process: every mode ends on SIGINT or SIGTERM with the store
 // flushed, the window size rule on a given display, and a console that shows only what went wrong.
+#include "tests/support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -27,14 +29,6 @@ std::string readAll(const fs::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// A fresh folder for one test under the test output.
-fs::path freshFolder(const std::string& name) {
-    fs::path dir = fs::path(HOP_BINARY_DIR) / "test-output" / "process" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
 }
 
 // Starts hopstone with these arguments; its stdout and stderr go to `output`.
@@ -116,7 +110,8 @@ class EveryModeStops : public testing::TestWithParam<StopCase> {};
 
 TEST_P(EveryModeStops, OnTheSignalWithStatusZeroAndTheStoreFlushed) {
     const StopCase& c = GetParam();
-    const fs::path dir = freshFolder(std::string("stop_") + c.name);
+    hop::test::ScratchFolder scratch;
+    const fs::path dir = scratch.path();
     const fs::path data = dir / "data";
     fs::create_directories(data);
     // A script runs on the simulated clock as fast as frames go: headless, ten minutes of it pass in
@@ -171,7 +166,8 @@ WindowRun runWindow(const fs::path& dir, const std::string& display, const std::
 }
 
 TEST(WindowRule, FitsTheDisplayKeepsTheLastSizeInTheSettingsFileAndWindowOptionWins) {
-    const fs::path dir = freshFolder("window_rule");
+    hop::test::ScratchFolder scratch;
+    const fs::path dir = scratch.path();
     WindowRun first = runWindow(dir, "1366x768", {});
     ASSERT_EQ(first.status, 0) << readAll(dir / "output.txt");
     EXPECT_NE(first.log.find("window 345x690 (fits the display; display 1366x768 usable)"), std::string::npos)
@@ -199,7 +195,8 @@ TEST(WindowRule, FitsTheDisplayKeepsTheLastSizeInTheSettingsFileAndWindowOptionW
 }
 
 TEST(WindowRule, ABrokenSettingsFileIsLoggedAndTheWindowFitsTheDisplay) {
-    const fs::path dir = freshFolder("window_broken_settings");
+    hop::test::ScratchFolder scratch;
+    const fs::path dir = scratch.path();
     fs::create_directories(dir / "data");
     std::ofstream(dir / "data" / "settings.plist") << "<plist><dict><key>windowWidth";
     WindowRun run = runWindow(dir, "1280x1024", {});
@@ -209,7 +206,8 @@ TEST(WindowRule, ABrokenSettingsFileIsLoggedAndTheWindowFitsTheDisplay) {
 }
 
 TEST(QuietConsole, StderrShowsOnlyWarningsWhileTheLogsKeepEveryLineAndVerboseShowsAll) {
-    const fs::path dir = freshFolder("quiet_console");
+    hop::test::ScratchFolder scratch;
+    const fs::path dir = scratch.path();
     const fs::path data = dir / "data";
     // The data folder's path, the user data table and the end of the run are information.
     std::vector<std::string> arguments = {"--headless", "--run-for", "3", "--data-dir", data.string(),

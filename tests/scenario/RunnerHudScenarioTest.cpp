@@ -107,9 +107,7 @@ protected:
     }
     /// The next frame as a picture (offscreen boots only); empty when it cannot be taken.
     hop::Image shoot(const std::string& name) {
-        const std::filesystem::path dir = std::filesystem::path(HOP_BINARY_DIR) / "test-output" / "scenario-runs" / "runner-hud";
-        std::filesystem::create_directories(dir);
-        const std::string shot = (dir / name).string();
+        const std::string shot = m_shots.file(name);
         std::filesystem::remove(shot);
         hop::Image image;
         if (!m_app.requestScreenshot(shot)) return image;
@@ -126,6 +124,7 @@ protected:
     }
 
     GameApplication m_app;
+    hop::test::ScratchFolder m_shots{"shots"};
     std::unique_ptr<hop::ScenarioHarness> m_harness;
 };
 

@@ -10,10 +10,9 @@
 
 namespace hop {
 
-std::string resourcesWithout(const std::string& name, const std::vector<std::string>& missing) {
+std::string resourcesWithout(const test::ScratchFolder& folder, const std::vector<std::string>& missing) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::path(HOP_BINARY_DIR) / "test-output" / "scenario-data" / name;
-    fs::remove_all(root);
+    const fs::path root = folder.path();
     for (const auto& folder : fs::directory_iterator(HOP_RESOURCE_DIR)) {
         if (!folder.is_directory()) continue;
         fs::create_directories(root / folder.path().filename());
@@ -27,7 +26,7 @@ std::string resourcesWithout(const std::string& name, const std::vector<std::str
 }
 
 ScenarioHarness::ScenarioHarness(Application& app, const std::string& name)
-    : m_app(app), m_dataDir(std::string(HOP_BINARY_DIR) + "/test-output/scenario-data/" + name) {}
+    : m_app(app), m_scratch(name), m_dataDir(m_scratch.path()) {}
 
 ScenarioHarness::~ScenarioHarness() {
     Director::getInstance()->getEventDispatcher()->setCustomEventObserver(nullptr);

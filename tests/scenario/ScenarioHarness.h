@@ -3,24 +3,25 @@
 
 #include "engine/core/Types.h"
 #include "engine/platform/Application.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <string>
 #include <vector>
 
 namespace hop {
 
-/// A resource folder (build/test-output/scenario-data/<name>) of links to the built resources,
-/// without the listed files (paths below the resource root, "textures/logo.png"), for launches on
-/// an installation that lost them.
-std::string resourcesWithout(const std::string& name, const std::vector<std::string>& missing);
+/// Fills `folder` with links to the built resources but for the listed files (paths below the
+/// resource root, "textures/logo.png"), for launches on an installation that lost them; returns
+/// the folder's path, to pass as --resource-dir.
+std::string resourcesWithout(const test::ScratchFolder& folder, const std::vector<std::string>& missing);
 
-/// Each harness gets a fresh writable directory under the build tree (so a store starts empty)
-/// and the built resources. Frames advance by 1/60 s of simulated time.
+/// Each harness gets a fresh writable directory, a scratch folder of the running test (so a store
+/// starts empty), and the built resources. Frames advance by 1/60 s of simulated time.
 class ScenarioHarness {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    /// `name` names the data directory (build/test-output/scenario-data/<name>), emptied first.
+    /// `name` names the data directory inside the test's scratch folder, emptied first.
     ScenarioHarness(Application& app, const std::string& name);
     ~ScenarioHarness();
 
@@ -67,6 +68,7 @@ private:
     bool start(const std::vector<std::string>& arguments);
 
     Application& m_app;
+    test::ScratchFolder m_scratch;
     std::string m_dataDir;
     std::vector<std::string> m_events;
     bool m_booted = false;

@@ -2,6 +2,8 @@
 #include "engine/audio/AudioPlayer.h"
 
 #include "engine/core/Log.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <unistd.h>  // per-process scratch names: ctest runs tests in parallel
 #include <thread>
 #include <vector>
 
@@ -23,16 +24,11 @@ namespace {
 
 using hop::AudioPlayer;
 
-// The folder of this run's audio files, under the test output.
-std::string audioScratch() {
-    const std::string dir = std::string(HOP_BINARY_DIR) + "/test-output/audio";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 // A mono 16-bit PCM WAV of a sine tone, or of a steady level when `steady` is set.
-std::string writeTone(const std::string& name, float seconds, float amplitude = 0.5f, bool steady = false) {
-    std::string path = audioScratch() + "/audio_test_" + std::to_string(::getpid()) + "_" + name + ".wav";
+// Written as NAME.wav in `dir`; returns the path.
+std::string writeTone(const std::string& dir, const std::string& name, float seconds, float amplitude = 0.5f,
+                      bool steady = false) {
+    std::string path = dir + "/" + name + ".wav";
     const uint32_t rate = 44100;
     const uint32_t frames = static_cast<uint32_t>(seconds * rate);
     std::vector<int16_t> samples(frames);
@@ -65,12 +61,13 @@ protected:
     static void SetUpTestSuite() {
         // The disk driver mixes in real time into a file: no sound card, and the mixer really runs.
         setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", (audioScratch() + "/audio_test_" + std::to_string(::getpid()) + "_output.raw").c_str(), 1);
-        s_tone = writeTone("tone", 1.0f);
-        s_blip = writeTone("blip", 0.05f);
+        // What it mixes is heard through the mix observer; the file itself is never read.
+        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
     }
 
     void SetUp() override {
+        m_tone = writeTone(m_scratch.path(), "tone", 1.0f);
+        m_blip = writeTone(m_scratch.path(), "blip", 0.05f);
         player().setEnable(true);
         ASSERT_TRUE(player().open()) << "the disk audio driver must open";
         player().setMixObserver([this](const int16_t* samples, size_t count) {
@@ -114,18 +111,17 @@ protected:
         }
     }
 
-    static std::string s_tone;
-    static std::string s_blip;
+    hop::test::ScratchFolder m_scratch;
+    std::string m_tone;  // a second of a looping tone
+    std::string m_blip;  // a 0.05 s blip
     std::atomic<int> m_buffers{0};
     std::atomic<int> m_loudBuffers{0};
 };
 
-std::string AudioPlayerTest::s_tone;
-std::string AudioPlayerTest::s_blip;
 
 TEST_F(AudioPlayerTest, PlayIsHeardPauseAllSilencesResumeAllBringsItBack) {
     EXPECT_EQ(loudBuffersAmongNext(4), 0) << "silence before anything plays";
-    int id = player().play(s_tone, true, 1.0f);
+    int id = player().play(m_tone, true, 1.0f);
     ASSERT_GE(id, 0);
     EXPECT_EQ(player().getState(id), AudioPlayer::State::Playing);
     EXPECT_GT(loudBuffersAmongNext(4), 0);
@@ -143,7 +139,7 @@ TEST_F(AudioPlayerTest, PlayIsHeardPauseAllSilencesResumeAllBringsItBack) {
 // rises from silence over about 20 ms on its first pass and then runs at full level, pass after
 // pass; a one-shot starts at its file's first sample.
 TEST_F(AudioPlayerTest, LoopFadesInOnItsFirstPassOnly) {
-    const std::string steady = writeTone("steady", 0.05f, 0.5f, true);  // 2205 frames at half scale
+    const std::string steady = writeTone(m_scratch.path(), "steady", 0.05f, 0.5f, true);  // 2205 frames at half scale
     const int level = static_cast<int>(0.5f * 32767.0f);
     std::mutex lock;
     std::vector<int16_t> heard;  // left channel of the output
@@ -186,13 +182,13 @@ TEST_F(AudioPlayerTest, LoopFadesInOnItsFirstPassOnly) {
 }
 
 TEST_F(AudioPlayerTest, SoundSwitchOffPlaysNothingAndIgnoresResume) {
-    int music = player().play(s_tone, true, 0.5f);
+    int music = player().play(m_tone, true, 0.5f);
     ASSERT_GE(music, 0);
 
     player().setEnable(false);
     EXPECT_FALSE(player().isEnable());
     EXPECT_EQ(player().getState(music), AudioPlayer::State::Paused) << "switching off pauses all";
-    EXPECT_EQ(player().play(s_tone, false, 1.0f), AudioPlayer::kInvalidId);
+    EXPECT_EQ(player().play(m_tone, false, 1.0f), AudioPlayer::kInvalidId);
     player().resume(music);
     player().resumeAll();
     EXPECT_EQ(player().getState(music), AudioPlayer::State::Paused) << "resume is ignored while off";
@@ -207,8 +203,8 @@ TEST_F(AudioPlayerTest, SoundSwitchOffPlaysNothingAndIgnoresResume) {
 }
 
 TEST_F(AudioPlayerTest, ResumeAllResumesExactlyWhatPauseAllPaused) {
-    int kept = player().play(s_tone, true, 1.0f);
-    int paused = player().play(s_tone, true, 1.0f);
+    int kept = player().play(m_tone, true, 1.0f);
+    int paused = player().play(m_tone, true, 1.0f);
     ASSERT_GE(kept, 0);
     ASSERT_GE(paused, 0);
     player().pause(paused);
@@ -224,7 +220,7 @@ TEST_F(AudioPlayerTest, ResumeAllResumesExactlyWhatPauseAllPaused) {
 }
 
 TEST_F(AudioPlayerTest, PausedSoundContinuesWhereItStopped) {
-    int id = player().play(s_tone, false, 1.0f);  // one second, not looping
+    int id = player().play(m_tone, false, 1.0f);  // one second, not looping
     ASSERT_GE(id, 0);
     waitBuffers(8);  // about 0.2 s of it
     player().pauseAll();
@@ -245,13 +241,13 @@ TEST_F(AudioPlayerTest, InvalidAndFinishedIdsDoNothing) {
         EXPECT_EQ(player().getState(id), AudioPlayer::State::None);
         EXPECT_EQ(player().getVolume(id), 0.0f);
     }
-    int blip = player().play(s_blip, false, 1.0f);
+    int blip = player().play(m_blip, false, 1.0f);
     ASSERT_GE(blip, 0);
     waitUntilGone(blip);
     ASSERT_EQ(player().getState(blip), AudioPlayer::State::None);
 
     // A new sound may get the finished one's channel; the old id must not reach it.
-    int tone = player().play(s_tone, true, 1.0f);
+    int tone = player().play(m_tone, true, 1.0f);
     ASSERT_GE(tone, 0);
     EXPECT_NE(tone, blip);
     player().stop(blip);
@@ -266,14 +262,14 @@ TEST_F(AudioPlayerTest, VolumesAreClampedAndZeroIsSilent) {
     struct Case { float given; float stored; };
     const Case cases[] = {{2.0f, 1.0f}, {-1.0f, 0.0f}, {0.25f, 0.25f}};
     for (const Case& c : cases) {
-        int id = player().play(s_tone, true, c.given);
+        int id = player().play(m_tone, true, c.given);
         ASSERT_GE(id, 0);
         EXPECT_FLOAT_EQ(player().getVolume(id), c.stored) << "play at " << c.given;
         player().setVolume(id, c.given);
         EXPECT_FLOAT_EQ(player().getVolume(id), c.stored) << "setVolume " << c.given;
         player().stop(id);
     }
-    int quiet = player().play(s_tone, true, 0.0f);
+    int quiet = player().play(m_tone, true, 0.0f);
     ASSERT_GE(quiet, 0);
     EXPECT_EQ(loudBuffersAmongNext(4), 0);
     player().setVolume(quiet, 1.0f);
@@ -282,17 +278,16 @@ TEST_F(AudioPlayerTest, VolumesAreClampedAndZeroIsSilent) {
 
 TEST_F(AudioPlayerTest, OnTheSimulatedClockASoundHoldsItsChannelForItsLengthOfThatClock) {
     player().setSimulatedClock(true);
-    std::vector<std::string> lines;
-    auto sink = hop::addLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    hop::test::LogCapture log;
     // 32 channels: the blips (0.05 s) fill them all and the next play finds none, however much
     // real time passes, until the clock moves on.
     std::vector<int> ids;
-    for (int i = 0; i < 32; ++i) ids.push_back(player().play(s_blip));
+    for (int i = 0; i < 32; ++i) ids.push_back(player().play(m_blip));
     for (int id : ids) EXPECT_NE(id, AudioPlayer::kInvalidId);
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     EXPECT_EQ(player().getState(ids.front()), AudioPlayer::State::Playing) << "real time does not end it";
-    EXPECT_EQ(player().play(s_blip), AudioPlayer::kInvalidId);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "AudioPlayer: no free channel for [" + s_blip + "]"), 1);
+    EXPECT_EQ(player().play(m_blip), AudioPlayer::kInvalidId);
+    EXPECT_EQ(log.countEqual("AudioPlayer: no free channel for [" + m_blip + "]"), 1);
 
     player().advanceClock(0.04f);
     EXPECT_EQ(player().getActiveCount(), 32) << "not over yet";
@@ -302,28 +297,26 @@ TEST_F(AudioPlayerTest, OnTheSimulatedClockASoundHoldsItsChannelForItsLengthOfTh
     EXPECT_EQ(player().getState(ids[5]), AudioPlayer::State::Paused) << "a paused sound's clock stands still";
     EXPECT_EQ(player().getActiveCount(), 1);
     // Channels are handed out from the first free one: the same calls, the same channels.
-    const int next = player().play(s_blip);
+    const int next = player().play(m_blip);
     EXPECT_NE(next, AudioPlayer::kInvalidId);
-    const int loop = player().play(s_blip, true);
+    const int loop = player().play(m_blip, true);
     player().advanceClock(10.0f);
     EXPECT_EQ(player().getState(next), AudioPlayer::State::None);
     EXPECT_EQ(player().getState(loop), AudioPlayer::State::Playing) << "a loop never runs out";
     player().stop(loop);
-    hop::removeLogSink(sink);
     player().setSimulatedClock(false);
 }
 
 TEST_F(AudioPlayerTest, UnreadableFilesReturnInvalidIdWithALogLine) {
-    std::string broken = audioScratch() + "/audio_test_" + std::to_string(::getpid()) + "_broken.wav";
+    std::string broken = m_scratch.file("sound_broken.wav");
     std::FILE* f = std::fopen(broken.c_str(), "wb");
     std::fputs("RIFF but not really a wave file", f);
     std::fclose(f);
-    std::vector<std::string> lines;
-    int sink = hop::addLogSink([&](const std::string& line) { lines.push_back(line); });
+    hop::test::LogCapture log;
     EXPECT_EQ(player().play("no_such_sound.wav"), AudioPlayer::kInvalidId);
     EXPECT_EQ(player().play(broken), AudioPlayer::kInvalidId);
     EXPECT_FALSE(player().preload(broken));
-    hop::removeLogSink(sink);
+    const std::vector<std::string> lines = log.lines();
     auto logged = [&](const std::string& text) {
         return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
@@ -341,12 +334,12 @@ TEST_F(AudioPlayerTest, TheMenuMusicDecodesFromMp3AndIsHeard) {
 }
 
 TEST_F(AudioPlayerTest, PreloadedAndUncachedFiles) {
-    ASSERT_TRUE(player().preload(s_tone));
-    int id = player().play(s_tone, true);
+    ASSERT_TRUE(player().preload(m_tone));
+    int id = player().play(m_tone, true);
     ASSERT_GE(id, 0);
-    player().uncache(s_tone);
+    player().uncache(m_tone);
     EXPECT_EQ(player().getState(id), AudioPlayer::State::None) << "uncaching stops what plays it";
-    EXPECT_GE(player().play(s_tone), 0) << "and the file loads again on the next play";
+    EXPECT_GE(player().play(m_tone), 0) << "and the file loads again on the next play";
 }
 
 }  // namespace

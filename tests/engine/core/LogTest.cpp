@@ -1,6 +1,8 @@
 // The log: levels against the stderr threshold, sinks and files that keep every line, rotation.
 #include "engine/core/Log.h"
 
+#include "tests/support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,15 +22,10 @@ std::string readAll(const fs::path& path) {
     return text.str();
 }
 
-fs::path scratch(const std::string& name) {
-    fs::path dir = fs::path(HOP_BINARY_DIR) / "test-output" / "log" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 TEST(Log, StderrShowsOnlyLinesAtItsLevelWhileSinksAndTheFileGetEveryLineWithItsText) {
-    const fs::path file = scratch("levels") / "all.log";
+    hop::test::ScratchFolder scratch;
+    const fs::path file = fs::path(scratch.path()) / "all.log";
     ASSERT_TRUE(hop::setLogFile(file.string()));
     std::vector<std::string> sunk;
     int sink = hop::addLogSink([&](const std::string& line) { sunk.push_back(line); });
@@ -61,7 +58,8 @@ TEST(Log, InfoThresholdShowsEveryLine) {
 }
 
 TEST(Log, RotatingFileMovesAGrownFileAsideAndKeepsTwoGenerations) {
-    const fs::path dir = scratch("rotation");
+    hop::test::ScratchFolder scratch;
+    const fs::path dir = scratch.path();
     const fs::path file = dir / "game.log";
     hop::setLogToStderr(false);
     for (const char* run : {"first", "second", "third", "fourth"}) {
@@ -86,8 +84,29 @@ TEST(Log, RotatingFileMovesAGrownFileAsideAndKeepsTwoGenerations) {
 }
 
 TEST(Log, RotatingFileInAFolderThatIsMissingIsRefused) {
-    EXPECT_FALSE(hop::setRotatingLogFile((scratch("missing") / "no" / "such" / "x.log").string(), 100));
+    hop::test::ScratchFolder scratch;
+    EXPECT_FALSE(hop::setRotatingLogFile((fs::path(scratch.path()) / "no" / "such" / "x.log").string(), 100));
     hop::log("still goes to stderr and the sinks");
+}
+
+TEST(Log, LevelSinksHearEachLineWithItsLevelInTurnWithThePlainOnes) {
+    std::vector<std::string> heard;
+    const int plain = hop::addLogSink([&](const std::string& line) { heard.push_back("plain " + line); });
+    const int levelled = hop::addLevelLogSink([&](hop::LogLevel level, const std::string& line) {
+        const char* names[] = {"info", "warning", "error"};
+        heard.push_back(std::string(names[static_cast<int>(level)]) + " " + line);
+    });
+    const bool wasOnStderr = hop::getLogToStderr();
+    hop::setLogToStderr(false);
+    EXPECT_FALSE(hop::getLogToStderr());
+    hop::log("a");
+    hop::logWarning("b");
+    hop::removeLogSink(plain);
+    hop::logError("c");
+    hop::removeLogSink(levelled);
+    hop::log("unheard");
+    hop::setLogToStderr(wasOnStderr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"plain a", "info a", "plain b", "warning b", "error c"}));
 }
 
 }  // namespace

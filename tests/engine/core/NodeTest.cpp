@@ -6,6 +6,7 @@
 #include "engine/core/ActionsTransform.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Log.h"
+#include "tests/support/LogCapture.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -355,18 +356,14 @@ TEST_F(NodeTest, MisuseIsLoggedAndTheTreeGoesOn) {
          }},
         {"null scene", [](Node*) { director()->pushScene(nullptr); }},
     };
-    std::vector<std::string> lines;
-    setLogToStderr(false);
-    const int sink = addLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    hop::test::LogCapture log;
     for (const MisuseCase& c : cases) {
         SCOPED_TRACE(c.name);
-        lines.clear();
+        log.clear();
         c.misuse(node);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.front().rfind("Assert failed: ", 0), 0u) << lines.front();
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_EQ(log.lines().front().rfind("Assert failed: ", 0), 0u) << log.lines().front();
     }
-    removeLogSink(sink);
-    setLogToStderr(true);
     EXPECT_EQ(node->getParent(), scene);
     stepFrames(2);
     EXPECT_EQ(director()->getRunningScene(), scene);

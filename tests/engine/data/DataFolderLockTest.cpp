@@ -1,7 +1,7 @@
 // One game per data folder: a second process is refused until the first one is gone.
 #include "engine/data/DataFolderLock.h"
 
-#include "TempDir.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ pid_t holdInChild(const std::string& folder) {
 }
 
 TEST(DataFolderLockTest, ASecondProcessIsRefusedUntilTheFirstDies) {
-    TempDir dir("lock-two");
+    test::ScratchFolder dir;
     DataFolderLock::release();
     pid_t first = holdInChild(dir.path());
     ASSERT_GT(first, 0);
@@ -67,8 +67,8 @@ TEST(DataFolderLockTest, ASecondProcessIsRefusedUntilTheFirstDies) {
 }
 
 TEST(DataFolderLockTest, MovingToAnotherFolderLetsGoOfTheFirst) {
-    TempDir one("lock-one");
-    TempDir other("lock-other");
+    test::ScratchFolder one("one");
+    test::ScratchFolder other("other");
     std::string reason;
     ASSERT_EQ(DataFolderLock::acquire(one.path(), reason), DataFolderLock::Result::Held);
     ASSERT_EQ(DataFolderLock::acquire(other.path(), reason), DataFolderLock::Result::Held);

@@ -1,8 +1,8 @@
 // Resource lookup through ordered search paths, the writable directory, reading files.
 #include "engine/data/FileUtils.h"
 
-#include "LogCapture.h"
-#include "TempDir.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 class FileUtilsTest : public ::testing::Test {
 protected:
-    FileUtilsTest() : dir("fileutils") {
+    FileUtilsTest() {
         dir.write("Resources/maps/level1.tmx", "maps copy");
         dir.write("Resources/lang/level1.tmx", "lang copy");
         dir.write("Resources/lang/english.plist", "<plist><dict><key>K</key><string>v</string></dict></plist>");
@@ -26,7 +26,7 @@ protected:
         files.setSearchPaths({"Particle3D", "maps", "lang", "models", dir.path() + "/elsewhere"});
     }
 
-    TempDir dir;
+    test::ScratchFolder dir;
     FileUtils files;
 };
 
@@ -44,7 +44,7 @@ TEST_F(FileUtilsTest, NamesResolveThroughSearchPathsInOrder) {
         {"maps", ""},                                     // a directory is not a file
         {"", ""},
     };
-    LogCapture capture;
+    test::LogCapture capture;
     for (const Case& c : cases) {
         EXPECT_EQ(files.fullPathForName(c.name), c.expected) << c.name;
         EXPECT_EQ(files.isFileExist(c.name), !c.expected.empty()) << c.name;
@@ -59,7 +59,7 @@ TEST_F(FileUtilsTest, NamesResolveThroughSearchPathsInOrder) {
 }
 
 TEST_F(FileUtilsTest, AMissingFileIsLoggedOnceWithWhereItWasSought) {
-    LogCapture capture;
+    test::LogCapture capture;
     for (int i = 0; i < 5; ++i) EXPECT_EQ(files.fullPathForName("ghost.plist"), "");
     EXPECT_EQ(files.readText("ghost.plist"), "");
     EXPECT_TRUE(files.readPropertyList("ghost.plist").isNull());
@@ -87,7 +87,7 @@ TEST_F(FileUtilsTest, ReadsTextBytesAndPropertyLists) {
 }
 
 TEST(FileUtilsWritableTest, WritableDirectoryDefaultsAndIsCreatedOnDemand) {
-    TempDir dir("writable");
+    test::ScratchFolder dir;
     const char* oldXdg = std::getenv("XDG_DATA_HOME");
     const char* oldHome = std::getenv("HOME");
     const std::string savedXdg = oldXdg ? oldXdg : "";
@@ -98,7 +98,7 @@ TEST(FileUtilsWritableTest, WritableDirectoryDefaultsAndIsCreatedOnDemand) {
     EXPECT_EQ(files.getWritablePath(), dir.path() + "/xdg/app/");  // before the application names itself
     files.setApplicationFolder("somegame");
     {
-        LogCapture capture;
+        test::LogCapture capture;
         files.setApplicationFolder("../elsewhere");  // refused: it would lead out of the data home
         EXPECT_EQ(capture.count("cannot name a folder"), 1);
     }
@@ -115,7 +115,7 @@ TEST(FileUtilsWritableTest, WritableDirectoryDefaultsAndIsCreatedOnDemand) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/data-dir/nested"));
 
     {
-        LogCapture capture;
+        test::LogCapture capture;
         dir.write("blocker", "a file where a directory should be");
         files.setWritablePath(dir.path() + "/blocker/sub");
         files.getWritablePath();

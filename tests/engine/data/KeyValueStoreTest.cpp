@@ -1,8 +1,8 @@
 // The SQLite key-value store: typed values as text, crash survival, write groups, fallback.
 #include "engine/data/KeyValueStore.h"
 
-#include "LogCapture.h"
-#include "TempDir.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -55,7 +55,7 @@ std::string readWithSqlite(const std::string& path, const std::string& sql) {
 }
 
 TEST(KeyValueStoreTest, TypedValuesAreStoredAsText) {
-    TempDir dir("kv-typed");
+    test::ScratchFolder dir;
     const std::string path = dir.path() + "/userdata.db";
     {
         KeyValueStore store;
@@ -78,7 +78,7 @@ TEST(KeyValueStoreTest, TypedValuesAreStoredAsText) {
 }
 
 TEST(KeyValueStoreTest, TypedReadsConvertStoredTextAndMissingKeysGiveDefaults) {
-    TempDir dir("kv-reads");
+    test::ScratchFolder dir;
     KeyValueStore store;
     ASSERT_TRUE(store.open(dir.path() + "/userdata.db"));
     struct Case { const char* text; int asInt; float asFloat; bool asBool; };
@@ -106,7 +106,7 @@ TEST(KeyValueStoreTest, TypedReadsConvertStoredTextAndMissingKeysGiveDefaults) {
 }
 
 TEST(KeyValueStoreTest, AWriteSurvivesAProcessKilledRightAfterIt) {
-    TempDir dir("kv-crash");
+    test::ScratchFolder dir;
     const std::string path = dir.path() + "/userdata.db";
     ASSERT_TRUE(runAndKill([&] {
         KeyValueStore& store = *new KeyValueStore();
@@ -123,7 +123,7 @@ TEST(KeyValueStoreTest, AWriteSurvivesAProcessKilledRightAfterIt) {
 }
 
 TEST(KeyValueStoreTest, AWriteGroupCommitsAllOrNothing) {
-    TempDir dir("kv-group");
+    test::ScratchFolder dir;
     const std::string path = dir.path() + "/userdata.db";
     // A purchase: gold down, hearts up. Killed before the group ends, neither change is kept.
     ASSERT_TRUE(runAndKill([&] {
@@ -161,7 +161,7 @@ TEST(KeyValueStoreTest, AWriteGroupCommitsAllOrNothing) {
 }
 
 TEST(KeyValueStoreTest, FlushFoldsTheLogIntoTheDatabaseFile) {
-    TempDir dir("kv-flush");
+    test::ScratchFolder dir;
     const std::string path = dir.path() + "/userdata.db";
     KeyValueStore store;
     ASSERT_TRUE(store.open(path));
@@ -242,14 +242,14 @@ TEST(KeyValueStoreTest, ADamagedStoreIsMovedAsideWithItsLogAndANewOneStarts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir("kv-damaged");
+        test::ScratchFolder dir;
         const std::string path = dir.path() + "/userdata.db";
         c.damage(path);
         const std::string damaged = readBytes(path);
         // A log left beside it would be replayed into the new store if it stayed.
         if (c.bytesKept) dir.write("userdata.db-wal", "an old log");
         {
-            LogCapture capture;
+            test::LogCapture capture;
             KeyValueStore store;
             EXPECT_TRUE(store.open(path));
             EXPECT_EQ(store.getOpenOutcome(), KeyValueStore::OpenOutcome::Recovered);
@@ -280,11 +280,11 @@ TEST(KeyValueStoreTest, ADamagedStoreIsMovedAsideWithItsLogAndANewOneStarts) {
 }
 
 TEST(KeyValueStoreTest, EveryDamageKeepsItsOwnCopy) {
-    TempDir dir("kv-damaged-twice");
+    test::ScratchFolder dir;
     const std::string path = dir.path() + "/userdata.db";
     for (int i = 0; i < 3; ++i) {
         dir.write("userdata.db", "not a database, round " + std::to_string(i) + std::string(600, 'z'));
-        LogCapture capture;
+        test::LogCapture capture;
         KeyValueStore store;
         EXPECT_TRUE(store.open(path));
         EXPECT_EQ(store.getOpenOutcome(), KeyValueStore::OpenOutcome::Recovered);
@@ -299,11 +299,11 @@ TEST(KeyValueStoreTest, EveryDamageKeepsItsOwnCopy) {
 }
 
 TEST(KeyValueStoreTest, AStoreThatCannotBeOpenedFallsBackToMemoryLoudly) {
-    TempDir dir("kv-fallback");
+    test::ScratchFolder dir;
     // Neither is a damaged file: nothing is moved, and the store lives in memory.
     const std::string paths[] = {dir.path() + "/no/such/dir/userdata.db", dir.path()};
     for (const std::string& path : paths) {
-        LogCapture capture;
+        test::LogCapture capture;
         KeyValueStore store;
         EXPECT_FALSE(store.open(path)) << path;
         EXPECT_FALSE(store.isPersistent());
@@ -322,7 +322,7 @@ TEST(KeyValueStoreTest, AStoreThatCannotBeOpenedFallsBackToMemoryLoudly) {
     }
     EXPECT_TRUE(filesStartingWith(dir.path(), "").empty()) << "nothing made, nothing moved";
 
-    LogCapture capture;
+    test::LogCapture capture;
     KeyValueStore unopened;
     EXPECT_EQ(unopened.getOpenOutcome(), KeyValueStore::OpenOutcome::NotOpened);
     unopened.setInt("x", 1);

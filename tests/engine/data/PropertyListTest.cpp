@@ -1,8 +1,8 @@
 // Property lists: every element type round trip, deterministic output, broken input.
 #include "engine/data/PropertyList.h"
 
-#include "LogCapture.h"
-#include "TempDir.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -150,10 +150,10 @@ TEST(PropertyListTest, BrokenInputGivesNoneAndOneLogLine) {
         {"<plist><array><blob/></array></plist>", "unknown element <blob>"},
     };
     for (const Case& c : cases) {
-        LogCapture capture;
+        test::LogCapture capture;
         Value v = readPropertyListString(c.xml);
         EXPECT_TRUE(v.isNull()) << c.xml;
-        ASSERT_EQ(capture.lines.size(), 1u) << c.xml << "\n" << capture.joined();
+        ASSERT_EQ(capture.lines().size(), 1u) << c.xml << "\n" << capture.joined();
         EXPECT_TRUE(capture.contains("PropertyList: cannot read [<string>]")) << capture.joined();
         EXPECT_TRUE(capture.contains(c.reason)) << c.xml << ": " << capture.joined();
     }
@@ -163,7 +163,7 @@ TEST(PropertyListTest, DeepNestingIsRefusedNotOverflowed) {
     std::string xml = "<plist>";
     for (int i = 0; i < 100000; ++i) xml += "<array>";
     xml += "</plist>";  // unclosed too: the XML error is reported first
-    LogCapture capture;
+    test::LogCapture capture;
     EXPECT_TRUE(readPropertyListString(xml).isNull());
 
     std::string closed = "<plist>";
@@ -175,14 +175,14 @@ TEST(PropertyListTest, DeepNestingIsRefusedNotOverflowed) {
 }
 
 TEST(PropertyListTest, FilesAreWrittenWholeAndNamedInErrors) {
-    TempDir temp("plist");
+    test::ScratchFolder temp;
     const std::string& dir = temp.path();
     const std::string path = dir + "/steps";
     ASSERT_TRUE(writePropertyListFile(everyType(), path));
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     EXPECT_EQ(readPropertyListFile(path).asValueMap().at("count"), Value(250));
 
-    LogCapture capture;
+    test::LogCapture capture;
     EXPECT_TRUE(readPropertyListFile(dir + "/missing.plist").isNull());
     EXPECT_TRUE(capture.contains("PropertyList: cannot read [" + dir + "/missing.plist]")) << capture.joined();
     EXPECT_FALSE(writePropertyListFile(Value(1), dir + "/no/such/dir/x.plist"));

@@ -3,7 +3,7 @@
 
 #include "engine/data/Base64.h"
 
-#include "LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -158,11 +158,11 @@ TEST(TileMapTest, HostileOrUnsupportedFilesFailWithAReason) {
          "property [b] [yes] is not a bool"},
     };
     for (const Case& c : cases) {
-        LogCapture capture;
+        test::LogCapture capture;
         TileMap map;
         EXPECT_FALSE(map.loadString(c.xml)) << c.reason;
         EXPECT_TRUE(capture.contains(c.reason)) << c.reason << "\n" << capture.joined();
-        EXPECT_EQ(capture.lines.size(), 1u) << capture.joined();
+        EXPECT_EQ(capture.lines().size(), 1u) << capture.joined();
         EXPECT_TRUE(map.getLayers().empty());
         EXPECT_EQ(map.getWidth(), 0);
     }
@@ -173,7 +173,7 @@ TEST(TileMapTest, DeepGroupsAreRefusedAndAFailedReadLeavesAnEmptyMap) {
     for (int i = 0; i < 100; ++i) deep += "<group>";
     for (int i = 0; i < 100; ++i) deep += "</group>";
     deep += "</map>";
-    LogCapture capture;
+    test::LogCapture capture;
     TileMap map;
     ASSERT_TRUE(map.loadFile(fixture("layer-csv.tmx")));
     EXPECT_FALSE(map.loadString(deep));

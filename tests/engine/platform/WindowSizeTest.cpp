@@ -4,6 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/data/PropertyList.h"
 #include "engine/data/Value.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -80,30 +82,19 @@ TEST(WindowSize, AskedForWinsThenTheLastSizeWhileItFitsThenTheDisplay) {
 class SettingsFile : public testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::path(HOP_BINARY_DIR) / "test-output" / "window-settings" /
-                testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        m_path = (m_dir / "settings.plist").string();
-        m_sink = hop::addLogSink([this](const std::string& line) { m_log += line + "\n"; });
-        hop::setLogToStderr(false);
-    }
-    void TearDown() override {
-        hop::setLogToStderr(true);
-        hop::removeLogSink(m_sink);
+        m_path = m_scratch.file("settings.plist");
     }
     void write(const std::string& text) { std::ofstream(m_path) << text; }
 
-    fs::path m_dir;
+    hop::test::ScratchFolder m_scratch;
     std::string m_path;
-    std::string m_log;
-    int m_sink = 0;
+    hop::test::LogCapture m_log;
 };
 
 TEST_F(SettingsFile, SizeRoundTripsAndOtherEntriesSurvive) {
     int width = 0, height = 0;
     EXPECT_FALSE(hop::readSavedWindowSize(m_path, width, height));
-    EXPECT_EQ(m_log, "");  // no file yet is no fault
+    EXPECT_EQ(m_log.joined(), "");  // no file yet is no fault
 
     hop::ValueMap other;
     other["volume"] = hop::Value(7);
@@ -136,7 +127,7 @@ TEST_F(SettingsFile, BrokenOrImplausibleFileIsLoggedAndIgnored) {
         write(c.text);
         int width = 0, height = 0;
         EXPECT_FALSE(hop::readSavedWindowSize(m_path, width, height));
-        EXPECT_NE(m_log.find(c.logged), std::string::npos) << m_log;
+        EXPECT_TRUE(m_log.contains(c.logged)) << m_log.joined();
         // A broken file is replaced whole by the next save.
         ASSERT_TRUE(hop::writeSavedWindowSize(m_path, 330, 660));
         ASSERT_TRUE(hop::readSavedWindowSize(m_path, width, height));

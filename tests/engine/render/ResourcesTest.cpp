@@ -9,7 +9,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/render/TextureCube.h"
 
-#include "tests/engine/render/TestScratch.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +22,13 @@ namespace {
 
 class ResourcesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = test::scratchDir("render-resources");
-        m_sink = addLogSink([this](const std::string& line) { m_log += line + "\n"; });
-    }
     void TearDown() override {
-        removeLogSink(m_sink);
         TextureCache::getInstance().removeAll();
         AutoreleasePool::getInstance().drain();
     }
-    std::string m_dir, m_log;
-    int m_sink = 0;
+    test::ScratchFolder m_scratch;
+    const std::string m_dir{m_scratch.path() + "/"};  // the scratch folder, ending with '/'
+    test::LogCapture m_log;
 };
 
 TEST_F(ResourcesTest, ImagesRoundTripThroughPngAndJpg) {
@@ -57,8 +54,8 @@ TEST_F(ResourcesTest, BrokenImagesAreRefusedWithALogLine) {
     }
     EXPECT_EQ(Texture2D::createWithFile(m_dir + "broken.png"), nullptr);
     EXPECT_EQ(TextureCache::getInstance().addImage(m_dir + "missing.png"), nullptr);
-    EXPECT_NE(m_log.find("broken.png"), std::string::npos);
-    EXPECT_NE(m_log.find("missing.png"), std::string::npos);
+    EXPECT_TRUE(m_log.contains("broken.png"));
+    EXPECT_TRUE(m_log.contains("missing.png"));
     EXPECT_EQ(TextureCache::getInstance().getCount(), 0u);
 }
 
@@ -126,7 +123,7 @@ TEST_F(ResourcesTest, MeshesCheckTheirLayoutAndIndices) {
 TEST_F(ResourcesTest, ProgramsFromFilesAreReadOnceAndCachedByName) {
     ProgramCache& cache = ProgramCache::getInstance();
     EXPECT_EQ(cache.loadProgram("test_rim", m_dir + "rim.vert", m_dir + "rim.frag"), nullptr);
-    EXPECT_NE(m_log.find("rim.vert"), std::string::npos);
+    EXPECT_TRUE(m_log.contains("rim.vert"));
     EXPECT_EQ(cache.getProgram("test_rim"), nullptr);
     {
         std::ofstream(m_dir + "rim.vert") << "attribute vec4 a_position;\nvoid main() { gl_Position = a_position; }\n";

@@ -1,6 +1,7 @@
 // Checks every shader of the engine, the assets and the game with glslangValidator as GLSL ES 1.00: Mesa gives
 // a newer context than asked for and accepts newer shaders, so only this proves they run on GLES 2.
 #include "engine/render/BuiltinShaders.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,12 @@ struct Shader {
     std::string source;
 };
 
-// Runs the validator on one shader; returns its exit status and output.
-int validate(const Shader& shader, std::string& output) {
-    fs::path dir = fs::path(HOP_BINARY_DIR) / "test-output" / "shader-validation";
-    fs::create_directories(dir);
+// Runs the validator on one shader, written into `dir`; returns its exit status and output.
+int validate(const std::string& dir, const Shader& shader, std::string& output) {
     std::string safe = shader.name;
     for (char& c : safe)
         if (c == '/' || c == ' ' || c == ':') c = '_';
-    fs::path file = dir / (safe + "." + shader.stage);
+    fs::path file = fs::path(dir) / (safe + "." + shader.stage);
     {
         std::ofstream out(file);
         // Without a #version line GLSL ES means 1.00; the validator needs it said.
@@ -75,6 +74,7 @@ TEST(ShaderValidationTest, ValidatorIsInstalled) {
 }
 
 TEST(ShaderValidationTest, EveryShaderIsGlslEs100) {
+    hop::test::ScratchFolder scratch;
     std::vector<Shader> shaders = collectShaders();
     ASSERT_GE(shaders.size(), getBuiltinShaderSources().size() * 2);
     for (const Shader& shader : shaders) {
@@ -84,18 +84,19 @@ TEST(ShaderValidationTest, EveryShaderIsGlslEs100) {
                 << shader.name << " declares a version other than 100";
         }
         std::string output;
-        EXPECT_EQ(validate(shader, output), 0) << shader.name << "." << shader.stage << ":\n" << output;
+        EXPECT_EQ(validate(scratch.path(), shader, output), 0) << shader.name << "." << shader.stage << ":\n" << output;
     }
 }
 
 // The check must be able to fail: a GLSL ES 3 construct is refused.
 TEST(ShaderValidationTest, RefusesShadersThatNeedMoreThanGles2) {
+    hop::test::ScratchFolder scratch;
     std::string output;
     Shader newer{"negative_check", "frag", "precision mediump float;\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n"};
-    EXPECT_NE(validate(newer, output), 0) << output;
+    EXPECT_NE(validate(scratch.path(), newer, output), 0) << output;
     Shader integerOps{"negative_bits", "vert", "void main() { int a = 3 << 1; gl_Position = vec4(float(a)); }\n"};
     output.clear();
-    EXPECT_NE(validate(integerOps, output), 0) << output;
+    EXPECT_NE(validate(scratch.path(), integerOps, output), 0) << output;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "engine/scene2d/BitmapFont.h"
 
 #include "engine/core/Log.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,9 @@ TEST(BitmapFont, BrokenFilesAreRefusedWithTheirNameLogged) {
         "common lineHeight=40\npage id=999 file=\"a.png\"\n",
     };
     for (const char* text : broken) {
-        std::vector<std::string> lines;
-        int sink = hop::addLogSink([&](const std::string& line) { lines.push_back(line); });
+        hop::test::LogCapture log;
         EXPECT_EQ(hop::BitmapFont::parse(text, "", "bad.fnt"), nullptr) << text;
-        hop::removeLogSink(sink);
+        const std::vector<std::string> lines = log.lines();
         ASSERT_EQ(lines.size(), 1u) << text;
         EXPECT_NE(lines[0].find("bad.fnt"), std::string::npos);
     }

@@ -8,6 +8,8 @@
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene2d/ParticleSystem.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -16,7 +18,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -24,12 +25,12 @@ namespace {
 std::string pngBytes(int w, int h) {
     hop::Image image;
     image.initFilled(w, h, 255, 0, 0, 255);
-    std::string path = ::testing::TempDir() + "embedded_" + std::to_string(::getpid()) + ".png";
+    hop::test::ScratchFolder scratch("png");
+    const std::string path = scratch.file("picture.png");
     EXPECT_TRUE(image.saveToFile(path));
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
-    std::remove(path.c_str());
     return s.str();
 }
 
@@ -47,19 +48,6 @@ std::string deflateBytes(const std::string& in, int windowBits) {
     deflateEnd(&z);
     return out;
 }
-
-struct Logs {
-    Logs() {
-        id = hop::addLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~Logs() { hop::removeLogSink(id); }
-    bool has(const std::string& part) const {
-        for (const auto& l : lines) if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-    int id;
-    std::vector<std::string> lines;
-};
 
 TEST(EmbeddedTextureTest, PlainZlibAndGzipPicturesDecode) {
     const std::string png = pngBytes(7, 5);
@@ -89,9 +77,9 @@ TEST(EmbeddedTextureTest, BrokenTextAndBombsAreRefusedWithALogLine) {
         {"not a picture", hop::encodeBase64("hello world, no picture"), "test"},
     };
     for (const Case& c : cases) {
-        Logs logs;
+        hop::test::LogCapture logs;
         EXPECT_EQ(hop::decodeEmbeddedTexture(c.text, "test"), nullptr) << c.name;
-        EXPECT_TRUE(logs.has(c.log)) << c.name;
+        EXPECT_TRUE(logs.contains(c.log)) << c.name;
     }
 }
 
@@ -101,10 +89,10 @@ TEST(EmbeddedTextureTest, ParticleListCarriesItsTextureInside) {
     v["particleLifespan"] = hop::Value(1.0);
     v["textureFileName"] = hop::Value("not_there.png");
     v["textureImageData"] = hop::Value(hop::encodeBase64(deflateBytes(pngBytes(8, 8), 31)));
-    Logs logs;
+    hop::test::LogCapture logs;
     hop::ParticleSystem* system = hop::ParticleSystem::createWithValues(v, "");
     ASSERT_NE(system, nullptr);
-    EXPECT_FALSE(logs.has("drawing dots"));
+    EXPECT_FALSE(logs.contains("drawing dots"));
     hop::AutoreleasePool::getInstance().drain();
 }
 

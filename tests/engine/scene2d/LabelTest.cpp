@@ -5,6 +5,7 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/render/Image.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,10 @@ namespace {
 class LabelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A folder per test: CTest runs the tests of this file in parallel processes.
-        s_dir = std::string(HOP_BINARY_DIR) + "/test-output/labels/" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        std::filesystem::create_directories(s_dir);
         hop::Image page;
         page.initFilled(64, 16, 255, 255, 255, 255);
-        page.saveToFile(s_dir + "digits.png");
-        std::ofstream fnt(s_dir + "digits.fnt");
+        page.saveToFile(m_dir + "digits.png");
+        std::ofstream fnt(m_dir + "digits.fnt");
         // "1" is 6 wide with an advance of 8, "2" 8 wide with an advance of 10; "12" kerns by -2.
         fnt << "common lineHeight=20 base=16\n"
                "page id=0 file=\"digits.png\"\n"
@@ -34,12 +31,12 @@ protected:
                "kerning first=49 second=50 amount=-2\n";
     }
     void TearDown() override { hop::AutoreleasePool::getInstance().drain(); }
-    static std::string s_dir;
+    hop::test::ScratchFolder m_scratch;
+    const std::string m_dir{m_scratch.path() + "/"};  // the scratch folder, ending with '/'
 };
-std::string LabelTest::s_dir;
 
 TEST_F(LabelTest, BitmapLabelLaysOutLinesWithKerningAndAlignment) {
-    hop::BitmapLabel* label = hop::BitmapLabel::create(s_dir + "digits.fnt", "12");
+    hop::BitmapLabel* label = hop::BitmapLabel::create(m_dir + "digits.fnt", "12");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getContentSize(), hop::Size(16, 20)) << "8 + 10 - 2 of kerning";
     ASSERT_EQ(label->getQuads().size(), 2u);
@@ -64,7 +61,7 @@ TEST_F(LabelTest, BitmapLabelLaysOutLinesWithKerningAndAlignment) {
     EXPECT_FLOAT_EQ(label->getContentSize().width, 8.0f + 5.0f + 10.0f);
     label->setString("");
     EXPECT_TRUE(label->getQuads().empty());
-    EXPECT_EQ(hop::BitmapLabel::create(s_dir + "absent.fnt", "1"), nullptr);
+    EXPECT_EQ(hop::BitmapLabel::create(m_dir + "absent.fnt", "1"), nullptr);
 }
 
 int inkColumns(const hop::Image& image) {

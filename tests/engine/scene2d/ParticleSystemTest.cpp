@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/data/FileUtils.h"
 #include "engine/render/RenderQueue.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,10 +45,9 @@ protected:
 };
 
 TEST_F(ParticleSystemTest, EmitsAtItsRateUpToTheCapAndFallsWithGravity) {
-    std::vector<std::string> lines;
-    int sink = hop::addLogSink([&](const std::string& line) { lines.push_back(line); });
+    hop::test::LogCapture log;
     hop::ParticleSystem* system = hop::ParticleSystem::createWithValues(gravitySystem(), "");
-    hop::removeLogSink(sink);
+    const std::vector<std::string> lines = log.lines();
     ASSERT_NE(system, nullptr);
     EXPECT_FALSE(lines.empty()) << "the missing texture is logged (and dots are drawn)";
     EXPECT_FLOAT_EQ(system->getEmissionRate(), 25.0f) << "50 particles over a 2 s life";
@@ -138,7 +139,8 @@ TEST_F(ParticleSystemTest, TheShippedStarfieldLoadsAndBrokenFilesDoNot) {
     run(stars, 2.0f);
     EXPECT_GT(stars->getParticleCount(), 0u);
     EXPECT_EQ(hop::ParticleSystem::create("no_such_system.plist"), nullptr);
-    std::string broken = std::string(HOP_BINARY_DIR) + "/test-output/broken_particles.plist";
+    hop::test::ScratchFolder scratch;
+    const std::string broken = scratch.file("broken_particles.plist");
     ASSERT_TRUE(hop::FileUtils::getInstance().writeText(broken, "<plist><dict><key>maxParticles"));
     EXPECT_EQ(hop::ParticleSystem::create(broken), nullptr);
     hop::FileUtils::getInstance().setSearchPaths({});

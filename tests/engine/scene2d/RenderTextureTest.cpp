@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/data/FileUtils.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +16,8 @@
 namespace {
 
 TEST(RenderTexture, HeadlessPicturesAreTheClearColourSavedByExtension) {
-    std::string dir = std::string(HOP_BINARY_DIR) + "/test-output/render-texture/";
-    std::filesystem::remove_all(dir);
+    hop::test::ScratchFolder scratch;
+    const std::string dir = scratch.path() + "/";
     hop::FileUtils::getInstance().setWritablePath(dir);
     hop::RenderTexture* texture = hop::RenderTexture::create(30, 20);
     ASSERT_NE(texture, nullptr);
@@ -35,10 +37,9 @@ TEST(RenderTexture, HeadlessPicturesAreTheClearColourSavedByExtension) {
     const Case cases[] = {{"shot.png", true}, {"shot.jpg", true}, {"a.b.png", true},
                           {"shot.bmp", false}, {"noextension", false}, {"shot.png.gif", false}};
     for (const Case& c : cases) {
-        std::vector<std::string> lines;
-        int sink = hop::addLogSink([&](const std::string& line) { lines.push_back(line); });
+        hop::test::LogCapture log;
         std::string path = texture->saveToFile(c.name);
-        hop::removeLogSink(sink);
+        const std::vector<std::string> lines = log.lines();
         if (!c.saved) {
             EXPECT_TRUE(path.empty()) << c.name;
             ASSERT_EQ(lines.size(), 1u) << c.name;

@@ -7,9 +7,10 @@
 #include "engine/data/PropertyList.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>  // per-process scratch folder: ctest runs tests in parallel
 
 #include <filesystem>
 #include <string>
@@ -33,8 +34,6 @@ ValueMap frameEntry(const std::string& frame, bool rotated, const std::string& o
 class SpriteFrameCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = std::string(HOP_BINARY_DIR) + "/test-output/sheet_test_" + std::to_string(::getpid()) + "/";
-        std::filesystem::create_directories(m_dir);
         hop::Image image;
         image.initFilled(64, 32, 255, 0, 0, 255);
         ASSERT_TRUE(image.saveToFile(m_dir + "sheet_a.png"));
@@ -69,14 +68,14 @@ protected:
     }
 
     static hop::SpriteFrameCache& cache() { return hop::SpriteFrameCache::getInstance(); }
-    std::string m_dir;
+    hop::test::ScratchFolder m_scratch;
+    const std::string m_dir{m_scratch.path() + "/"};  // the scratch folder, ending with '/'
 };
 
 TEST_F(SpriteFrameCacheTest, ReadsFramesAndSkipsBadOnesWithALogLine) {
-    std::vector<std::string> lines;
-    int sink = hop::addLogSink([&](const std::string& line) { lines.push_back(line); });
+    hop::test::LogCapture log;
     ASSERT_TRUE(cache().loadSheet(m_dir + "sheet_a.plist"));
-    hop::removeLogSink(sink);
+    const std::vector<std::string> lines = log.lines();
 
     hop::SpriteFrame* plain = cache().findFrame("plain.png");
     ASSERT_NE(plain, nullptr);

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/TextureCache.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -92,13 +93,12 @@ TEST_F(SpriteTest, RotatedAndTrimmedFramesLandInTheirUntrimmedBox) {
 }
 
 TEST_F(SpriteTest, MissingFramesAndTexturesGiveNullWithTheAssertion) {
-    std::vector<std::string> lines;
-    int sink = hop::addLogSink([&](const std::string& line) { lines.push_back(line); });
+    hop::test::LogCapture log;
     EXPECT_EQ(hop::Sprite::createWithSpriteFrameName("nowhere.png"), nullptr);
     EXPECT_EQ(hop::Sprite::createWithSpriteFrame(nullptr), nullptr);
     EXPECT_EQ(hop::Sprite::createWithTexture(nullptr), nullptr);
     EXPECT_EQ(hop::Sprite::create("no_such_picture.png"), nullptr);
-    hop::removeLogSink(sink);
+    const std::vector<std::string> lines = log.lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "Assert failed: Invalid spriteFrameName: nowhere.png");
     bool textureAssert = false;

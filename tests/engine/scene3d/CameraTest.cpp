@@ -5,7 +5,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/scene3d/Model.h"
-#include "tests/engine/render/TestScratch.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/engine/scene3d/TestModelFiles.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +123,8 @@ TEST_F(CameraTest, ScreenCentreRayRunsAlongTheViewAndProjectInvertsUnproject) {
 }
 
 TEST_F(CameraTest, RayThroughTheScreenPointOfAModelHitsItsWorldBox) {
-    std::string dir = test::scratchDir("scene3d-camera");
+    test::ScratchFolder scratch;
+    const std::string dir = scratch.path() + "/";
     ASSERT_TRUE(test::writeBoxModel(dir + "cell.glb"));
     Size view(960, 1920);
     RefPtr<Node> board(Node::create());

@@ -8,7 +8,7 @@
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/Light.h"
 #include "engine/scene3d/Model.h"
-#include "tests/engine/render/TestScratch.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/engine/scene3d/TestModelFiles.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,6 @@ private:
 class FrameRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = test::scratchDir("scene3d-frame");
         ASSERT_TRUE(test::writeBoxModel(m_dir + "box.glb"));
         m_scene = Scene::create();
         Director::getInstance()->runWithScene(m_scene);
@@ -57,7 +56,8 @@ protected:
         m_scene->addChild(model);
         return model;
     }
-    std::string m_dir;
+    test::ScratchFolder m_scratch;
+    const std::string m_dir{m_scratch.path() + "/"};  // the scratch folder, ending with '/'
     Scene* m_scene = nullptr;
     RenderQueue m_queue;
 };

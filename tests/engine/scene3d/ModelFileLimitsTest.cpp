@@ -7,7 +7,8 @@
 #include "engine/core/Log.h"
 #include "engine/data/JsonDepth.h"
 #include "engine/render/Image.h"
-#include "tests/engine/render/TestScratch.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/engine/scene3d/TestModelFiles.h"
 
 #include <gtest/gtest.h>
@@ -20,23 +21,14 @@ namespace {
 
 class ModelFileLimitsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = test::scratchDir("scene3d-model-limits");
-        m_sink = addLogSink([this](const std::string& line) { m_log += line + "\n"; });
-    }
     void TearDown() override {
-        removeLogSink(m_sink);
         AutoreleasePool::getInstance().drain();
     }
-    void write(const std::string& relative, const std::string& bytes) {
-        std::filesystem::create_directories(std::filesystem::path(m_dir + relative).parent_path());
-        std::ofstream(m_dir + relative, std::ios::binary) << bytes;
-    }
-    bool logged(const std::string& text) const { return m_log.find(text) != std::string::npos; }
+    void write(const std::string& relative, const std::string& bytes) { m_scratch.write(relative, bytes); }
 
-    std::string m_dir;
-    std::string m_log;
-    int m_sink = 0;
+    test::ScratchFolder m_scratch;
+    const std::string m_dir{m_scratch.path() + "/"};  // the scratch folder, ending with '/'
+    test::LogCapture m_log;
 };
 
 // One triangle's positions: 36 bytes.
@@ -106,9 +98,9 @@ TEST_F(ModelFileLimitsTest, JsonNestedTooDeepIsRefusedBeforeTheGltfReaderSeesIt)
     write("tri.bin", bin);
     for (const char* name : {"deep.glb", "deep.gltf"}) {
         EXPECT_EQ(ModelData::loadFile(m_dir + name), nullptr) << name;
-        EXPECT_TRUE(logged("ModelData: cannot load [" + m_dir + name + "]: its JSON nests deeper than 64 levels")) << m_log;
+        EXPECT_TRUE(m_log.contains("ModelData: cannot load [" + m_dir + name + "]: its JSON nests deeper than 64 levels")) << m_log.joined();
     }
-    EXPECT_NE(ModelData::loadFile(m_dir + "shallow.gltf"), nullptr) << "extras a little nested still load\n" << m_log;
+    EXPECT_NE(ModelData::loadFile(m_dir + "shallow.gltf"), nullptr) << "extras a little nested still load\n" << m_log.joined();
 }
 
 TEST_F(ModelFileLimitsTest, PicturesOverTheSideLimitAreRefusedBeforeDecoding) {
@@ -131,7 +123,7 @@ TEST_F(ModelFileLimitsTest, PicturesOverTheSideLimitAreRefusedBeforeDecoding) {
             ModelData::loadFile(m_dir + name);
             const std::string limit = "image 0 is " + std::to_string(size.width) + " x " + std::to_string(size.height) +
                                       " pixels, over the limit of 8192";
-            EXPECT_EQ(logged(limit), size.refused) << name << "\n" << m_log;
+            EXPECT_EQ(m_log.contains(limit), size.refused) << name << "\n" << m_log.joined();
         }
     }
 }
@@ -160,22 +152,22 @@ TEST_F(ModelFileLimitsTest, UrisStayInsideTheModelsFolder) {
         write("models/model.gltf", triangleJson(c.uri, 36));
         ModelData* model = ModelData::loadFile(m_dir + "models/model.gltf");
         if (!c.why) {
-            EXPECT_NE(model, nullptr) << m_log;
+            EXPECT_NE(model, nullptr) << m_log.joined();
         } else {
             EXPECT_EQ(model, nullptr);
-            EXPECT_TRUE(logged(c.why)) << m_log;
+            EXPECT_TRUE(m_log.contains(c.why)) << m_log.joined();
         }
     }
     // An absolute path, to a file that is there and would load.
     m_log.clear();
     write("models/model.gltf", triangleJson(m_dir + "outside.bin", 36));
     EXPECT_EQ(ModelData::loadFile(m_dir + "models/model.gltf"), nullptr);
-    EXPECT_TRUE(logged("is absolute")) << m_log;
+    EXPECT_TRUE(m_log.contains("is absolute")) << m_log.joined();
     // A picture's uri is held to the same folder.
     m_log.clear();
     write("models/model.gltf", triangleJson("tri.bin", 36, "", R"({"uri":"../outside.bin"})"));
     EXPECT_EQ(ModelData::loadFile(m_dir + "models/model.gltf"), nullptr);
-    EXPECT_TRUE(logged("climbs out of the model's folder")) << m_log;
+    EXPECT_TRUE(m_log.contains("climbs out of the model's folder")) << m_log.joined();
 }
 
 TEST(GltfFileCheckTest, APathIsInsideOnlyWithARelativeUriWithoutClimbingOrScheme) {

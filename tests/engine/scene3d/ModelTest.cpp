@@ -5,7 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/data/FileUtils.h"
 #include "engine/render/RenderQueue.h"
-#include "tests/engine/render/TestScratch.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/engine/scene3d/TestModelFiles.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -21,19 +22,16 @@ namespace {
 class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = test::scratchDir("scene3d-model");
         std::filesystem::create_directories(m_dir + "models");
-        m_sink = addLogSink([this](const std::string& line) { m_log += line + "\n"; });
         ModelCache::getInstance().removeAll();
     }
     void TearDown() override {
-        removeLogSink(m_sink);
         ModelCache::getInstance().removeAll();
         AutoreleasePool::getInstance().drain();
     }
-    std::string m_dir;
-    std::string m_log;
-    int m_sink = 0;
+    test::ScratchFolder m_scratch;
+    const std::string m_dir{m_scratch.path() + "/"};  // the scratch folder, ending with '/'
+    test::LogCapture m_log;
 };
 
 TEST_F(ModelTest, LoadsMeshAttributesInOrderWithStrideAndIndices) {
@@ -104,9 +102,9 @@ TEST_F(ModelTest, BrokenOrMissingFilesGiveNullAndALogLine) {
         out << "glTF\x02\x00\x00\x00 not really";
     }
     EXPECT_EQ(Model::create(m_dir + "broken.glb"), nullptr);
-    EXPECT_NE(m_log.find("broken.glb"), std::string::npos);
+    EXPECT_TRUE(m_log.contains("broken.glb"));
     EXPECT_EQ(Model::create(m_dir + "missing.c3b"), nullptr);
-    EXPECT_NE(m_log.find("missing.glb"), std::string::npos);
+    EXPECT_TRUE(m_log.contains("missing.glb"));
     EXPECT_FALSE(ModelCache::getInstance().contains(m_dir + "missing.c3b"));
 }
 
@@ -117,7 +115,6 @@ TEST_F(ModelTest, DamagedFilesNeverCrashTheLoader) {
     std::ifstream in(m_dir + "good.glb", std::ios::binary);
     std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(good.size(), 100u);
-    setLogToStderr(false);
     int refused = 0, loaded = 0;
     for (size_t variant = 0; variant < 400; ++variant) {
         std::string bytes = good;
@@ -147,7 +144,6 @@ TEST_F(ModelTest, DamagedFilesNeverCrashTheLoader) {
                 ASSERT_LT(mesh->getIndex(i), uint32_t(mesh->getVertexCount()));
         }
     }
-    setLogToStderr(true);
     EXPECT_GT(refused, 100);
     EXPECT_GT(loaded, 0);
 }
@@ -162,7 +158,7 @@ TEST_F(ModelTest, AnEmptyBinaryBufferIsRefused) {
              R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":0}],"meshes":[],"nodes":[],"scenes":[]})",
              std::string(4, '\0'));
     EXPECT_EQ(ModelData::loadFile(m_dir + "empty-buffer.glb"), nullptr);
-    EXPECT_NE(m_log.find("ModelData: cannot load [" + m_dir + "empty-buffer.glb]"), std::string::npos) << m_log;
+    EXPECT_TRUE(m_log.contains("ModelData: cannot load [" + m_dir + "empty-buffer.glb]")) << m_log.joined();
 }
 
 // A binary chunk whose stated length runs past the end of the file (the glTF reader bounds it
@@ -182,8 +178,8 @@ TEST_F(ModelTest, ABinaryChunkPastTheEndOfTheFileIsRefused) {
     bytes[chunkStart] = char(44);
     std::ofstream(m_dir + "overrun.glb", std::ios::binary) << bytes;
     EXPECT_EQ(ModelData::loadFile(m_dir + "overrun.glb"), nullptr);
-    EXPECT_NE(m_log.find("[" + m_dir + "overrun.glb]: its binary chunk runs past the end of the file"), std::string::npos)
-        << m_log;
+    EXPECT_TRUE(m_log.contains("[" + m_dir + "overrun.glb]: its binary chunk runs past the end of the file"))
+        << m_log.joined();
 }
 
 // A picture kept in the binary chunk whose buffer view runs past the end of its buffer (found by
@@ -211,14 +207,14 @@ TEST_F(ModelTest, PictureViewsPastTheirBufferAreRefused) {
     };
     writeModel(m_dir + "exact.glb", png.size());
     ModelData* exact = ModelData::loadFile(m_dir + "exact.glb");
-    ASSERT_NE(exact, nullptr) << m_log;
+    ASSERT_NE(exact, nullptr) << m_log.joined();
     ASSERT_NE(exact->getTextures()[0], nullptr);
     EXPECT_EQ(exact->getTextures()[0]->getImage().getPixel(1, 1)[0], 255);
 
     writeModel(m_dir + "past.glb", bin.size() - 36 + 64);
     EXPECT_EQ(ModelData::loadFile(m_dir + "past.glb"), nullptr);
-    EXPECT_NE(m_log.find("past.glb"), std::string::npos);
-    EXPECT_NE(m_log.find("image 0 lies outside its buffer"), std::string::npos) << m_log;
+    EXPECT_TRUE(m_log.contains("past.glb"));
+    EXPECT_TRUE(m_log.contains("image 0 lies outside its buffer")) << m_log.joined();
 }
 
 TEST_F(ModelTest, ModelDataStayCachedAfterTheLastNodeGoes) {

@@ -9,6 +9,7 @@
 #include "engine/data/FileUtils.h"
 #include "engine/render/RenderQueue.h"
 #include "tests/engine/scene3d/QueuedQuads.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -302,9 +303,8 @@ TEST_F(ParticleSystem3DTest, ScriptsAreParsedOncePerFileAndAMissingOneIsLookedFo
     FileUtils& files = FileUtils::getInstance();
     const std::string savedRoot = files.getResourceRoot();
     const std::vector<std::string> savedPaths = files.getSearchPaths();
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "hop-particle-cache";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    test::ScratchFolder scratch;
+    const std::filesystem::path dir = scratch.path();
     files.setResourceRoot(dir.string());
     files.setSearchPaths({""});
     auto write = [&](int burst) {

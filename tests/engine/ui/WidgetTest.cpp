@@ -17,13 +17,13 @@
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/scene2d/SpriteFrameCache.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -263,7 +263,8 @@ TEST_F(WidgetTest, PicturesChangeLaterAndTheContentSizeFollowsTheNormalOne) {
 TEST_F(WidgetTest, PicturesFromFiles) {
     Image image;
     image.initFilled(30, 20, 10, 200, 10, 255);
-    std::string path = ::testing::TempDir() + "widget_pic_" + std::to_string(::getpid()) + ".png";
+    hop::test::ScratchFolder scratch;
+    const std::string path = scratch.file("picture.png");
     ASSERT_TRUE(image.saveToFile(path));
     ImageView* view = ImageView::create(path);
     ASSERT_NE(view, nullptr);
@@ -272,7 +273,6 @@ TEST_F(WidgetTest, PicturesFromFiles) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->getContentSize(), Size(30, 20));
     EXPECT_EQ(ImageView::create("no/such/file.png"), nullptr);
-    std::remove(path.c_str());
 }
 
 TEST_F(WidgetTest, HitTestOverrideWidensTheTouchAreaRightAndUp) {

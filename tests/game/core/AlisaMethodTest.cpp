@@ -4,6 +4,7 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +13,7 @@
 
 namespace {
 
-// Collects log lines for the duration of a test.
-class LogCapture {
-public:
-    LogCapture() { m_id = hop::addLogSink([this](const std::string& line) { lines.push_back(line); }); }
-    ~LogCapture() { hop::removeLogSink(m_id); }
-    bool contains(const std::string& text) const {
-        for (const auto& l : lines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-
-private:
-    int m_id;
-};
+using hop::test::LogCapture;
 
 std::vector<double> frequencies(AlisaMethod* sampler, size_t n, int draws) {
     std::vector<double> counts(n, 0.0);
@@ -122,7 +109,7 @@ TEST(AlisaMethod, PrintsItsArrays) {
     sampler->printProbArray();
     sampler->printAlisaArray();
     std::vector<std::string> expected{"ProbArray: ", "1.000000, ", "1.000000, ", "", "AlisaArray: ", "0, ", "0, ", ""};
-    EXPECT_EQ(log.lines, expected);
+    EXPECT_EQ(log.lines(), expected);
     hop::AutoreleasePool::getInstance().drain();
 }
 

@@ -40,7 +40,7 @@ TEST_F(GameSoundTest, EveryFileOfTheTablePlaysAtItsVolume) {
         EXPECT_FLOAT_EQ(audio().getVolume(id), std::min(1.0f, level.volume)) << level.file;
         audio().stop(id);
     }
-    EXPECT_FALSE(logged("not in the table"));
+    EXPECT_FALSE(m_log.contains("not in the table"));
 }
 
 TEST_F(GameSoundTest, ALoopOfTheTableOutlastsItsFileAndAOneShotEnds) {
@@ -60,7 +60,7 @@ TEST_F(GameSoundTest, ALoopOfTheTableOutlastsItsFileAndAOneShotEnds) {
 
 TEST_F(GameSoundTest, AFileTheTableDoesNotKnowIsNamedInTheLog) {
     int id = GameSound::play("pickupgold.wav ");  // a stray space: not the table's name
-    EXPECT_TRUE(logged("GameSound: [pickupgold.wav ] is not in the table of sound levels")) << "the log names it";
+    EXPECT_TRUE(m_log.contains("GameSound: [pickupgold.wav ] is not in the table of sound levels")) << "the log names it";
     audio().stop(id);
 }
 

@@ -13,13 +13,14 @@
 #include "engine/data/FileUtils.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/scene2d/SpriteFrameCache.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace gametest {
@@ -33,46 +34,29 @@ inline const std::vector<std::string>& searchPaths() {
     return paths;
 }
 
-/// What every game fixture has: the log captured and frames stepped.
+/// What every game fixture has: the log captured (from the fixture's making; a set-up clears what
+/// it logged itself before the test begins), a scratch folder of the test's own and frames stepped.
 class CapturingTest : public ::testing::Test {
 protected:
-    /// Every log line from now on goes to m_log.
-    void captureLog() {
-        m_sink = hop::addLogSink([this](const std::string& line) { m_log.push_back(line); });
-    }
-
     static void stepFrames(int n) {
         for (int i = 0; i < n; ++i) hop::Director::getInstance()->step(FRAME);
     }
     static void stepSeconds(float seconds) { stepFrames(static_cast<int>(seconds / FRAME + 0.5f)); }
 
-    bool logged(const std::string& text) const {
-        for (const std::string& line : m_log)
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-    int countLogged(const std::string& text) const {
-        return static_cast<int>(std::count(m_log.begin(), m_log.end(), text));
-    }
-
-    std::vector<std::string> m_log;
-    int m_sink = 0;
+    hop::test::LogCapture m_log;
+    hop::test::ScratchFolder m_scratch;
+    const std::filesystem::path m_dir{m_scratch.path()};
 };
 
 class GameTest : public CapturingTest {
 protected:
     void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("hop_game_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
         hop::FileUtils::getInstance().setResourceRoot(HOP_RESOURCE_DIR);
         hop::FileUtils::getInstance().setSearchPaths(searchPaths());
         hop::FileUtils::getInstance().setWritablePath(m_dir.string());
         store().open((m_dir / "userdata.db").string());
         hop::setLanguageOverride(hop::Language::English);
-        captureLog();
+        m_log.clear();
         resetDirector();
         hop::Director::getInstance()->setDesignSize(hop::Size(960, 1920));
         m_scene = hop::Scene::create();
@@ -81,10 +65,8 @@ protected:
     }
     void TearDown() override {
         resetDirector();
-        hop::removeLogSink(m_sink);
         store().close();
         hop::clearLanguageOverride();
-        std::filesystem::remove_all(m_dir);
     }
 
     static void resetDirector() {
@@ -119,25 +101,21 @@ protected:
         m_touch = hop::RefPtr<hop::Touch>();
     }
 
-    std::filesystem::path m_dir;
     hop::Scene* m_scene = nullptr;  // held by the director
     hop::RefPtr<hop::Touch> m_touch;
     int m_touchId = 0;
 };
 
-/// What the maze and runner fixtures share: a scratch folder of the test's own under the build
-/// tree, first on the search path (so hand-made maps and catalogues are found by name), the store
-/// there, the log and the custom events captured.
+/// What the maze and runner fixtures share: the test's scratch folder first on the search path (so
+/// hand-made maps and catalogues are found by name), the store there, the log and the custom
+/// events captured.
 class ScratchWorldTest : public CapturingTest {
 protected:
     static constexpr float kFrame = FRAME;
 
-    /// Empties and makes <build>/test-output/scratch/<mode>/<suite>/<test> and its "data" folder (the
-    /// writable path), puts the folder before the game's search paths and opens the store there.
-    void openScratchWorld(const char* mode) {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::path(HOP_BINARY_DIR) / "test-output" / "scratch" / mode / info->test_suite_name() / info->name();
-        std::filesystem::remove_all(m_dir);
+    /// Makes the scratch folder's "data" folder (the writable path), puts the scratch folder before
+    /// the game's search paths and opens the store there.
+    void openScratchWorld() {
         std::filesystem::create_directories(m_dir / "data");
         hop::FileUtils& files = hop::FileUtils::getInstance();
         files.setResourceRoot(HOP_RESOURCE_DIR);
@@ -152,17 +130,15 @@ protected:
         hop::Director::getInstance()->getEventDispatcher()->setCustomEventObserver(
             [this](const std::string& name) { m_events.push_back(name); });
     }
-    /// Stops capturing the events and the log and closes the store.
+    /// Stops capturing the events and closes the store.
     void closeScratchWorld() {
         hop::Director::getInstance()->getEventDispatcher()->setCustomEventObserver(nullptr);
-        hop::removeLogSink(m_sink);
         hop::KeyValueStore::getInstance().close();
     }
 
     int countEvent(const std::string& name) const {
         return static_cast<int>(std::count(m_events.begin(), m_events.end(), name));
     }
-    std::filesystem::path m_dir;
     std::vector<std::string> m_events;
 };
 

@@ -26,7 +26,7 @@ TEST_F(NativeBridgeTest, EveryOperationLogsFirstAndMissingMethodsDoNothing) {
     bridge()->showIndicatorView();
     bridge()->hideIndicatorView();
     bridge()->openGooglePlay();
-    EXPECT_EQ(m_log, (std::vector<std::string>{"showAdsView", "hideAdsView", "playInterstitialAds", "showRateAppView",
+    EXPECT_EQ(m_log.lines(), (std::vector<std::string>{"showAdsView", "hideAdsView", "playInterstitialAds", "showRateAppView",
                                                "showIndicatorView", "hideIndicatorView", "openGooglePlay"}))
         << "the desktop host has none of these: only the log lines";
 
@@ -45,20 +45,20 @@ TEST_F(NativeBridgeTest, EveryOperationLogsFirstAndMissingMethodsDoNothing) {
 TEST_F(NativeBridgeTest, IdentifierComesFromTheHostOrIsEmptyWithAnErrorLine) {
     std::string a = bridge()->generateUUID();
     EXPECT_EQ(a.size(), 36u);
-    EXPECT_TRUE(logged("generateUUID:" + a));
+    EXPECT_TRUE(m_log.contains("generateUUID:" + a));
     EXPECT_NE(bridge()->generateUUID(), a);
 
     host().setMethod("generateUUID", "()Ljava/lang/String;", nullptr);
     m_log.clear();
     EXPECT_EQ(bridge()->generateUUID(), "");
-    EXPECT_EQ(m_log, (std::vector<std::string>{"generateUUID", "generateUUID error"}));
+    EXPECT_EQ(m_log.lines(), (std::vector<std::string>{"generateUUID", "generateUUID error"}));
     host().setMethod("generateUUID", "()Ljava/lang/String;",
                      [](const hop::HostValue&) { return hop::HostValue::of(std::string(36, 'a')); });
 }
 
 TEST_F(NativeBridgeTest, DesktopToastShowsChineseTextAndGoesAwayThroughAPauseOfAllTargets) {
     bridge()->showToast("金币不足 Not enough gold");
-    EXPECT_TRUE(logged("toast:金币不足 Not enough gold"));
+    EXPECT_TRUE(m_log.contains("toast:金币不足 Not enough gold"));
     ASSERT_NE(toastNode(), nullptr);
     EXPECT_EQ(host().getShownToast(), "金币不足 Not enough gold");
     hop::TextLabel* label = nullptr;

@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/KeyValueStore.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -40,34 +42,23 @@ std::string roster(std::initializer_list<std::string> roles) {
 class RoleManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("roles_test_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
         hop::FileUtils::getInstance().setResourceRoot(m_dir.string());
         hop::FileUtils::getInstance().setSearchPaths({});
         store().open((m_dir / "userdata.db").string());
-        m_sink = hop::addLogSink([this](const std::string& line) { m_log.push_back(line); });
+        m_log.clear();  // the test's lines from here on
     }
     void TearDown() override {
-        hop::removeLogSink(m_sink);
         store().close();
-        fs::remove_all(m_dir);
     }
 
     static hop::KeyValueStore& store() { return hop::KeyValueStore::getInstance(); }
     void writeCatalogue(const std::string& text) { std::ofstream(m_dir / "roles.json") << text; }
-    bool logged(const std::string& text) const {
-        for (const auto& l : m_log)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
 
     RoleManager* roles() { return RoleManager::getInstance(); }
 
-    fs::path m_dir;
-    int m_sink = 0;
-    std::vector<std::string> m_log;
+    hop::test::ScratchFolder m_scratch;
+    const fs::path m_dir{m_scratch.path()};  // the scratch folder: the resource root and the store's
+    hop::test::LogCapture m_log;
 };
 
 TEST_F(RoleManagerTest, FirstStartStoresTheCatalogueByteForByte) {
@@ -94,7 +85,7 @@ TEST_F(RoleManagerTest, MergeKeepsPurchasesTakesNewDataAndAddsAndKeepsRoles) {
     EXPECT_EQ(roles()->getRoleModel("role_fox"), "fox_v2.c3b");
     EXPECT_FALSE(roles()->getRoleLock("role_new"));
     EXPECT_EQ(roles()->getRolePrice("role_old"), 5) << "a stored role missing from the catalogue stays";
-    EXPECT_TRUE(logged("valueMapToStr:{\"roles\":["));
+    EXPECT_TRUE(m_log.contains("valueMapToStr:{\"roles\":["));
 }
 
 TEST_F(RoleManagerTest, StoredFormIsCompactWithTheIdFirstAndBareNumbersAndBooleans) {
@@ -133,7 +124,7 @@ TEST_F(RoleManagerTest, PurchaseChangesOneFlagAndSurvivesARestart) {
 
     m_log.clear();
     roles()->updateRoleLock("role_fox", true);  // already bought: nothing written
-    EXPECT_FALSE(logged(" replace isLock"));
+    EXPECT_FALSE(m_log.contains(" replace isLock"));
 }
 
 // Found by the roster fuzzer: a broken element (no lock) standing before the good one of its id
@@ -160,7 +151,7 @@ TEST_F(RoleManagerTest, CorruptedStoredCopyIsReplacedByTheCatalogue) {
     store().setString(KEY_USER_ROLE_DATA, "{\"roles\":[{\"RoleId\":");
     writeCatalogue(roster({role("role_girl1", true, 0), role("role_fox", false, 800)}));
     ASSERT_TRUE(roles()->init());
-    EXPECT_TRUE(logged("LevelManager::loadLevelData parse json error!"));
+    EXPECT_TRUE(m_log.contains("LevelManager::loadLevelData parse json error!"));
     EXPECT_EQ(roles()->getRoleMap().size(), 2u);
     rapidjson::Document doc;
     doc.Parse(store().getString(KEY_USER_ROLE_DATA).c_str());
@@ -173,7 +164,7 @@ TEST_F(RoleManagerTest, AStoredCopyNestedTooDeepIsUnreadableAndTheCatalogueTakes
     const std::string deep = "{\"roles\":[" + std::string(200000, '[') + std::string(200000, ']') + "]}";
     store().setString(KEY_USER_ROLE_DATA, deep);
     ASSERT_TRUE(roles()->init());
-    EXPECT_TRUE(logged("RoleManager: the roster text nests deeper than 32 levels; it is not read"));
+    EXPECT_TRUE(m_log.contains("RoleManager: the roster text nests deeper than 32 levels; it is not read"));
     EXPECT_EQ(roles()->getRoleMap().size(), 2u);
     // An unlock on top of deep text does not read it either (and does not crash).
     store().setString(KEY_USER_ROLE_DATA, deep);
@@ -184,7 +175,7 @@ TEST_F(RoleManagerTest, AStoredCopyNestedTooDeepIsUnreadableAndTheCatalogueTakes
     store().setString(KEY_USER_ROLE_DATA, shallow);
     m_log.clear();
     ASSERT_TRUE(roles()->init());
-    EXPECT_FALSE(logged("nests deeper"));
+    EXPECT_FALSE(m_log.contains("nests deeper"));
 }
 
 TEST_F(RoleManagerTest, BadCatalogueElementsAreSkippedAndTheFirstOfTwoIdsWins) {
@@ -193,8 +184,8 @@ TEST_F(RoleManagerTest, BadCatalogueElementsAreSkippedAndTheFirstOfTwoIdsWins) {
     ASSERT_TRUE(roles()->init());
     EXPECT_EQ(roles()->getRoleMap().size(), 1u);
     EXPECT_EQ(roles()->getRolePrice("role_girl1"), 0);
-    EXPECT_TRUE(logged("skipping role [x]"));
-    EXPECT_TRUE(logged("skipping role [y]: member RolePrice"));
+    EXPECT_TRUE(m_log.contains("skipping role [x]"));
+    EXPECT_TRUE(m_log.contains("skipping role [y]: member RolePrice"));
 }
 
 TEST_F(RoleManagerTest, UnknownIdsGiveNeutralValuesAndTheCharacterInUseFallsBack) {
@@ -203,7 +194,7 @@ TEST_F(RoleManagerTest, UnknownIdsGiveNeutralValuesAndTheCharacterInUseFallsBack
     EXPECT_EQ(roles()->getRoleModel("nobody"), "");
     EXPECT_EQ(roles()->getRolePrice("nobody"), 0);
     EXPECT_FALSE(roles()->getRoleLock("nobody"));
-    EXPECT_TRUE(logged("unknown role [nobody]"));
+    EXPECT_TRUE(m_log.contains("unknown role [nobody]"));
 
     store().setString(KEY_USER_DEFAULT_ROLE_ID, "edited_away");
     EXPECT_EQ(roles()->getDefaultRoleModel(), "role_girl1.c3b");

@@ -93,17 +93,17 @@ TEST(UtilityHelper, CircleAgainstSegment) {
 #include "engine/core/Log.h"
 #include "engine/data/DeviceLanguage.h"
 #include "engine/data/FileUtils.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
 class LocalStrings : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() / ("lang_test_" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_dir / "lang");
         auto table = [&](const char* file, const char* title) {
             std::ofstream(m_dir / "lang" / file)
@@ -117,9 +117,9 @@ protected:
     }
     void TearDown() override {
         hop::clearLanguageOverride();
-        std::filesystem::remove_all(m_dir);
     }
-    std::filesystem::path m_dir;
+    hop::test::ScratchFolder m_scratch;
+    const std::filesystem::path m_dir{m_scratch.path()};  // the scratch folder, the resource root
 };
 
 TEST_F(LocalStrings, ChineseGetsItsTableAndEveryOtherLanguageTheEnglishOne) {
@@ -138,13 +138,9 @@ TEST_F(LocalStrings, ChineseGetsItsTableAndEveryOtherLanguageTheEnglishOne) {
 TEST_F(LocalStrings, MissingTableAssertsAndGivesEmptyNames) {
     std::filesystem::remove(m_dir / "lang" / "english.plist");
     hop::setLanguageOverride(hop::Language::English);
-    std::vector<std::string> lines;
-    int sink = hop::addLogSink([&](const std::string& l) { lines.push_back(l); });
+    hop::test::LogCapture log;
     EXPECT_EQ(UtilityHelper::getLocalString("UI_TITLE_TEX"), "");
-    hop::removeLogSink(sink);
-    bool asserted = false;
-    for (const auto& l : lines) asserted |= l == "Assert failed: cannot create dictionary";
-    EXPECT_TRUE(asserted);
+    EXPECT_GE(log.countEqual("Assert failed: cannot create dictionary"), 1);
 }
 
 class PickingAndScreenshots : public gametest::GameTest {};
@@ -208,7 +204,7 @@ TEST_F(PickingAndScreenshots, ScreenshotSavesByExtensionAndCallsBackOnTheNextFra
             EXPECT_EQ(image.getHeight(), 1920);
         } else {
             EXPECT_EQ(got, "") << c.name << ": never called";
-            EXPECT_TRUE(logged(c.logLine)) << c.name;
+            EXPECT_TRUE(m_log.contains(c.logLine)) << c.name;
         }
     }
     // PNG and JPG by their extension, whatever else the name holds.

@@ -8,6 +8,7 @@
 #include "engine/data/FileUtils.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/RenderQueue.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,11 @@ protected:
     void SetUp() override {
         hop::FileUtils::getInstance().setResourceRoot(HOP_RESOURCE_DIR);
         hop::FileUtils::getInstance().setSearchPaths({"shaders", "models"});
-        m_sink = hop::addLogSink([this](const std::string& line) { m_log.push_back(line); });
+        m_log.clear();  // the test's lines from here on
         m_sprite = hop::RefPtr<EffectSprite3D>(EffectSprite3D::create("1x1x1.c3b"));
         ASSERT_TRUE(m_sprite);
     }
     void TearDown() override {
-        hop::removeLogSink(m_sink);
         m_sprite = hop::RefPtr<EffectSprite3D>();
         hop::AutoreleasePool::getInstance().drain();
     }
@@ -61,16 +61,10 @@ protected:
         }
         return m_journal;
     }
-    bool logged(const std::string& text) const {
-        for (const std::string& line : m_log)
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
 
     hop::RefPtr<EffectSprite3D> m_sprite;
     std::vector<std::string> m_journal;
-    std::vector<std::string> m_log;
-    int m_sink = 0;
+    hop::test::LogCapture m_log;
 };
 
 using Journal = std::vector<std::string>;
@@ -130,7 +124,7 @@ TEST_F(EffectSprite3DTest, EffectListKeepsOneReferencePerEntry) {
 
     JournalEffect* stranger = JournalEffect::create(m_journal, "stranger");
     m_sprite->eraseEffect(stranger);
-    EXPECT_TRUE(logged("eraseEffect : Cannot find the effect in EffectSprite3D"));
+    EXPECT_TRUE(m_log.contains("eraseEffect : Cannot find the effect in EffectSprite3D"));
     EXPECT_EQ(m_sprite->getEffectCount(), 1);
 
     JournalEffect* main = JournalEffect::create(m_journal, "main");
@@ -152,7 +146,7 @@ TEST_F(EffectSprite3DTest, EffectListKeepsOneReferencePerEntry) {
 
 TEST_F(EffectSprite3DTest, ShortModelNameIsReportedAndStillTried) {
     EXPECT_EQ(EffectSprite3D::create("a.b"), nullptr);
-    EXPECT_TRUE(logged("Assert failed: improper name specified when creating Sprite3D"));
+    EXPECT_TRUE(m_log.contains("Assert failed: improper name specified when creating Sprite3D"));
 }
 
 TEST_F(EffectSprite3DTest, OutlineColourAndWidthLiveInTheSharedProgramState) {
@@ -182,7 +176,7 @@ TEST_F(EffectSprite3DTest, OutlineWithMissingShadersIsNotCreated) {
     hop::FileUtils::getInstance().setSearchPaths({"models"});
     hop::FileUtils::getInstance().setResourceRoot(std::string(HOP_BINARY_DIR) + "/no-such-folder");
     EXPECT_EQ(OutlineEffect3D::create(), nullptr);
-    EXPECT_TRUE(logged("outLine.vert"));
+    EXPECT_TRUE(m_log.contains("outLine.vert"));
 }
 
 }  // namespace

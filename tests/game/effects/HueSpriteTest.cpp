@@ -123,9 +123,9 @@ TEST_F(HueSpriteTest, EverySpriteHasItsOwnStateOnTheCachedProgram) {
 
 TEST_F(HueSpriteTest, MissingFrameOrTextureGivesNull) {
     EXPECT_EQ(HueSprite::createWithSpriteFrameName("no_such_frame.png"), nullptr);
-    EXPECT_TRUE(logged("Assert failed: Invalid spriteFrameName: no_such_frame.png"));
+    EXPECT_TRUE(m_log.contains("Assert failed: Invalid spriteFrameName: no_such_frame.png"));
     EXPECT_EQ(HueSprite::createWithTexture(nullptr), nullptr);
-    EXPECT_TRUE(logged("Assert failed: Invalid texture for sprite"));
+    EXPECT_TRUE(m_log.contains("Assert failed: Invalid texture for sprite"));
     EXPECT_EQ(HueSprite::createWithSpriteFrame(nullptr), nullptr);
     ASSERT_TRUE(loadSheet("game_ui.plist"));
     HueSprite* framed = HueSprite::createWithSpriteFrameName("btn_skill_normal.png");

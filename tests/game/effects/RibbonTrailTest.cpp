@@ -63,7 +63,7 @@ TEST_F(RibbonTrailTest, FollowsItsOwnNodeAndBlendsAsSet) {
 
 TEST_F(RibbonTrailTest, ShortTextureNameIsReportedAndStillTried) {
     RibbonTrail* ribbon = RibbonTrail::create("a.p", 10, 100);
-    EXPECT_TRUE(logged("Assert failed: invalid filename for texture file"));
+    EXPECT_TRUE(m_log.contains("Assert failed: invalid filename for texture file"));
     ASSERT_NE(ribbon, nullptr) << "a missing texture draws white; the ribbon is still made";
     EXPECT_NE(ribbon->getTrail(), nullptr);
 }

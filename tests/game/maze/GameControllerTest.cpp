@@ -45,7 +45,7 @@ TEST_F(GameControllerTest, TheMenuPlaysTheStoredProgressWithinTheCatalogue) {
         EXPECT_EQ(controller->getDifficultLevel(), c.progress);
         ASSERT_NE(controller->getGroundLayer(), nullptr) << c.progress;
         EXPECT_EQ(controller->getGroundLayer()->getLevel(), c.level);
-        EXPECT_TRUE(logged("LEVEL:" + std::to_string(c.level)));
+        EXPECT_TRUE(m_log.contains("LEVEL:" + std::to_string(c.level)));
     }
 }
 
@@ -77,7 +77,7 @@ TEST_F(GameControllerTest, GoldRewardsGrowWithTheLevel) {
         GameController* controller = start(c.level, GameController::MAZE_MODE_MENU);
         EXPECT_EQ(controller->getCurrentGoldReward(), c.gold) << c.level;
         EXPECT_EQ(controller->getCurrentHeartReward(), 1);
-        EXPECT_TRUE(logged("goldreward:" + std::to_string(c.gold)));
+        EXPECT_TRUE(m_log.contains("goldreward:" + std::to_string(c.gold)));
     }
 }
 

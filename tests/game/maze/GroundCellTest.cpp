@@ -42,7 +42,7 @@ TEST_F(GroundCellTest, KindsChooseModelsAndWalkability) {
     }
     EXPECT_EQ(GroundCell::create(0, GroundCell::CELL_SPECIAL), nullptr);
     EXPECT_EQ(GroundCell::create(0, static_cast<GroundCell::CellType>(9)), nullptr);
-    EXPECT_TRUE(logged("no cell of type 4"));
+    EXPECT_TRUE(m_log.contains("no cell of type 4"));
 }
 
 // Solid cells stand a storey high in their level's stone style; a style without a wall model
@@ -64,7 +64,7 @@ TEST_F(GroundCellTest, SolidCellsWearTheirStylesWallOrTheFloorStoneWithoutOne) {
     GroundCell* plain = GroundCell::create(0, GroundCell::CELL_SOLID_ALT);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->getModelFile(), "platform4.c3b");
-    EXPECT_TRUE(logged("no wall model [platform4_wall.c3b]"));
+    EXPECT_TRUE(m_log.contains("no wall model [platform4_wall.c3b]"));
 }
 
 TEST_F(GroundCellTest, AChangedKindKeepsItsModel) {

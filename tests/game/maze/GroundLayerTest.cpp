@@ -62,9 +62,9 @@ TEST_F(GroundLayerTest, PlacesKeepTheirIndexWhateverTheirType) {
     Cell* special = board->getNextCell(1, 1);
     ASSERT_NE(special, nullptr);
     EXPECT_EQ(special->getType(), Cell::CELL_EMPTY);
-    EXPECT_TRUE(logged("unplayable type 4"));
+    EXPECT_TRUE(m_log.contains("unplayable type 4"));
     EXPECT_EQ(typeAt(2, 1), Cell::CELL_EMPTY);
-    EXPECT_TRUE(logged("has the type [N]"));
+    EXPECT_TRUE(m_log.contains("has the type [N]"));
     EXPECT_EQ(typeAt(3, 1), Cell::CELL_FLOOR);  // the last place is still at its own index
 
     Cell* twice = board->getNextCell(2, 0);
@@ -91,7 +91,7 @@ TEST_F(GroundLayerTest, BadMapsAreRefusedOrBuiltEmpty) {
         << "<?xml version=\"1.0\"?><map orientation=\"orthogonal\" width=\"2\" height=\"1\" tilewidth=\"10\" "
            "tileheight=\"10\"></map>";
     EXPECT_EQ(GroundLayer::create(0, false), nullptr);
-    EXPECT_TRUE(logged("has no object group"));
+    EXPECT_TRUE(m_log.contains("has no object group"));
 
     // Three objects for two places: no cell, but a board with arrows that cannot be played.
     std::ofstream(m_dir / "level_test.tmx")
@@ -154,8 +154,8 @@ TEST_F(GroundLayerTest, ArrowsMarkExactlyTheWalkableNeighboursTwoAboveThem) {
     // A hidden arrow's direction starts nothing and records nothing.
     EXPECT_FALSE(board->checkSildeHandle(false, true, true, true));
     EXPECT_EQ(StepManager::getInstance()->getRecording().size(), 1u);
-    EXPECT_TRUE(logged("isTouchDown:0 , isToucLeft:1, isToucRight:1 , isToucUp:1"));
-    EXPECT_TRUE(logged("m_pArrowDown isVisible:1 "));
+    EXPECT_TRUE(m_log.contains("isTouchDown:0 , isToucLeft:1, isToucRight:1 , isToucUp:1"));
+    EXPECT_TRUE(m_log.contains("m_pArrowDown isVisible:1 "));
     EXPECT_TRUE(board->checkSildeHandle(true, false, false, false));
     for (int type = 0; type < 4; ++type) EXPECT_FALSE(board->getArrow(static_cast<Arrow::ArrowType>(type))->isVisible());
     EXPECT_EQ(board->getPlayer()->getPlayerState(), Player::MoveDown);
@@ -273,10 +273,10 @@ TEST_F(GroundLayerTest, AReplayBoardPlaysTheRecordAndIgnoresTouchesAndPickUps) {
     EXPECT_TRUE(board->getPlaying());
     for (int i = 0; i < 25; ++i) EXPECT_EQ(board->getDecorator(i), nullptr);
     stepSeconds(0.1f);
-    EXPECT_TRUE(logged("step 位置:12,方向:4"));
+    EXPECT_TRUE(m_log.contains("step 位置:12,方向:4"));
     stepSeconds(0.5f);
     ASSERT_NE(board->getPlayer(), nullptr);
-    EXPECT_TRUE(logged("step 位置:12,方向:3"));
+    EXPECT_TRUE(m_log.contains("step 位置:12,方向:3"));
     EXPECT_EQ(board->getPlayer()->getPlayerState(), Player::MoveRight);
     stepSeconds(1.6f);
     EXPECT_EQ(board->getPlayer()->getIndexX(), 4);
@@ -293,7 +293,7 @@ TEST_F(GroundLayerTest, AStuckPlayerEndsTheReplayInsteadOfWinning) {
     GroundLayer* board = buildBoard(true);
     ASSERT_NE(board, nullptr);
     stepSeconds(3.0f);
-    EXPECT_TRUE(logged("a step with the direction 9 is skipped"));
+    EXPECT_TRUE(m_log.contains("a step with the direction 9 is skipped"));
     EXPECT_EQ(board->getPlayer()->getIndexX(), 3);
     EXPECT_EQ(countEvent(EVENT_VELLOX_RECORD_END), 1);
     EXPECT_EQ(countEvent(EVENT_VELLOX_WIN), 0);

@@ -3,6 +3,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/FileUtils.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +27,13 @@ std::string plist(const std::string& body) {
 class LevelsManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("levels_test_" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
         hop::FileUtils::getInstance().setResourceRoot(m_dir.string());
         hop::FileUtils::getInstance().setSearchPaths({});
     }
-    void TearDown() override { fs::remove_all(m_dir); }
-    void write(const std::string& name, const std::string& text) { std::ofstream(m_dir / name) << text; }
+    void write(const std::string& name, const std::string& text) { m_scratch.write(name, text); }
 
-    fs::path m_dir;
+    hop::test::ScratchFolder m_scratch;
+    const fs::path m_dir{m_scratch.path()};  // the scratch folder, the resource root
 };
 
 TEST_F(LevelsManagerTest, LookupsFallBackToTheFirstLevel) {
@@ -63,8 +62,7 @@ TEST_F(LevelsManagerTest, LookupsFallBackToTheFirstLevel) {
 }
 
 TEST_F(LevelsManagerTest, BadCataloguesLeaveItEmpty) {
-    std::vector<std::string> logged;
-    int sink = hop::addLogSink([&](const std::string& line) { logged.push_back(line); });
+    hop::test::LogCapture log;
     struct Case {
         const char* what;
         std::string text;
@@ -82,20 +80,18 @@ TEST_F(LevelsManagerTest, BadCataloguesLeaveItEmpty) {
         EXPECT_EQ(levels->getMaxLevels(), 0) << c.what;
         EXPECT_EQ(levels->getLevelName(0), "") << c.what;
     }
-    hop::removeLogSink(sink);
-    EXPECT_FALSE(logged.empty());
+    EXPECT_FALSE(log.lines().empty());
 }
 
 TEST_F(LevelsManagerTest, AnEntryWithoutAKeyGivesEmptyTextAndALogLine) {
     write("levels.plist", plist("<array><dict><key>LevelName</key><string>a.tmx</string></dict><string>x</string></array>"));
-    std::vector<std::string> logged;
-    int sink = hop::addLogSink([&](const std::string& line) { logged.push_back(line); });
+    hop::test::LogCapture log;
     LevelsManager* levels = LevelsManager::getInstance();
     ASSERT_TRUE(levels->init("levels.plist"));
     EXPECT_EQ(levels->getLevelName(0), "a.tmx");
     EXPECT_EQ(levels->getLevelSkyTextureName(0), "");
     EXPECT_EQ(levels->getLevelName(1), "");
-    hop::removeLogSink(sink);
+    const std::vector<std::string>& logged = log.lines();
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_NE(logged[0].find("has no \"SkyTex\""), std::string::npos) << logged[0];
     EXPECT_NE(logged[1].find("level 1 is not a dictionary"), std::string::npos) << logged[1];

@@ -18,11 +18,11 @@
 #include <sstream>
 
 void MazeFixture::SetUp() {
-    openScratchWorld("maze");
+    openScratchWorld();
     hop::KeyValueStore::getInstance().setString(KEY_USER_DEFAULT_ROLE_ID, "role_girl1");
     RoleManager::getInstance()->init();
     hop::seedRandom(7);
-    captureLog();
+    m_log.clear();
 
     hop::Director* director = hop::Director::getInstance();
     director->setDesignSize(hop::Size(960.0f, 1920.0f));

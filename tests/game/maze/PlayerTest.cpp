@@ -51,7 +51,7 @@ TEST_F(PlayerTest, ARowOfFourIsWonByOneSlide) {
     stepSeconds(0.1f);
     EXPECT_EQ(countEvent(EVENT_VELLOX_WIN), 1);
     EXPECT_EQ(countEvent(EVENT_VELLOX_LOSE), 0);
-    EXPECT_TRUE(logged("gameWin"));
+    EXPECT_TRUE(m_log.contains("gameWin"));
 }
 
 TEST_F(PlayerTest, AFloorLeftOutOfReachLosesTheLevel) {

@@ -5,6 +5,7 @@
 
 #include "engine/data/FileUtils.h"
 #include "engine/data/PropertyList.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,6 @@ Value record(int flag, ValueVector steps) { return Value(ValueVector{Value(flag)
 class StepManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("steps_test_" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
         fs::create_directories(m_dir / "res");
         fs::create_directories(m_dir / "data");
         hop::FileUtils::getInstance().setResourceRoot((m_dir / "res").string());
@@ -33,12 +32,12 @@ protected:
         StepManager::getInstance()->setLevelStep(999, 0);  // empties the recording
         fs::remove(m_dir / "data" / "steps");
     }
-    void TearDown() override { fs::remove_all(m_dir); }
     void writeRecords(const fs::path& path, const hop::ValueMap& records) {
         ASSERT_TRUE(hop::writePropertyListFile(Value(records), path.string()));
     }
 
-    fs::path m_dir;
+    hop::test::ScratchFolder m_scratch;
+    const fs::path m_dir{m_scratch.path()};  // the scratch folder
 };
 
 TEST_F(StepManagerTest, TheFirstWinningRecordOfTheLevelIsReturned) {

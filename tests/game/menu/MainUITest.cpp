@@ -135,11 +135,11 @@ TEST_F(MainUITest, TheSoundButtonSwitchesTheGlobalSoundAndItsPicture) {
 TEST_F(MainUITest, TheBackKeyClosesTheTopPopUpAndLeavesTheAppOnASecondPressWithNoneOpen) {
     m_log.clear();
     dispatcher()->dispatchKey(hop::KeyCode::Back, true);
-    EXPECT_FALSE(logged("MainUI onKeyPressed")) << "it waits for the release";
+    EXPECT_FALSE(m_log.contains("MainUI onKeyPressed")) << "it waits for the release";
     m_log.clear();
     auto releaseBack = [this] {
         dispatcher()->dispatchKey(hop::KeyCode::Back, false);
-        EXPECT_TRUE(logged("MainUI onKeyPressed"));
+        EXPECT_TRUE(m_log.contains("MainUI onKeyPressed"));
     };
     for (int popup : {int(BasePopUpUI::POPUP_SHOP), int(BasePopUpUI::POPUP_ROLE)}) {
         SCOPED_TRACE(popup);
@@ -148,22 +148,22 @@ TEST_F(MainUITest, TheBackKeyClosesTheTopPopUpAndLeavesTheAppOnASecondPressWithN
         ui()->showPopUp(false, BasePopUpUI::SHOW_FROM_RIGHT, nullptr, hop::Vec2(0, 0));
         stepFrames(1);
         releaseBack();
-        EXPECT_FALSE(logged("exitGame"));
+        EXPECT_FALSE(m_log.contains("exitGame"));
         stepSeconds(1.0f);
         EXPECT_EQ(ui()->getPopUpUI(BasePopUpUI::PopUp_UI(popup)), nullptr) << "back closed it";
     }
     // Nothing open: the first press warns, a second within two seconds quits; a later one warns again.
     m_log.clear();
     releaseBack();
-    EXPECT_TRUE(logged("toast:Press back again to quit"));
-    EXPECT_FALSE(logged("exitGame"));
+    EXPECT_TRUE(m_log.contains("toast:Press back again to quit"));
+    EXPECT_FALSE(m_log.contains("exitGame"));
     stepSeconds(2.5f);
     m_log.clear();
     releaseBack();
-    EXPECT_FALSE(logged("exitGame")) << "too late: a new first press";
+    EXPECT_FALSE(m_log.contains("exitGame")) << "too late: a new first press";
     stepSeconds(0.5f);
     releaseBack();
-    EXPECT_TRUE(logged("exitGame"));
+    EXPECT_TRUE(m_log.contains("exitGame"));
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(MenuSceneTest, ACharacterChangeShowsTheSelectedModelAndAMissingModelLeave
     dispatcher()->dispatchCustomEvent(EVENT_CHARACTER_MODEL_CHANGE);
     EXPECT_EQ(scene->getRunner(), nullptr);
     EXPECT_EQ(scene->getStand()->getChildrenCount(), 0u);
-    EXPECT_TRUE(logged("Change character model  nowhere.c3b failed"));
+    EXPECT_TRUE(m_log.contains("Change character model  nowhere.c3b failed"));
     tap(kScreenPoint);  // a touch without a character is harmless
     stepSeconds(0.1f);
 }
@@ -148,7 +148,7 @@ TEST_F(MenuSceneTest, TheRunnerModeFadesToWhiteAndReplacesTheMenuOrTheMenuComesB
             EXPECT_EQ(ui()->getMenuUI(), nullptr) << "the menu's interface went with it";
         } else {
             EXPECT_EQ(menu(), scene);
-            EXPECT_TRUE(logged("MenuScene: no runner scene in this build; the menu stays"));
+            EXPECT_TRUE(m_log.contains("MenuScene: no runner scene in this build; the menu stays"));
             EXPECT_FALSE(scene->isLeaving());
             EXPECT_EQ(events(EVENT_MAIN_SHOW_MODE_BTN), 1) << "the buttons come back";
             stepSeconds(1.1f);

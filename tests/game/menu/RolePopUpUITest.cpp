@@ -73,7 +73,7 @@ TEST_F(RolePopUpUITest, BuyingWithExactlyThePriceSucceedsAndWithOneGoldLessOpens
             EXPECT_EQ(events(EVENT_GOLD_CHANGE), 0);
             ASSERT_NE(shop(), nullptr) << "the shop opens over the popup";
             EXPECT_EQ(shop()->getShopDisplay(), ShopPopUpUI::SHOP_NO_GOLD);
-            EXPECT_TRUE(logged("toast:Not enough gold!"));
+            EXPECT_TRUE(m_log.contains("toast:Not enough gold!"));
             // One back closes the shop over the character popup and shows the wallet again.
             tapNode(shop()->getBackButton());
             stepSeconds(0.6f);
@@ -100,7 +100,7 @@ TEST_F(RolePopUpUITest, ASecondTapOnTheSlidingUnlockButtonDoesNotPayAgain) {
     tap(button);  // two frames into the slide-out the button is still under the finger
     stepSeconds(0.3f);
     EXPECT_EQ(store().getString(KEY_USER_GOLD_NUM), "700");
-    EXPECT_EQ(countLogged("currentRoleId:role_frog isLock:1"), 1);
+    EXPECT_EQ(m_log.countEqual("currentRoleId:role_frog isLock:1"), 1);
 }
 
 TEST_F(RolePopUpUITest, BackStoresTheHighlightedCharacterAndUndoesAPreview) {
@@ -212,7 +212,7 @@ TEST_F(RolePopUpUITest, TilesAreDimmedOnlyWhenAvailableAndNotInUse) {
     // A picture that is not there leaves an empty tile of the mask's size: the role stays listed.
     RoleItem* blank = RoleItem::create("role_blank", 5, "nowhere.png", "nowhere.c3b", false, "nowhere.wav");
     ASSERT_NE(blank, nullptr);
-    EXPECT_TRUE(logged("RoleItem: no picture [nowhere.png] for role [role_blank]"));
+    EXPECT_TRUE(m_log.contains("RoleItem: no picture [nowhere.png] for role [role_blank]"));
     EXPECT_EQ(blank->getContentSize(), hop::Size(160, 160));
     EXPECT_TRUE(blank->getMask()->isVisible());
     blank->setLock(true);

@@ -87,7 +87,7 @@ TEST_F(ShopMenuTest, TheCharacterButtonSwapsTheShopForTheCharacterPopupAndHidesT
     EXPECT_FALSE(mainUI()->getMazeButton()->isTouchEnabled());
     stepSeconds(0.6f);
     EXPECT_EQ(rolePopUp()->getContentRoot()->getPosition(), hop::Vec2(0, 0)) << "slid in from the right";
-    EXPECT_TRUE(logged("onRole"));
+    EXPECT_TRUE(m_log.contains("onRole"));
 }
 
 }  // namespace

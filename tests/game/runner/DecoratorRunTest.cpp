@@ -158,7 +158,7 @@ TEST_F(DecoratorRunTest, ARunnerKilledInMidHopNeverLandsAndARevivePutsItWhereThe
     EXPECT_EQ(runner()->getPosition3D(), diedAt) << "nor move on";
     EXPECT_EQ(terrain()->getCurrentPatternNum(), 0) << "no landing was reported";
     EXPECT_FALSE(runner()->getFakeShadow()->isVisible());
-    EXPECT_FALSE(logged("jumpForward"));
+    EXPECT_FALSE(m_log.contains("jumpForward"));
 
     controller()->revive();
     EXPECT_EQ(runner()->getPosition3D(), hop::Vec3(0.0f, Runner::kStandY, -20.0f)) << "where the super jump lands";

@@ -65,7 +65,7 @@ protected:
     }
     std::vector<std::string> countLines() const {
         std::vector<std::string> lines;
-        for (const std::string& line : m_log)
+        for (const std::string& line : m_log.lines())
             if (line.rfind("count:", 0) == 0) lines.push_back(line);
         return lines;
     }
@@ -153,8 +153,8 @@ TEST_F(GameUITest, WithoutItsPicturesTheHudLeavesThemOutAndStillLeadsToTheDeathP
     GameUI* hud = startHud();
     ASSERT_NE(hud, nullptr);
     EXPECT_EQ(hud->getSkillButton(), nullptr);
-    EXPECT_TRUE(logged("GameUI: cannot create the skill button; the HUD goes on without it"));
-    EXPECT_FALSE(logged("UIManager: cannot create the GameUI screen"));
+    EXPECT_TRUE(m_log.contains("GameUI: cannot create the skill button; the HUD goes on without it"));
+    EXPECT_FALSE(m_log.contains("UIManager: cannot create the GameUI screen"));
     dispatcher()->dispatchCustomEvent(EVENT_RUNNER_LOSE);
     stepSeconds(1.1f);
     EXPECT_NE(ui()->getPopUpUI(BasePopUpUI::POPUP_DEATH), nullptr) << "the death popup comes";
@@ -193,7 +193,7 @@ TEST_F(GameUITest, ContinueCountsThreeTwoOneOverTheFrozenRunAndResumesAfterThree
     tapContinue();
     EXPECT_EQ(pausePopUp(), nullptr) << "the popup closes at once";
     EXPECT_EQ(countEvent(EVENT_RUNNER_RECOVER_PAUSE), 1);
-    EXPECT_TRUE(logged("onRecoverPause"));
+    EXPECT_TRUE(m_log.contains("onRecoverPause"));
     EXPECT_TRUE(hud->getPauseMask()->isVisible());
     EXPECT_TRUE(hud->getCountDown()->isVisible());
     EXPECT_TRUE(showsFrame(hud->getCountDown(), "ui_count_down_3.png")) << "3 at once";
@@ -313,7 +313,7 @@ TEST_F(GameUITest, NothingPausesDuringTheLoseSequenceAndTheDeathPopupFollowsASec
     for (int i = 0; i < 4; ++i) dispatcher()->dispatchCustomEvent(EVENT_RAINBOW_COLUMN_VALUE_CHANGE);
     dispatcher()->dispatchCustomEvent(EVENT_RUNNER_LOSE);
     EXPECT_TRUE(hud->isLose());
-    EXPECT_TRUE(logged("DeadCount:1"));
+    EXPECT_TRUE(m_log.contains("DeadCount:1"));
     EXPECT_FLOAT_EQ(store().getFloat(KEY_RAINBOW_VALUE), hud->getSkillButton()->getValue())
         << "the charge is stored at once";
 
@@ -342,14 +342,14 @@ TEST_F(GameUITest, EveryThirdDeathMarksShowAdsOnceItsPopupHasSlidIn) {
     for (int death = 1; death <= 3; ++death) {
         dispatcher()->dispatchCustomEvent(EVENT_RUNNER_LOSE);
         stepSeconds(1.4f);
-        EXPECT_FALSE(logged("show ads")) << "death " << death << ", popup still sliding";
+        EXPECT_FALSE(m_log.contains("show ads")) << "death " << death << ", popup still sliding";
         stepSeconds(0.2f);
         if (death < 3) {
             ui()->hidePopUp(false, nullptr);  // revive
             dispatcher()->dispatchCustomEvent(EVENT_CHANGE_RAINBOW_CHANGE_LIFE_STATUS);
         }
     }
-    EXPECT_EQ(countLogged("show ads"), 1);
+    EXPECT_EQ(m_log.countEqual("show ads"), 1);
     EXPECT_EQ(GameUI::getDeadCount(), 0) << "the count starts again";
 }
 
@@ -413,7 +413,7 @@ TEST_F(GameUITest, AddProductFromAShopOpenedElsewhereResumesNothing) {
         tap(centreOf(shop->getBackButton()));
         EXPECT_EQ(countEvent(EVENT_RUNNER_ADD_PRODUCT), sent + 1) << c.opener;
         EXPECT_FALSE(hud->isCountingDown()) << c.opener;
-        EXPECT_FALSE(logged("onRecoverPause")) << c.opener;
+        EXPECT_FALSE(m_log.contains("onRecoverPause")) << c.opener;
         stepSeconds(3.5f);
         EXPECT_FALSE(runMoves()) << "still paused after the shop of " << c.opener;
         // The next case starts from a fresh HUD.
@@ -438,7 +438,7 @@ TEST_F(GameUITest, AHudThatLeftTheSceneHearsNoneOfItsSixEvents) {
         EXPECT_FALSE(dispatcher()->hasCustomEventListeners(name)) << name;
         dispatcher()->dispatchCustomEvent(name);
     }
-    EXPECT_FALSE(logged("onRecoverPause")) << "a shop closed in the menu later reaches nothing";
+    EXPECT_FALSE(m_log.contains("onRecoverPause")) << "a shop closed in the menu later reaches nothing";
     EXPECT_FALSE(hud->isLose());
 }
 

@@ -56,7 +56,7 @@ TEST_F(PatternsManagerTest, AnIndexOutsideTheCatalogueIsReportedAndReadsAsNothin
         EXPECT_TRUE(patterns->getPatternTerrainCells(index).empty()) << index;
         EXPECT_EQ(patterns->getPatternType(index), 1) << index << ": a plain collapsing pattern, never the start's 0";
         EXPECT_EQ(patterns->getPatternFadeInType(index), 0) << index;
-        EXPECT_TRUE(logged("Assert failed: patternIndex must be samller than pattern array size!")) << index;
+        EXPECT_TRUE(m_log.contains("Assert failed: patternIndex must be samller than pattern array size!")) << index;
     }
 }
 
@@ -67,7 +67,7 @@ TEST_F(PatternsManagerTest, APatternWithoutAKeyIsLoggedAndReadsAsZero) {
     ASSERT_TRUE(patterns->init("nokeys.plist"));
     EXPECT_EQ(patterns->getPatternType(0), 4);
     EXPECT_EQ(patterns->getPatternFadeInType(0), 0);
-    EXPECT_TRUE(logged("PatternsManager: pattern 0 has no [FadeInType]"));
+    EXPECT_TRUE(m_log.contains("PatternsManager: pattern 0 has no [FadeInType]"));
     EXPECT_TRUE(patterns->getPatternTerrainCells(0).empty());
 }
 

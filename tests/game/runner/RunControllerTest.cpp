@@ -38,8 +38,8 @@ TEST_F(RunControllerTest, TheDifficultyStartsAtTheStoredLevelAndRisesEveryTenPat
         EXPECT_EQ(store.getString(KEY_LAST_REACH_DIFFICULT_LEVEL), step.current) << step.patternNum;
         EXPECT_EQ(store.getString(KEY_MAX_REACH_DIFFICULT_LEVEL), step.max) << step.patternNum;
     }
-    EXPECT_TRUE(logged("Current Difficult Level 6"));
-    EXPECT_TRUE(logged("Max reach Difficult Level 6"));
+    EXPECT_TRUE(m_log.contains("Current Difficult Level 6"));
+    EXPECT_TRUE(m_log.contains("Max reach Difficult Level 6"));
     EXPECT_EQ(countEvent(EVENT_MAX_DISTANCE_CHANGE), 4);
 }
 
@@ -71,7 +71,7 @@ TEST_F(RunControllerTest, TheLostStateIsAnnouncedOnce) {
     controller()->setGameState(RunController::GAME_STATE_LOST);
     controller()->setGameState(RunController::GAME_STATE_LOST);
     EXPECT_EQ(countEvent(EVENT_RUNNER_LOSE), 1);
-    EXPECT_EQ(countLogged("gameOver"), 1);
+    EXPECT_EQ(m_log.countEqual("gameOver"), 1);
 }
 
 TEST_F(RunControllerTest, TheCameraGlidesAfterForwardHopsButNeverSideways) {
@@ -99,15 +99,15 @@ TEST_F(RunControllerTest, TheRunHasSevenColoursAndASpareForAnyOtherIndex) {
     useCatalogue(pavedCatalogue(11));
     ASSERT_TRUE(startRun());
     const hop::Color3B spare = controller()->getRandomColorByIndex(7);
-    EXPECT_TRUE(logged("Assert failed: index must between 0-6"));
+    EXPECT_TRUE(m_log.contains("Assert failed: index must between 0-6"));
     m_log.clear();
     const hop::Color3B negative = controller()->getRandomColorByIndex(-1);
-    EXPECT_TRUE(logged("Assert failed: index must between 0-6"));
+    EXPECT_TRUE(m_log.contains("Assert failed: index must between 0-6"));
     EXPECT_EQ(negative.r, spare.r);
     EXPECT_EQ(negative.g, spare.g);
     m_log.clear();
     const hop::Color3B red = controller()->getRandomColorByIndex(0);
-    EXPECT_FALSE(logged("Assert failed"));
+    EXPECT_FALSE(m_log.contains("Assert failed"));
     EXPECT_GT(red.r, red.b) << "colour 0 is a red";
 }
 
@@ -315,8 +315,8 @@ TEST_F(RunControllerTest, TheCheckpointMazeIsAskedForByNameAtTheRunsLevel) {
     registry.registerLevelScene("checkpoint_maze", nullptr);
     controller()->switchToGameScene();
     stepFrames(2);
-    EXPECT_TRUE(logged("SceneRegistry: no level scene [checkpoint_maze]"));
-    EXPECT_TRUE(logged("RunController: the maze level cannot be made; the run goes on past the checkpoint"));
+    EXPECT_TRUE(m_log.contains("SceneRegistry: no level scene [checkpoint_maze]"));
+    EXPECT_TRUE(m_log.contains("RunController: the maze level cannot be made; the run goes on past the checkpoint"));
     EXPECT_FALSE(controller()->isInVellox());
     EXPECT_EQ(hop::Director::getInstance()->getRunningScene(), running);
 

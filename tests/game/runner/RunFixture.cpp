@@ -30,7 +30,7 @@
 void RunFixture::SetUp() {
     // The mixer on SDL's dummy device: music and sounds get ids and states as on a phone.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    openScratchWorld("runner");
+    openScratchWorld();
     hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
     store.setString(KEY_USER_DEFAULT_ROLE_ID, "role_girl1");
     for (const char* key : {KEY_LAST_REACH_DIFFICULT_LEVEL, KEY_USER_GOLD_NUM, KEY_USER_HEART_NUM}) {
@@ -45,7 +45,7 @@ void RunFixture::SetUp() {
         "checkpoint_maze", [](int level) { return GameScene::createScene(level, GameController::MAZE_MODE_RUN); });
     hop::SpriteFrameCache::getInstance().loadSheet("common_ui.plist", "common_ui.png");
     hop::seedRandom(7);
-    captureLog();
+    m_log.clear();
 
     hop::Director* director = hop::Director::getInstance();
     director->end();

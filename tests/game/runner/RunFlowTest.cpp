@@ -67,7 +67,7 @@ TEST_F(RunFlowTest, TapsCrossThePatternsAndTheCheckpointAtElevenRaisesTheDifficu
     EXPECT_EQ(countEvent(EVENT_MAX_DISTANCE_CHANGE), 2) << "at pattern numbers 1 and 11";
     EXPECT_EQ(hop::KeyValueStore::getInstance().getString(KEY_LAST_REACH_DIFFICULT_LEVEL), "1");
     EXPECT_EQ(hop::KeyValueStore::getInstance().getString(KEY_MAX_REACH_DIFFICULT_LEVEL), "1");
-    EXPECT_TRUE(logged("Current Difficult Level 1"));
+    EXPECT_TRUE(m_log.contains("Current Difficult Level 1"));
     EXPECT_EQ(pattern(11)->getPatternIndex(), 1);
     EXPECT_TRUE(hasCheckpoint(pattern(11)));
     // Hops from the start and from checkpoint patterns do not charge the rainbow (2 from rows 3
@@ -156,7 +156,7 @@ TEST_F(RunFlowTest, StandingOnACollapsingPatternDropsTheRunnerAndLosesTheRun) {
     stepSeconds(1.1f);
     EXPECT_EQ(controller()->getGameState(), RunController::GAME_STATE_LOST);
     EXPECT_EQ(countEvent(EVENT_RUNNER_LOSE), 1);
-    EXPECT_TRUE(logged("gameOver"));
+    EXPECT_TRUE(m_log.contains("gameOver"));
     tap();
     EXPECT_EQ(runner()->getState(), Runner::MoveDrop) << "a lost run takes no jumps";
 }
@@ -334,7 +334,7 @@ TEST_F(RunFlowTest, ACharacterWhoseModelIsMissingRunsAsTheDefaultOneAndWithoutAn
     useCatalogue(pavedCatalogue(11));
     useRoster(m_dir, "role_girl1.c3b", "nosuchrole.c3b");
     ASSERT_TRUE(startRun()) << "the run starts with another model";
-    EXPECT_TRUE(logged("RoleManager: the model of [role_lost] does not load"));
+    EXPECT_TRUE(m_log.contains("RoleManager: the model of [role_lost] does not load"));
     hopForward();
     EXPECT_EQ(terrain()->getCurrentRow(), 4);
     endRun();
@@ -348,8 +348,8 @@ TEST_F(RunFlowTest, ACharacterWhoseModelIsMissingRunsAsTheDefaultOneAndWithoutAn
     });
     hop::Scene* const before = hop::Director::getInstance()->getRunningScene();
     EXPECT_FALSE(startRun());
-    EXPECT_TRUE(logged("RunController init failed!"));
-    EXPECT_TRUE(logged("MainScene: the run cannot be built; back to the menu"));
+    EXPECT_TRUE(m_log.contains("RunController init failed!"));
+    EXPECT_TRUE(m_log.contains("MainScene: the run cannot be built; back to the menu"));
     EXPECT_TRUE(homeMade);
     stepFrames(1);
     EXPECT_NE(hop::Director::getInstance()->getRunningScene(), before);
@@ -367,7 +367,7 @@ TEST_F(RunFlowTest, ACheckpointWhoseMazeCannotBeMadeLetsTheRunGoOnPastIt) {
     hopForward();  // onto the checkpoint
     ASSERT_EQ(controller()->getGameState(), RunController::GAME_STATE_STOPPED);
     stepSeconds(1.6f);
-    EXPECT_TRUE(logged("RunController: the maze level cannot be made; the run goes on past the checkpoint"));
+    EXPECT_TRUE(m_log.contains("RunController: the maze level cannot be made; the run goes on past the checkpoint"));
     EXPECT_FALSE(controller()->isInVellox());
     EXPECT_FALSE(controller()->isEnteringMaze());
     for (int i = 0; i < 180 && controller()->getGameState() != RunController::GAME_STATE_RUNNING; ++i) stepFrames(1);

@@ -130,7 +130,7 @@ TEST_F(RunnerPopUpsTest, ContinueForFiveHeartsCopiesTheBestLevelAndADoubleTapPay
         EXPECT_EQ(stored(KEY_USER_HEART_NUM), c.left) << "from " << c.hearts;
         EXPECT_EQ(stored(KEY_LAST_REACH_DIFFICULT_LEVEL), "7") << "the run starts at the best level";
         EXPECT_EQ(countEvent(EVENT_MENU_HIDE_MODE_BTN), 1);
-        EXPECT_EQ(countLogged("onResumeGame"), 1) << "the second tap reached no handler";
+        EXPECT_EQ(m_log.countEqual("onResumeGame"), 1) << "the second tap reached no handler";
         m_log.clear();
     }
 }
@@ -141,7 +141,7 @@ TEST_F(RunnerPopUpsTest, ContinueWithFourHeartsOpensTheHeartShopAndHeartsBoughtT
     StarPopUpUI* start = openStart();
     ASSERT_NE(start, nullptr);
     tap(centreOf(start->getContinueButton()));
-    EXPECT_TRUE(logged("Shop"));
+    EXPECT_TRUE(m_log.contains("Shop"));
     ASSERT_NE(shop(), nullptr);
     EXPECT_EQ(shop()->getShopDisplay(), ShopPopUpUI::SHOP_HEART);
     EXPECT_FALSE(start->isVisible()) << "the start panel waits under the shop";
@@ -157,7 +157,7 @@ TEST_F(RunnerPopUpsTest, ContinueWithFourHeartsOpensTheHeartShopAndHeartsBoughtT
     EXPECT_TRUE(start->isVisible());
     EXPECT_EQ(start->getHeartLabel()->getString(), "9");
     EXPECT_EQ(start->getGoldLabel()->getString(), "120");
-    EXPECT_TRUE(logged("StarPopUpUI::onHeartChange"));
+    EXPECT_TRUE(m_log.contains("StarPopUpUI::onHeartChange"));
 
     tap(centreOf(start->getContinueButton()));
     stepSeconds(0.6f);

@@ -34,7 +34,7 @@ TEST_F(TerrainLayerTest, GesturesBecomeJumpRequestsByDirectionAndLength) {
         const hop::Vec2 from(480.0f, 700.0f);
         swipe(from, from + hop::Vec2(c.dx, c.dy));
         for (const std::string& request : requests)
-            EXPECT_EQ(countLogged(request), request == c.request ? 1 : 0) << c.dx << "," << c.dy << " " << request;
+            EXPECT_EQ(m_log.countEqual(request), request == c.request ? 1 : 0) << c.dx << "," << c.dy << " " << request;
         EXPECT_NE(runner()->getState(), Runner::Idle) << "the runner took the request";
         ASSERT_TRUE(waitIdle());
     }
@@ -45,7 +45,7 @@ TEST_F(TerrainLayerTest, ARequestWhileTheRunnerMovesIsDroppedAndNoneIsTakenWhile
     ASSERT_TRUE(controller()->init(m_host));
     tap();
     EXPECT_EQ(runner()->getState(), Runner::Idle) << "stopped while the runner fades in: touches are not taken";
-    EXPECT_FALSE(logged("jumpForward"));
+    EXPECT_FALSE(m_log.contains("jumpForward"));
     controller()->destroy();
 
     ASSERT_TRUE(startRun());
@@ -55,7 +55,7 @@ TEST_F(TerrainLayerTest, ARequestWhileTheRunnerMovesIsDroppedAndNoneIsTakenWhile
     ASSERT_TRUE(waitIdle());
     stepFrames(20);
     EXPECT_EQ(terrain()->getCurrentRow(), 4) << "one hop, not two";
-    EXPECT_EQ(countLogged("jumpForward"), 2) << "both requests are logged";
+    EXPECT_EQ(m_log.countEqual("jumpForward"), 2) << "both requests are logged";
 }
 
 TEST_F(TerrainLayerTest, AHopOutwardFromColumnTwoStaysInPlaceOnAClosedSide) {
@@ -134,7 +134,7 @@ TEST_F(TerrainLayerTest, PatternsAreDrawnFromTheBandOfTheDifficulty) {
                 if (best < 0 || n > counts[best]) best = index;
             EXPECT_EQ(best, c.likeliest);
         }
-        EXPECT_FALSE(logged("pattern index must between")) << "no index outside the band";
+        EXPECT_FALSE(m_log.contains("pattern index must between")) << "no index outside the band";
     }
     for (int n : {1, 11, 21, 101}) EXPECT_EQ(TerrainLayer::choosePatternIndex(n, 3), 1) << n;
 }
@@ -145,7 +145,7 @@ TEST_F(TerrainLayerTest, APatternThatCannotBeLaidIsStoodInForSoNumbersKeepTheirP
     useCatalogue(catalogue);
     ASSERT_TRUE(startRun());
     ASSERT_EQ(terrain()->getPatternLayerCount(), 4u);
-    EXPECT_TRUE(logged("the checkpoint layout stands in"));
+    EXPECT_TRUE(m_log.contains("the checkpoint layout stands in"));
     for (int n : {2, 3}) {
         ASSERT_NE(pattern(n), nullptr) << n;
         EXPECT_EQ(pattern(n)->getPatternIndex(), 1);
@@ -192,10 +192,10 @@ TEST_F(TerrainLayerTest, LayersThePlayerHasPassedAreReleasedSoTheWorldStaysSmall
     m_log.clear();
     EXPECT_EQ(pattern(11), nullptr);
     EXPECT_EQ(pattern(3), nullptr);
-    EXPECT_EQ(countLogged("TerrainLayer: pattern number 11 was released (the first live one is " +
+    EXPECT_EQ(m_log.countEqual("TerrainLayer: pattern number 11 was released (the first live one is " +
                           std::to_string(terrain()->getFirstLivePatternNum()) + ")"),
               1);
-    EXPECT_FALSE(logged("pattern number 3 was released"));
+    EXPECT_FALSE(m_log.contains("pattern number 3 was released"));
     EXPECT_NE(pattern(27), nullptr);
     terrain()->reset();  // reaches only the live layers
 }

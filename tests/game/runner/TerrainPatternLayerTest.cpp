@@ -95,7 +95,7 @@ TEST_F(TerrainPatternLayerTest, AMissingCellModelFailsTheLayer) {
     catalogue.push_back(TestPattern{1, 1, {"b......", "x......", ".......", ".......", "......."}});
     useCatalogue(catalogue);
     EXPECT_EQ(TerrainPatternLayer::create(13, false), nullptr);
-    EXPECT_TRUE(logged("TerrainPatternLayer: pattern 13 names the model [nosuchmodel], which cannot be loaded"));
+    EXPECT_TRUE(m_log.contains("TerrainPatternLayer: pattern 13 names the model [nosuchmodel], which cannot be loaded"));
 }
 
 TEST_F(TerrainPatternLayerTest, RowsStartFallingTwoToFourSecondsAfterTheCollapseBegins) {

@@ -124,7 +124,7 @@ TEST_F(GameInfoUITest, MissingPicturesAreLeftOutNotFatal) {
     GameInfoUI* info = build();
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->getGoldIcon(), nullptr);
-    EXPECT_TRUE(logged("GameInfoUI: no picture [ui_gold.png]; left out"));
+    EXPECT_TRUE(m_log.contains("GameInfoUI: no picture [ui_gold.png]; left out"));
     dispatcher()->dispatchCustomEvent(EVENT_GOLD_CHANGE);
     dispatcher()->dispatchCustomEvent(EVENT_HEART_CHANGE);
     EXPECT_NE(info->getGoldLabel(), nullptr);

@@ -18,17 +18,9 @@ const hop::Vec2 kPanelCentre(480, 960);
 const hop::Vec2 kOutside(100, 300);
 const hop::Vec2 kButton(480, 1060);  // in the panel's upper part
 
-// The picture of the test popups' close button, written once per process.
-std::string buttonPicture() {
-    static std::string path;
-    if (path.empty()) {
-        path = (std::filesystem::temp_directory_path() / ("hop_button_" + std::to_string(::getpid()) + ".png")).string();
-        hop::Image square;
-        square.initFilled(80, 80, 200, 60, 60, 255);
-        square.saveToFile(path);
-    }
-    return path;
-}
+// The picture of the test popups' close button, written into each test's scratch folder.
+std::string s_buttonPicture;
+const std::string& buttonPicture() { return s_buttonPicture; }
 
 // A popup with a 400 x 400 panel in the middle and one "button" that closes it, counted.
 class PanelPopUp : public BasePopUpUI {
@@ -67,6 +59,10 @@ class UIManagerTest : public gametest::GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
+        s_buttonPicture = m_scratch.file("button.png");
+        hop::Image square;
+        square.initFilled(80, 80, 200, 60, 60, 255);
+        square.saveToFile(s_buttonPicture);
         ui()->destory();
         ui()->setGameUi(UIManager::GAME_UI_NONE);
         for (int id = 0; id <= BasePopUpUI::POPUP_GROUND_GIVEUP; ++id)
@@ -111,8 +107,8 @@ TEST_F(UIManagerTest, SecondAddOfAnIdDoesNothingSoOneHideLeavesNone) {
     EXPECT_EQ(ui()->getPopUpUI(BasePopUpUI::POPUP_PAUSE), nullptr);
     EXPECT_TRUE(ui()->getPopUpStack().empty());
     EXPECT_EQ(ui()->getPopUpLayer()->getChildrenCount(), 0u) << "the popup is removed from its layer";
-    EXPECT_EQ(countLogged("showPopUp"), 1);
-    EXPECT_EQ(countLogged("hidePopUp"), 1);
+    EXPECT_EQ(m_log.countEqual("showPopUp"), 1);
+    EXPECT_EQ(m_log.countEqual("hidePopUp"), 1);
 }
 
 TEST_F(UIManagerTest, ShowingTheThirdHidesOnlyTheBottomMostAndClosingShowsItAgain) {
@@ -233,7 +229,7 @@ TEST_F(UIManagerTest, SecondTapOnAClosingPopUpsButtonDoesNothing) {
     stepSeconds(0.6f);
     EXPECT_EQ(lose->closes, 1);
     EXPECT_TRUE(ui()->getPopUpStack().empty());
-    EXPECT_EQ(countLogged("hidePopUp"), 1);
+    EXPECT_EQ(m_log.countEqual("hidePopUp"), 1);
     // A hide asked for again (a touch outside a start panel, a second close) does nothing either.
     lose->hidePopUp(true, nullptr);
     stepSeconds(0.6f);
@@ -260,15 +256,15 @@ TEST_F(UIManagerTest, IdsWithoutAClassCreateNothing) {
     EXPECT_FALSE(ui()->hasPopUpClass(BasePopUpUI::POPUP_ROLE));
     ui()->addPopUp(BasePopUpUI::POPUP_ROLE);
     EXPECT_TRUE(ui()->getPopUpStack().empty());
-    EXPECT_TRUE(logged("UIManager: no RolePopUpUI popup in this build"));
+    EXPECT_TRUE(m_log.contains("UIManager: no RolePopUpUI popup in this build"));
     EXPECT_EQ(ui()->createPopUp(BasePopUpUI::POPUP_NONE), nullptr);
     EXPECT_EQ(ui()->createPopUp(BasePopUpUI::PopUp_UI(-1)), nullptr);
     // Nothing on the stack: show, hide and the blank close do nothing.
     ui()->showPopUp(true, BasePopUpUI::SHOW_FROM_TOP, nullptr, hop::Vec2(0, 0));
     ui()->hidePopUp(true, nullptr);
     ui()->hideBlank();
-    EXPECT_FALSE(logged("showPopUp"));
-    EXPECT_FALSE(logged("hidePopUp"));
+    EXPECT_FALSE(m_log.contains("showPopUp"));
+    EXPECT_FALSE(m_log.contains("hidePopUp"));
 }
 
 TEST_F(UIManagerTest, ScreensAreMadeByTheirClassesAndTheMazeHandsTheOthersBack) {
@@ -305,7 +301,7 @@ TEST_F(UIManagerTest, ScreensAreMadeByTheirClassesAndTheMazeHandsTheOthersBack) 
     ui()->init(m_layer);
     ui()->setGameUi(UIManager::GAME_UI_MENU);
     EXPECT_EQ(ui()->getMenuUI(), nullptr);
-    EXPECT_TRUE(logged("UIManager: no MainUI screen in this build"));
+    EXPECT_TRUE(m_log.contains("UIManager: no MainUI screen in this build"));
 }
 
 TEST_F(UIManagerTest, InitMovesTheOverlaysAndDestroyForgetsTheMode) {

@@ -1,6 +1,7 @@
 // Real frames of the hue sprite: one red picture drawn at three hues in the same frame shows red,
 // green and blue, and at half opacity it leaves the shader premultiplied.
 #include "tests/gl/GLTestContext.h"
+#include "tests/support/ScratchFolder.h"
 
 #include "effects/HueSprite.h"
 
@@ -34,8 +35,8 @@ constexpr int kHeight = 540;
 TEST(HueSpriteGL, SpritesOfDifferentHuesKeepTheirOwnColoursInOneFrame) {
     hop::test::GLTestContext gl(kWidth, kHeight);
     ASSERT_TRUE(gl.isReady()) << gl.getError();
-    const std::string dir = std::string(HOP_BINARY_DIR) + "/test-output/gl-hue/";
-    std::filesystem::create_directories(dir);
+    hop::test::ScratchFolder scratch;
+    const std::string dir = scratch.path() + "/";
     hop::Image red;
     red.initFilled(64, 64, 255, 0, 0, 255);
     ASSERT_TRUE(red.saveToFile(dir + "red.png"));
@@ -65,7 +66,7 @@ TEST(HueSpriteGL, SpritesOfDifferentHuesKeepTheirOwnColoursInOneFrame) {
     hop::RenderQueue queue;
     hop::renderScene(*scene, queue, gl.getDevice(), hop::Color4F(0, 0, 0, 1));
     hop::Image frame = gl.capture();
-    hop::test::GLTestContext::save(frame, "effects_hue_sprites");
+    hop::test::GLTestContext::save(frame, scratch.path(), "effects_hue_sprites");
     EXPECT_TRUE(pixelNear(frame, hop::Vec2(240, 1300), 255, 0, 0, 3)) << "hue 0";
     EXPECT_TRUE(pixelNear(frame, hop::Vec2(480, 1300), 0, 255, 0, 3)) << "a third of a turn: red becomes green";
     EXPECT_TRUE(pixelNear(frame, hop::Vec2(720, 1300), 0, 0, 255, 3)) << "two thirds: red becomes blue";

@@ -1,6 +1,7 @@
 // Real frames of the outline effect: a model wearing the game's outline shows a rim of the outline
 // colour all around its silhouette; without it, none.
 #include "tests/gl/GLTestContext.h"
+#include "tests/support/ScratchFolder.h"
 
 #include "effects/EffectSprite3D.h"
 #include "effects/OutlineEffect3D.h"
@@ -93,10 +94,11 @@ protected:
     hop::Image drawFrame(const std::string& name) {
         hop::renderScene(*m_scene, m_queue, m_gl->getDevice(), kSky);
         hop::Image frame = m_gl->capture();
-        m_lastPath = hop::test::GLTestContext::save(frame, name);
+        m_lastPath = hop::test::GLTestContext::save(frame, m_scratch.path(), name);
         return frame;
     }
 
+    hop::test::ScratchFolder m_scratch;
     std::unique_ptr<hop::test::GLTestContext> m_gl;
     hop::Scene* m_scene = nullptr;
     hop::RenderQueue m_queue;

@@ -1,6 +1,7 @@
 // Real frames of a popup over a scene: the mask darkens everything under it to 150/255 black and
 // the panel shows at full colour; the game's screenshot helper saves the same picture.
 #include "tests/gl/GLTestContext.h"
+#include "tests/support/ScratchFolder.h"
 
 #include "core/UtilityHelper.h"
 #include "ui/BasePopUpUI.h"
@@ -36,8 +37,8 @@ const uint8_t* pixelAt(const hop::Image& image, hop::Vec2 design) {
 TEST(PopUpGL, PopUpOverADarkenedScene) {
     hop::test::GLTestContext gl(kWidth, kHeight);
     ASSERT_TRUE(gl.isReady()) << gl.getError();
-    const std::string dir = std::string(HOP_BINARY_DIR) + "/test-output/gl-popup/";
-    std::filesystem::create_directories(dir);
+    hop::test::ScratchFolder scratch;
+    const std::string dir = scratch.path() + "/";
     hop::FileUtils::getInstance().setResourceRoot(HOP_RESOURCE_DIR);
     hop::FileUtils::getInstance().setSearchPaths({"lang", "fonts", "textures"});
     hop::FileUtils::getInstance().setWritablePath(dir);
@@ -78,14 +79,14 @@ TEST(PopUpGL, PopUpOverADarkenedScene) {
     hop::RenderQueue queue;
     hop::renderScene(*scene, queue, gl.getDevice(), hop::Color4F(0, 0, 0, 1));
     hop::Image before = gl.capture();
-    hop::test::GLTestContext::save(before, "ui_scene_without_popup");
+    hop::test::GLTestContext::save(before, scratch.path(), "ui_scene_without_popup");
 
     ui->addPopUp(BasePopUpUI::POPUP_SHOP);
     ui->showPopUp(true, BasePopUpUI::SHOW_FROM_TOP, nullptr, hop::Vec2(0, 0));
     for (int i = 0; i < 40; ++i) director->step(1.0f / 60.0f);  // the slide is over
     hop::renderScene(*scene, queue, gl.getDevice(), hop::Color4F(0, 0, 0, 1));
     hop::Image after = gl.capture();
-    const std::string path = hop::test::GLTestContext::save(after, "ui_popup_over_darkened_scene");
+    const std::string path = hop::test::GLTestContext::save(after, scratch.path(), "ui_popup_over_darkened_scene");
 
     // Under the mask every colour is 105/255 of what it was (black at 150/255 over it).
     for (hop::Vec2 p : {hop::Vec2(60, 1800), hop::Vec2(900, 100), hop::Vec2(40, 960)}) {

@@ -71,7 +71,7 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         m_gl = std::make_unique<hop::test::GLTestContext>(kWidth, kHeight);
         ASSERT_TRUE(m_gl->isReady()) << m_gl->getError();
-        openScratchWorld("runner-gl");
+        openScratchWorld();
         hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
         store.setString(KEY_USER_DEFAULT_ROLE_ID, "role_girl1");
         for (const char* key : {KEY_LAST_REACH_DIFFICULT_LEVEL, KEY_USER_GOLD_NUM, KEY_USER_HEART_NUM}) {
@@ -82,7 +82,7 @@ protected:
         ASSERT_TRUE(PatternsManager::getInstance()->init("patterns.plist"));  // the shipped catalogue
         hop::SpriteFrameCache::getInstance().loadSheet("common_ui.plist", "common_ui.png");
         hop::seedRandom(5);
-        captureLog();
+        m_log.clear();
         hop::Director* director = hop::Director::getInstance();
         director->end();
         director->startAnimation();
@@ -130,7 +130,7 @@ protected:
         hop::RenderQueue queue;
         hop::renderScene(*m_scene, queue, m_gl->getDevice(), hop::Color4F(0, 0, 0, 1));
         hop::Image image = m_gl->capture();
-        m_savedPath = hop::test::GLTestContext::save(image, name);
+        m_savedPath = hop::test::GLTestContext::save(image, m_scratch.path(), name);
         // The same frame without the HUD: where the two differ, a HUD widget (the skill ring
         // above the help button's row, say) covers the world, and the world is not judged there.
         hop::Node* hud = UIManager::getInstance()->getRunnerUI();

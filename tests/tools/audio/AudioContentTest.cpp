@@ -5,6 +5,7 @@
 #include "Analysis.h"
 
 #include "assets/sounds/SoundLevels.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -249,8 +249,8 @@ std::string readBytes(const fs::path& path) {
 
 // Synthesising again from the same recipes gives the same bytes as the build.
 TEST(AudioRebuild, IsByteIdentical) {
-    fs::path out = fs::temp_directory_path() / ("hop_audio_rebuild_" + std::to_string(::getpid()));
-    fs::remove_all(out);
+    hop::test::ScratchFolder scratch;
+    const fs::path out = scratch.path();
     std::string cmd = std::string("\"") + ASSETGEN_AUDIO + "\" --source \"" + HOP_SOURCE_DIR + "/assets\" --out \"" +
                       out.string() + "\"";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -263,7 +263,6 @@ TEST(AudioRebuild, IsByteIdentical) {
         ++compared;
     }
     EXPECT_GE(compared, static_cast<int>(kGameSounds.size()) + 4);
-    fs::remove_all(out);
 }
 
 }  // namespace

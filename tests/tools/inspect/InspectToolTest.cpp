@@ -2,6 +2,7 @@
 // resource, node transforms in the model box, and one stderr line with exit status 1 for a file
 // it cannot read.
 #include "tests/engine/scene3d/TestModelFiles.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -17,7 +18,6 @@
 #include <vector>
 
 #include <sys/wait.h>  // WEXITSTATUS
-#include <unistd.h>    // getpid: a scratch folder per process
 
 namespace {
 
@@ -44,13 +44,6 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 class InspectToolTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::path(HOP_BINARY_DIR) / "test-output" / "inspect_tool_test" / std::to_string(getpid()) /
-                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-
     // Runs the tool with these arguments (single-quoted for the shell) and collects its output.
     ToolRun inspect(const std::vector<std::string>& args) {
         std::string command = HOP_INSPECT_PATH;
@@ -81,7 +74,8 @@ protected:
         return m_dir / name;
     }
 
-    fs::path m_dir;
+    hop::test::ScratchFolder m_scratch;
+    const fs::path m_dir{m_scratch.path()};  // the scratch folder
 };
 
 std::vector<float> floats(const rapidjson::Value& array) {

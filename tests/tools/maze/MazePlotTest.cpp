@@ -1,6 +1,7 @@
 // The difficulty plot: a PNG with the curve where the levels' difficulties put it, and a clear
 // refusal when there is nothing to draw or nowhere to write.
 #include "tools/mazesolve/MazePlot.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -21,10 +22,8 @@ bool isCurveBlue(cairo_surface_t* image, int x, int y) {
 }
 
 TEST(MazePlotTest, DrawsTheCurveWhereTheDifficultiesLie) {
-    const std::filesystem::path dir = std::filesystem::path(HOP_BINARY_DIR) / "maze_plot_test";
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "plot.png").string();
-    std::filesystem::remove(path);
+    hop::test::ScratchFolder scratch;
+    const std::string path = scratch.file("plot.png");
     // A climb to 10 bits over 11 levels; the grid then runs to 10 bits, the last level at the top right.
     std::vector<double> difficulty;
     for (int level = 0; level <= 10; ++level) difficulty.push_back(level);
@@ -43,7 +42,8 @@ TEST(MazePlotTest, DrawsTheCurveWhereTheDifficultiesLie) {
 }
 
 TEST(MazePlotTest, RefusesNothingToDrawAndAnUnwritablePath) {
-    EXPECT_FALSE(writeDifficultyPlot({}, (std::filesystem::path(HOP_BINARY_DIR) / "empty.png").string()));
+    hop::test::ScratchFolder scratch;
+    EXPECT_FALSE(writeDifficultyPlot({}, scratch.file("empty.png")));
     EXPECT_FALSE(writeDifficultyPlot({1.0, 2.0}, "/nonexistent-folder/plot.png"));
 }
 

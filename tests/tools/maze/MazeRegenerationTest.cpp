@@ -3,6 +3,7 @@
 #include "tools/mazesolve/MazeRecords.h"
 
 #include "engine/data/PropertyList.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,6 @@ std::string readText(const std::filesystem::path& path) {
 
 class MazeRegenerationTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = std::filesystem::path(HOP_BINARY_DIR) / "test-output" / "maze_regeneration_test" /
-                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-
     // Runs mazegen with the arguments; returns its exit status, its messages in m_errors.
     int run(const std::string& arguments) {
         const std::filesystem::path errors = m_dir / "errors.txt";
@@ -51,7 +45,8 @@ protected:
                " --check --threads 2";
     }
 
-    std::filesystem::path m_dir;
+    hop::test::ScratchFolder m_scratch;
+    const std::filesystem::path m_dir{m_scratch.path()};
     std::string m_errors;
 };
 

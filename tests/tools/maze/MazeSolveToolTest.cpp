@@ -1,6 +1,7 @@
 // The mazesolve program as the build runs it: it writes the record file only when every level of
 // the catalogue can be won and no move reaches a case the game leaves undefined.
 #include "engine/data/PropertyList.h"
+#include "tests/support/ScratchFolder.h"
 #include "tools/mazegen/MazeMapWriter.h"
 #include "tools/mazesolve/MazeRecords.h"
 
@@ -17,13 +18,6 @@ namespace {
 
 class MazeSolveToolTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = std::filesystem::path(HOP_BINARY_DIR) / "test-output" / "maze_tool_test" /
-                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-
     // Writes the maps and their catalogue, runs the solver, returns its exit status.
     int solve(const std::vector<std::vector<std::string>>& maps) {
         std::vector<LevelEntry> entries;
@@ -47,7 +41,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    std::filesystem::path m_dir;
+    hop::test::ScratchFolder m_scratch;
+    const std::filesystem::path m_dir{m_scratch.path()};  // the scratch folder
 };
 
 TEST_F(MazeSolveToolTest, WritesOneWinningRecordPerLevel) {

@@ -1,5 +1,7 @@
 // Content tests: every built model loads, has the documented bounds and meets the game's placement rules;
 // roles.json and the role pictures are complete; a second run of the tool gives the same bytes.
+#include "tests/support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -322,8 +324,8 @@ TEST(ModelContentTest, RoleCatalogueIsCompleteAndEveryPictureExists) {
 }
 
 TEST(ModelContentTest, ASecondRunWritesTheSameBytes) {
-    fs::path out = fs::path(HOP_BINARY_DIR) / "test_tools_models_rerun";
-    fs::remove_all(out);
+    hop::test::ScratchFolder scratch;
+    const fs::path out = scratch.path();
     std::string command = std::string("\"") + HOP_ASSETGEN_MODELS + "\" --source \"" + kSources.string() +
                           "\" --roles \"" + (fs::path(HOP_SOURCE_DIR) / "assets" / "roles.json").string() +
                           "\" --out \"" + out.string() + "\" --preview \"" + (out / "preview").string() +
@@ -340,7 +342,6 @@ TEST(ModelContentTest, ASecondRunWritesTheSameBytes) {
     EXPECT_GT(compared, 40u);
     EXPECT_TRUE(readFile(out / "preview" / "models.png") ==
                 readFile(fs::path(HOP_BINARY_DIR) / "preview" / "models" / "models.png"));
-    fs::remove_all(out);
 }
 
 TEST(ModelContentTest, TheToolStopsWithAClearMessageOnBrokenInput) {
@@ -358,7 +359,8 @@ TEST(ModelContentTest, TheToolStopsWithAClearMessageOnBrokenInput) {
         {"size 2 2 2\nbox 0 0 0 1 1 1 W\n", R"({"roles": [{"RoleModel": "a.c3b"}]})",
          "a role lacks RoleModel or RoleImg"},
     };
-    fs::path dir = fs::path(HOP_BINARY_DIR) / "test_tools_models_broken";
+    hop::test::ScratchFolder scratch;
+    const fs::path dir = scratch.path();
     for (const Case& c : cases) {
         fs::remove_all(dir);
         fs::create_directories(dir / "src");
@@ -372,7 +374,6 @@ TEST(ModelContentTest, TheToolStopsWithAClearMessageOnBrokenInput) {
         std::string err = readFile(dir / "err.txt");
         EXPECT_NE(err.find(c.expected), std::string::npos) << "expected [" << c.expected << "] in: " << err;
     }
-    fs::remove_all(dir);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "tools/patterncheck/PreviewSheet.h"
 
 #include "PatternFixtures.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <stb_image.h>
 
@@ -17,7 +18,8 @@ TEST(PreviewSheetTest, DrawsCellsWhereTheyStandAndLeavesEmptyPlacesWhite) {
     // Pattern 0 has a cell only in column -1 of row 0.
     catalogue.patterns[0] = makeStartPattern({".......", ".......", ".......", ".......", "..b...."});
     CheckReport report = checkCatalogue(catalogue, CheckOptions{false});
-    std::string path = HOP_BINARY_DIR "/preview_sheet_test.png";
+    hop::test::ScratchFolder scratch;
+    const std::string path = scratch.file("preview_sheet.png");
     ASSERT_TRUE(writePreviewSheet(catalogue, report, path));
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);

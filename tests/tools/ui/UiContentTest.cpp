@@ -1,6 +1,7 @@
 // Checks the built UI art: sheets, language tables, number fonts and textures hold everything the
 // game names, decode, and rebuild to the same bytes.
 #include "engine/data/PropertyList.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -15,8 +16,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>  // getpid, for a private scratch folder
 
 namespace fs = std::filesystem;
 
@@ -293,8 +292,8 @@ TEST(UiContentTest, TexturesDecode) {
 
 // Painting again from the same sources gives the same bytes as the build.
 TEST(UiContentTest, RebuildIsByteIdentical) {
-    fs::path out = fs::temp_directory_path() / ("hop_ui_rebuild_" + std::to_string(::getpid()));
-    fs::remove_all(out);
+    hop::test::ScratchFolder scratch;
+    const fs::path out = scratch.path();
     std::string cmd = std::string("\"") + ASSETGEN_UI + "\" --source \"" + HOP_SOURCE_DIR + "/assets/ui\" --out \"" +
                       out.string() + "\"";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -308,5 +307,4 @@ TEST(UiContentTest, RebuildIsByteIdentical) {
         ++compared;
     }
     EXPECT_GE(compared, 4 * 2 + 2 + 4 + 12);
-    fs::remove_all(out);
 }
