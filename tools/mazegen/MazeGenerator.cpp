@@ -709,11 +709,11 @@ bool generateUnlikeLevel(const LevelPlan& plan, const LookAlikes& taken, PlanRan
 }
 
 double getCurveTarget(int level) {
-    // 16.4 bits at level 33, then a climb of 0.055 bits a level that slows to a little over a
-    // third of that by level 119 (about 19.5 bits there): every ten levels are clearly harder than
+    // 16.4 bits at level 33, then a climb of 0.04 bits a level that slows to a little over a
+    // third of that by level 119 (about 18.6 bits there): every ten levels are clearly harder than
     // the ten before, and the search that proves the hardest ones stays within the build's budget.
     constexpr double kStart = 16.4;
-    constexpr double kRise = 5.0;
+    constexpr double kRise = 3.5;
     constexpr double kScale = 90.0;
     return kStart + kRise * (1.0 - std::exp(-(level - 33) / kScale));
 }

@@ -112,6 +112,7 @@ void makeMissing(const std::vector<maze::LevelPlan>& plans, const maze::LookAlik
             options.maxStates = 150000; // the build proves every level on two cores: keep searches small
             options.attempts = 8;
             options.climbSteps = 400;
+            options.walks = 1000;
             options.closeEnough = 0.35; // the bands are narrow: any map inside will do
             // Workers left over climb a level's attempts at once (the map does not depend on it).
             options.threads = std::max(1, threads / static_cast<int>(missing.size()));
