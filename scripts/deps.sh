@@ -12,7 +12,7 @@ packages=(
   libglm-dev libtinygltf-dev libstb-dev libpugixml-dev rapidjson-dev libsqlite3-dev sqlite3 zlib1g-dev
   libfast-float-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev glslang-tools
-  libcairo2-dev libpango1.0-dev libmp3lame-dev lame libebur128-dev fontconfig fonts-dejavu-core fonts-noto-cjk
+  libcairo2-dev libpango1.0-dev libharfbuzz-dev libmp3lame-dev lame libebur128-dev fontconfig fonts-dejavu-core fonts-noto-cjk
   # The browser build: Emscripten, the tools that unpack and prepare Debian's sources of its
   # libraries (dpkg-source; tclsh makes SQLite's single-file source), the headers tinygltf reads
   # its JSON with, Chromium for the browser test and node to drive it.

@@ -322,46 +322,72 @@ bool KeyValueStore::getBool(const std::string& key, bool defaultValue) {
 
 // Writing ---------------------------------------------------------------------------------------
 
-void KeyValueStore::setString(const std::string& key, const std::string& value) {
-    if (!ensureOpen()) return;
+bool KeyValueStore::setString(const std::string& key, const std::string& value) {
+    if (!ensureOpen()) return false;
     sqlite3_bind_text(m_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(m_upsert, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(m_upsert) != SQLITE_DONE) reportError("write", key);
+    const bool written = sqlite3_step(m_upsert) == SQLITE_DONE;
+    if (!written) reportError("write", key);
     sqlite3_reset(m_upsert);
     sqlite3_clear_bindings(m_upsert);
     if (m_writeObserver) m_writeObserver(key);
+    return written;
 }
 
-void KeyValueStore::setInt(const std::string& key, int value) { setString(key, std::to_string(value)); }
+bool KeyValueStore::setInt(const std::string& key, int value) { return setString(key, std::to_string(value)); }
 
-void KeyValueStore::setFloat(const std::string& key, float value) { setString(key, formatFixed7(value)); }
+bool KeyValueStore::setFloat(const std::string& key, float value) { return setString(key, formatFixed7(value)); }
 
-void KeyValueStore::setBool(const std::string& key, bool value) { setString(key, value ? "true" : "false"); }
+bool KeyValueStore::setBool(const std::string& key, bool value) { return setString(key, value ? "true" : "false"); }
 
-void KeyValueStore::deleteKey(const std::string& key) {
-    if (!ensureOpen()) return;
+bool KeyValueStore::deleteKey(const std::string& key) {
+    if (!ensureOpen()) return false;
     sqlite3_bind_text(m_delete, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(m_delete) != SQLITE_DONE) reportError("delete", key);
+    const bool deleted = sqlite3_step(m_delete) == SQLITE_DONE;
+    if (!deleted) reportError("delete", key);
     sqlite3_reset(m_delete);
     sqlite3_clear_bindings(m_delete);
     if (m_writeObserver) m_writeObserver(key);
+    return deleted;
 }
 
 // Write groups ----------------------------------------------------------------------------------
 
+namespace {
+
+// Every level of groups is a savepoint inside the outermost transaction, so a level can undo its
+// own writes and leave those of the levels around it.
+std::string savepoint(const char* verb, int depth) { return std::string(verb) + " hop_group_" + std::to_string(depth); }
+
+}  // namespace
+
 void KeyValueStore::beginGroup() {
-    if (m_groupDepth++ == 0) execute("BEGIN IMMEDIATE");
+    // Immediate: the write lock is taken before the group's first read, so a read-modify-write
+    // in the group sees no other process's write in between.
+    if (m_groupDepth == 0) execute("BEGIN IMMEDIATE");
+    ++m_groupDepth;
+    if (m_db && !sqlite3_get_autocommit(m_db)) execute(savepoint("SAVEPOINT", m_groupDepth).c_str());
 }
 
-void KeyValueStore::commitGroup() {
+bool KeyValueStore::commitGroup() {
     HOP_ASSERT(m_groupDepth > 0, "KeyValueStore: commitGroup without beginGroup");
-    if (m_groupDepth <= 0) return;
-    if (--m_groupDepth > 0) return;
-    if (!m_db || sqlite3_get_autocommit(m_db)) return;  // the begin failed: nothing to commit
+    if (m_groupDepth <= 0) return false;
+    const int depth = m_groupDepth--;
+    if (!m_db || sqlite3_get_autocommit(m_db)) return true;  // the begin failed: each write stood alone
+    execute(savepoint("RELEASE", depth).c_str());
+    if (m_groupDepth > 0) return true;
     if (!execute("COMMIT")) {
         logError("KeyValueStore: ERROR a write group could not be committed; its writes are lost");
         execute("ROLLBACK");
+        return false;
     }
+    return true;
+}
+
+void KeyValueStore::rollbackGroup() {
+    if (m_groupDepth <= 0 || !m_db || sqlite3_get_autocommit(m_db)) return;
+    // ROLLBACK TO keeps the savepoint, so the group's own release at its end still matches.
+    execute(savepoint("ROLLBACK TO", m_groupDepth).c_str());
 }
 
 void KeyValueStore::flush() {

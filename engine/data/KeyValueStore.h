@@ -63,32 +63,53 @@ public:
     float getFloat(const std::string& key, float defaultValue = 0.0f);
     bool getBool(const std::string& key, bool defaultValue = false);
 
-    // Writing: committed before the call returns (outside a write group)
-    void setString(const std::string& key, const std::string& value);
-    void setInt(const std::string& key, int value);
-    void setFloat(const std::string& key, float value);
-    void setBool(const std::string& key, bool value);
-    /// Removes a key; a missing key is no error.
-    void deleteKey(const std::string& key);
+    // Writing: committed before the call returns (outside a write group). Each returns false
+    // (logged) when the database refused the write: the key keeps the value it had.
+    bool setString(const std::string& key, const std::string& value);
+    bool setInt(const std::string& key, int value);
+    bool setFloat(const std::string& key, float value);
+    bool setBool(const std::string& key, bool value);
+    /// Removes a key; a missing key is no error (true).
+    bool deleteKey(const std::string& key);
 
     // Write groups: several writes committed in one transaction (all or none survive a crash)
     /// Starts a group; groups nest and only the outermost commit commits.
     void beginGroup();
-    /// Ends a group; the outermost one commits every write since its begin.
-    void commitGroup();
+    /// Ends a group. The outermost one commits every write since its begin and returns false
+    /// (logged, every write of the group undone) when the commit fails; an inner one hands its
+    /// writes to the group around it and returns true: that group's commit decides.
+    bool commitGroup();
+    /// Undoes every write since the innermost open group began; the group stays open, so later
+    /// writes still go into it. Outside a group it does nothing.
+    void rollbackGroup();
     /// True inside a group.
     bool isInGroup() const { return m_groupDepth > 0; }
 
-    /// Commits a group scope on destruction: { KeyValueStore::WriteGroup g(store); ... }.
+    /// A group scope, committed on destruction unless commit() ended it first:
+    /// { KeyValueStore::WriteGroup g(store); ... if (!ok) g.rollback(); ok = g.commit() && ok; }.
     class WriteGroup {
     public:
         explicit WriteGroup(KeyValueStore& store) : m_store(store) { m_store.beginGroup(); }
-        ~WriteGroup() { m_store.commitGroup(); }
+        ~WriteGroup() {
+            if (m_open) m_store.commitGroup();
+        }
         WriteGroup(const WriteGroup&) = delete;
         WriteGroup& operator=(const WriteGroup&) = delete;
 
+        /// Ends the group now; false when its writes are lost (see commitGroup).
+        bool commit() {
+            if (!m_open) return true;
+            m_open = false;
+            return m_store.commitGroup();
+        }
+        /// Undoes the group's writes so far (see rollbackGroup).
+        void rollback() {
+            if (m_open) m_store.rollbackGroup();
+        }
+
     private:
         KeyValueStore& m_store;
+        bool m_open = true;
     };
 
     /// Called after every write statement (set or delete, committed or inside a group) with its

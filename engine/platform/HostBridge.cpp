@@ -70,6 +70,17 @@ void HostBridge::setMethod(const std::string& name, const std::string& signature
     }
 }
 
+Node* HostBridge::plainToast(const std::string& text) {
+    Size visible = Director::getInstance()->getVisibleSize();
+    TextLabel* label = TextLabel::create(text, 44.0f, visible.width * 0.8f);
+    if (!label) return nullptr;  // no font: the text is only remembered
+    Size size = label->getContentSize();
+    LayerColor* toast = LayerColor::create(Color4B(20, 20, 20, 200), size.width + 60.0f, size.height + 36.0f);
+    label->setPosition(toast->getContentSize().width * 0.5f, toast->getContentSize().height * 0.5f);
+    toast->addChild(label);
+    return toast;
+}
+
 void HostBridge::showToast(const std::string& text) {
     m_toast = text;
     Scene* scene = Director::getInstance()->getRunningScene();
@@ -77,14 +88,15 @@ void HostBridge::showToast(const std::string& text) {
     scene->removeChildByName(kToastName);
     Size visible = Director::getInstance()->getVisibleSize();
     Vec2 origin = Director::getInstance()->getVisibleOrigin();
-    TextLabel* label = TextLabel::create(text, 44.0f, visible.width * 0.8f);
-    if (!label) return;  // no font: the text is only remembered
-    Size size = label->getContentSize();
-    LayerColor* toast = LayerColor::create(Color4B(20, 20, 20, 200), size.width + 60.0f, size.height + 36.0f);
+    Node* toast = m_toastFace ? m_toastFace(text) : nullptr;
+    if (!toast) toast = plainToast(text);
+    if (!toast) return;
+    // The box's middle at the middle of the screen, its bottom 18 % up, whatever its anchor.
+    const Size size = toast->getContentSize();
+    const Vec2 anchor = toast->isPositionIgnoringAnchor() ? Vec2(0.0f, 0.0f) : toast->getAnchorPoint();
+    toast->setPosition(origin.x + visible.width * 0.5f + (anchor.x - 0.5f) * size.width,
+                       origin.y + visible.height * 0.18f + anchor.y * size.height);
     toast->setCascadeOpacityEnabled(true);
-    toast->setPosition(origin.x + (visible.width - toast->getContentSize().width) * 0.5f, origin.y + visible.height * 0.18f);
-    label->setPosition(toast->getContentSize().width * 0.5f, toast->getContentSize().height * 0.5f);
-    toast->addChild(label);
     toast->setName(kToastName);
     toast->setLocalZOrder(kToastZOrder);
     scene->addChild(toast, kToastZOrder);

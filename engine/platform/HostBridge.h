@@ -8,6 +8,8 @@
 
 namespace hop {
 
+class Node;
+
 /// One argument or result of a host method: nothing, a boolean or a text.
 struct HostValue {
     enum class Kind { None, Bool, Text };
@@ -42,13 +44,23 @@ public:
     /// The text of the toast on screen, empty when none shows.
     const std::string& getShownToast() const { return m_toast; }
 
+    /// What a toast looks like: a function that makes the node showing a text (any anchor; its
+    /// content size is its box), so a game draws toasts in its own style. The bridge still
+    /// places it, keeps it over everything and fades it out on time. Null, or a function that
+    /// returns null, gives the plain panel (dark box, the default fonts).
+    using ToastFace = std::function<Node*(const std::string& text)>;
+    void setToastFace(ToastFace face) { m_toastFace = std::move(face); }
+
 private:
     HostBridge();
     void showToast(const std::string& text);
 
     std::map<std::pair<std::string, std::string>, Method> m_methods;
+    Node* plainToast(const std::string& text);
+
     std::string m_toast;
     int m_toastSerial = 0;
+    ToastFace m_toastFace;
 };
 
 }  // namespace hop

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 namespace hop {
@@ -88,16 +89,22 @@ int loadFont(const std::string& file) {
     for (size_t i = 0; i < fonts.size(); ++i) {
         if (fonts[i]->path == path) return static_cast<int>(i);
     }
+    // A file that failed once is not read again: a fallback list names fonts a target may lack
+    // (the browser has no system fonts), and every label would try them and say so again.
+    static std::set<std::string> unusable;
+    if (unusable.count(path)) return -1;
     auto font = std::make_unique<LoadedFont>();
     font->path = path;
     font->bytes = FileUtils::getInstance().readBytes(path);
     if (font->bytes.empty()) {
         log("TextLabel: [%s] is empty or unreadable; the next font is used", path.c_str());
+        unusable.insert(path);
         return -1;
     }
     std::string damage;
     if (!fontTablesFit(font->bytes, damage)) {
         log("TextLabel: [%s] is damaged (%s); the next font is used", path.c_str(), damage.c_str());
+        unusable.insert(path);
         return -1;
     }
     // A collection holds several faces; the simplified Chinese face of Noto CJK is the third.

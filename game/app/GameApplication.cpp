@@ -7,6 +7,7 @@
 #include "core/GameConstants.h"
 #include "core/NativeBridge.h"
 #include "core/SceneRegistry.h"
+#include "ui/GameToast.h"
 #include "ui/UIManager.h"
 
 #include "engine/audio/AudioPlayer.h"
@@ -107,6 +108,7 @@ bool GameApplication::onLaunch() {
     director->setAnimationInterval(1.0f / 60.0f);
 
     registerGameScenes();
+    GameToast::install();
     const std::string name = getGameOption("--scene", "logo");
     hop::Scene* scene = nullptr;
     if (name != "logo" && SceneRegistry::getInstance().hasScene(name)) {

@@ -3,6 +3,7 @@
 
 #include "core/GameConstants.h"
 #include "core/GameSound.h"
+#include "core/StoredCounter.h"
 
 #include "engine/core/Log.h"
 #include "engine/data/FileUtils.h"
@@ -15,10 +16,13 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr const char* kDefaultRoleId = "role_girl1";
+constexpr const char* kUnreadableRosterKey = "UserRoleData.unreadable";
 constexpr const char* kParseError = "LevelManager::loadLevelData parse json error!";
 
 // A string as JSON writes it: quoted, with quotes, backslashes and control characters escaped, so
@@ -45,18 +49,33 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
+// A price: an integer, or a number with nothing after the point (a stored copy written by another
+// JSON writer may say 300.0), within the int range.
+bool isIntegral(const rapidjson::Value& value) {
+    if (value.IsInt()) return true;
+    if (!value.IsDouble()) return false;
+    const double d = value.GetDouble();
+    return std::floor(d) == d && d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max();
+}
+
+int integralValue(const rapidjson::Value& value) {
+    return value.IsInt() ? value.GetInt() : static_cast<int>(value.GetDouble());
+}
+
+bool isString(const rapidjson::Value& value) { return value.IsString(); }
+bool isBool(const rapidjson::Value& value) { return value.IsBool(); }
+
 // Reads one catalogue element; false (logged unless quiet) when a member is missing or of the
 // wrong type.
 bool readRole(const rapidjson::Value& element, std::string* id, hop::ValueMap* record, bool quiet = false) {
-    struct Member { const char* name; bool (rapidjson::Value::*is)() const; };
+    struct Member { const char* name; bool (*is)(const rapidjson::Value&); };
     static const Member kMembers[] = {
-        {"RoleId", &rapidjson::Value::IsString},   {"RoleModel", &rapidjson::Value::IsString},
-        {"RoleSound", &rapidjson::Value::IsString}, {"RoleImg", &rapidjson::Value::IsString},
-        {"RolePrice", &rapidjson::Value::IsInt},    {"RoleLock", &rapidjson::Value::IsBool},
+        {"RoleId", isString},   {"RoleModel", isString}, {"RoleSound", isString},
+        {"RoleImg", isString},  {"RolePrice", isIntegral}, {"RoleLock", isBool},
     };
     for (const Member& m : kMembers) {
         auto it = element.FindMember(m.name);
-        if (it == element.MemberEnd() || !(it->value.*m.is)()) {
+        if (it == element.MemberEnd() || !m.is(it->value)) {
             auto idIt = element.FindMember("RoleId");
             const char* shown = (idIt != element.MemberEnd() && idIt->value.IsString()) ? idIt->value.GetString() : "?";
             if (!quiet) hop::logWarning("RoleManager: skipping role [%s]: member %s missing or of the wrong type", shown, m.name);
@@ -68,7 +87,7 @@ bool readRole(const rapidjson::Value& element, std::string* id, hop::ValueMap* r
     (*record)["RoleLock"] = hop::Value(element["RoleLock"].GetBool());
     (*record)["RoleSound"] = hop::Value(std::string(element["RoleSound"].GetString()));
     (*record)["RoleImg"] = hop::Value(std::string(element["RoleImg"].GetString()));
-    (*record)["RolePrice"] = hop::Value(element["RolePrice"].GetInt());
+    (*record)["RolePrice"] = hop::Value(integralValue(element["RolePrice"]));
     return true;
 }
 
@@ -116,8 +135,13 @@ RoleManager* RoleManager::getInstance() {
     return instance;
 }
 
-RoleManager::RoleMap RoleManager::parseValueMap(const std::string& text) {
+RoleManager::RoleMap RoleManager::parseValueMap(const std::string& text) { return readRoster(text, nullptr); }
+
+RoleManager::RoleMap RoleManager::readRoster(const std::string& text, Reading* reading) {
+    Reading ignored;
+    Reading& how = reading ? *reading : ignored;
     RoleMap roles;
+    how = Reading::Unreadable;
     if (!isShallowEnough(text)) return roles;
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
@@ -125,14 +149,18 @@ RoleManager::RoleMap RoleManager::parseValueMap(const std::string& text) {
         hop::log("%s", kParseError);
         return roles;
     }
+    how = Reading::WrongShape;
     if (!doc.IsObject() || !doc.HasMember("roles") || !doc["roles"].IsArray()) return roles;
+    how = Reading::Read;
     const rapidjson::Value& array = doc["roles"];
     hop::log("roleArrValue:%d", static_cast<int>(array.Size()));
     for (const rapidjson::Value& element : array.GetArray()) {
-        if (!element.IsObject()) continue;
         std::string id;
         hop::ValueMap record;
-        if (!readRole(element, &id, &record)) continue;
+        if (!element.IsObject() || !readRole(element, &id, &record)) {
+            how = Reading::PartlyRead;
+            continue;
+        }
         roles.emplace(id, std::move(record));  // the first of two equal ids wins
     }
     return roles;
@@ -157,6 +185,16 @@ std::string RoleManager::valueMapToStr(const RoleMap& roles) {
     return out + "]}";
 }
 
+const char* RoleManager::describe(Reading reading) {
+    switch (reading) {
+        case Reading::Read: return "read";
+        case Reading::PartlyRead: return "partly unreadable (some roles were skipped)";
+        case Reading::WrongShape: return "not a roster (no \"roles\" array)";
+        case Reading::Unreadable: return "unreadable";
+    }
+    return "?";
+}
+
 bool RoleManager::init() {
     hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
     std::string catalogue = hop::FileUtils::getInstance().readText("roles.json");
@@ -165,7 +203,8 @@ bool RoleManager::init() {
         hop::log("roleStr:%s", catalogue.c_str());
         store.setString(KEY_USER_ROLE_DATA, catalogue);
     } else {
-        RoleMap userMap = parseValueMap(stored);
+        Reading reading = Reading::Read;
+        RoleMap userMap = readRoster(stored, &reading);
         RoleMap catalogueMap = parseValueMap(catalogue);
         for (const auto& [id, record] : catalogueMap) {
             auto mine = userMap.find(id);
@@ -190,13 +229,41 @@ bool RoleManager::init() {
             hop::log("          ");
             for (const char* key : {"RoleModel", "RoleSound", "RoleImg", "RolePrice"}) user[key] = record.at(key);
         }
-        std::string merged = valueMapToStr(userMap);
+        const std::string merged = valueMapToStr(userMap);
         hop::log("valueMapToStr:%s", merged.c_str());
-        store.setString(KEY_USER_ROLE_DATA, merged);
+        if (reading == Reading::Read) {
+            store.setString(KEY_USER_ROLE_DATA, merged);
+        } else if (!replaceStoredRoster(stored, merged, reading)) {
+            // Not stored: the merged roster is still the one played with until the game ends.
+            m_roleMap = parseValueMap(merged);
+            m_roleOrder = orderOf(catalogue, m_roleMap, &m_catalogueCount);
+            return !m_roleMap.empty();
+        }
     }
     m_roleMap = parseValueMap(store.getString(KEY_USER_ROLE_DATA));
     m_roleOrder = orderOf(catalogue, m_roleMap, &m_catalogueCount);
     return !m_roleMap.empty();
+}
+
+bool RoleManager::replaceStoredRoster(const std::string& stored, const std::string& merged, Reading reading) {
+    // What could not be read may still hold purchases someone can read back by hand: its text is
+    // kept beside the roster, in the same commit as the replacement, before it is replaced.
+    hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
+    hop::KeyValueStore::WriteGroup group(store);
+    bool kept = store.setString(kUnreadableRosterKey, stored);
+    kept = kept && store.setString(KEY_USER_ROLE_DATA, merged);
+    if (!kept) group.rollback();
+    kept = group.commit() && kept;
+    if (!kept) {
+        hop::logWarning("RoleManager: the stored roster is %s, and its text cannot be kept under [%s]; it is left "
+                        "as it is and the catalogue is played with",
+                        describe(reading), kUnreadableRosterKey);
+        return false;
+    }
+    hop::logWarning("RoleManager: the stored roster is %s; its text (%zu bytes) is kept under [%s] and the roster "
+                    "is replaced by the catalogue merged with what could be read",
+                    describe(reading), stored.size(), kUnreadableRosterKey);
+    return true;
 }
 
 bool RoleManager::isInCatalogue(const std::string& roleId) const {
@@ -204,13 +271,13 @@ bool RoleManager::isInCatalogue(const std::string& roleId) const {
     return std::find(m_roleOrder.begin(), end, roleId) != end;
 }
 
-void RoleManager::updateRoleLock(const std::string& storedText, const RoleMap& roles) {
-    if (!isShallowEnough(storedText)) return;
+bool RoleManager::updateRoleLock(const std::string& storedText, const RoleMap& roles) {
+    if (!isShallowEnough(storedText)) return false;
     rapidjson::Document doc;
     doc.Parse(storedText.c_str(), storedText.size());
     if (doc.HasParseError()) {
         hop::log("%s", kParseError);
-        return;
+        return false;
     }
     if (doc.IsObject() && doc.HasMember("roles") && doc["roles"].IsArray()) {
         for (rapidjson::Value& element : doc["roles"].GetArray()) {
@@ -236,22 +303,51 @@ void RoleManager::updateRoleLock(const std::string& storedText, const RoleMap& r
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     doc.Accept(writer);
-    hop::KeyValueStore::getInstance().setString(KEY_USER_ROLE_DATA, buffer.GetString());
+    return hop::KeyValueStore::getInstance().setString(KEY_USER_ROLE_DATA, buffer.GetString());
 }
 
-void RoleManager::updateRoleLock(const std::string& roleId, bool lock) {
+bool RoleManager::updateRoleLock(const std::string& roleId, bool lock) {
+    return changeLock(roleId, lock, 0) == Purchase::Bought;
+}
+
+RoleManager::Purchase RoleManager::buyRole(const std::string& roleId) {
+    auto it = m_roleMap.find(roleId);
+    if (it == m_roleMap.end()) {
+        hop::logWarning("RoleManager: buyRole of unknown role [%s]", roleId.c_str());
+        return Purchase::NotStored;
+    }
+    return changeLock(roleId, true, it->second["RolePrice"].asInt());
+}
+
+RoleManager::Purchase RoleManager::changeLock(const std::string& roleId, bool lock, int price) {
     auto it = m_roleMap.find(roleId);
     if (it == m_roleMap.end()) {
         hop::logWarning("RoleManager: updateRoleLock of unknown role [%s]", roleId.c_str());
-        return;
+        return Purchase::NotStored;
     }
-    bool current = it->second["RoleLock"].asBool();
+    const bool current = it->second["RoleLock"].asBool();
     hop::log(" isLock:%d", current ? 1 : 0);
-    if (current == lock) return;
-    it->second["RoleLock"] = hop::Value(lock);
-    hop::log(" replace isLock:%d", lock ? 1 : 0);
-    updateRoleLock(hop::KeyValueStore::getInstance().getString(KEY_USER_ROLE_DATA), RoleMap(m_roleMap));
+    if (current == lock) return Purchase::Bought;
+    hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
+    {
+        // The price and the lock change in one commit, the gold read inside it: either both
+        // are stored or neither, and no other writer can spend the same gold in between.
+        hop::KeyValueStore::WriteGroup group(store);
+        if (price > 0 && !StoredCounter::spend(KEY_USER_GOLD_NUM, price)) return Purchase::NotEnoughGold;
+        it->second["RoleLock"] = hop::Value(lock);
+        hop::log(" replace isLock:%d", lock ? 1 : 0);
+        bool stored = updateRoleLock(store.getString(KEY_USER_ROLE_DATA), RoleMap(m_roleMap));
+        if (!stored) group.rollback();
+        stored = group.commit() && stored;
+        if (!stored) {
+            it->second["RoleLock"] = hop::Value(current);
+            hop::logWarning("RoleManager: the roster could not be stored; [%s] keeps its lock %d and no gold is "
+                            "taken", roleId.c_str(), current ? 1 : 0);
+            return Purchase::NotStored;
+        }
+    }
     GameSound::play("vellox_sucess.wav");
+    return Purchase::Bought;
 }
 
 const hop::ValueMap* RoleManager::findRole(const std::string& roleId, const char* lookup) {

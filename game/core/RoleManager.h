@@ -23,10 +23,18 @@ public:
     RoleMap parseValueMap(const std::string& text);
     /// The stored form of a roster: compact JSON, role id first in each object.
     std::string valueMapToStr(const RoleMap& roles);
-    /// Writes each role's lock from `roles` into the stored text and stores the result.
-    void updateRoleLock(const std::string& storedText, const RoleMap& roles);
-    /// Sets one role's lock and persists it (a purchase); the same value changes nothing.
-    void updateRoleLock(const std::string& roleId, bool lock);
+    /// Writes each role's lock from `roles` into the stored text and stores the result; false
+    /// when the text cannot be read or the store refuses the write (nothing is stored then).
+    bool updateRoleLock(const std::string& storedText, const RoleMap& roles);
+    /// Sets one role's lock and persists it, with the purchase sound; the same value changes
+    /// nothing (true). False, with the lock as it was and no sound, when it cannot be stored.
+    bool updateRoleLock(const std::string& roleId, bool lock);
+
+    enum class Purchase { Bought, NotEnoughGold, NotStored };
+    /// Buys a role for its price: the gold ("UserGoldNum") and the lock change in one commit,
+    /// then the purchase sound. NotEnoughGold and NotStored (the roster or the commit refused,
+    /// logged) change nothing, in the store or here. An owned role counts as Bought, for nothing.
+    Purchase buyRole(const std::string& roleId);
 
     // Lookups: an id the roster lacks gives "", 0 or false (logged).
     std::string getRoleModel(const std::string& roleId);
@@ -56,6 +64,15 @@ public:
 
 private:
     RoleManager() = default;
+
+    /// How a stored roster text read.
+    enum class Reading { Read, PartlyRead, WrongShape, Unreadable };
+    static const char* describe(Reading reading);
+    RoleMap readRoster(const std::string& text, Reading* reading);
+    /// Keeps a stored roster that did not read beside the roster, then stores `merged` in its
+    /// place, in one commit; false (logged, nothing written) when the store refuses either.
+    bool replaceStoredRoster(const std::string& stored, const std::string& merged, Reading reading);
+    Purchase changeLock(const std::string& roleId, bool lock, int price);
 
     const hop::ValueMap* findRole(const std::string& roleId, const char* lookup);
     std::string roleText(const std::string& roleId, const char* key, const char* lookup);

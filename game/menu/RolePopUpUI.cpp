@@ -2,8 +2,8 @@
 #include "menu/RolePopUpUI.h"
 
 #include "core/GameConstants.h"
+#include "core/NativeBridge.h"
 #include "core/RoleManager.h"
-#include "core/StoredCounter.h"
 #include "core/UtilityHelper.h"
 #include "menu/RoleItem.h"
 #include "ui/ShopPopUpUI.h"
@@ -73,6 +73,7 @@ void RolePopUpUI::buildContent() {
     clearContent();
     m_candidate = nullptr;
     m_selected = nullptr;
+    m_previewed = nullptr;
     m_panelShown = false;
     m_isNowShowLockBtn = false;
     m_hideThenShow = false;
@@ -144,7 +145,15 @@ void RolePopUpUI::fillList() {
         m_list->pushBackCustomItem(item);
         if (id == inUse) m_selected = item;
     }
+    markPreviewed(m_selected);  // the stand shows the character in use when the list opens
     scrollToSelected();
+}
+
+void RolePopUpUI::markPreviewed(RoleItem* item) {
+    if (m_previewed == item) return;
+    if (m_previewed) m_previewed->setPreviewed(false);
+    m_previewed = item;
+    if (m_previewed) m_previewed->setPreviewed(true);
 }
 
 void RolePopUpUI::scrollToSelected() {
@@ -238,6 +247,7 @@ void RolePopUpUI::selectedItemEvent(hop::ListView* list, int eventType) {
         hideLockButton(nullptr);
         if (m_selected) store().setString(KEY_USER_SELECT_ROLE_ID, m_selected->getRoleId());
     }
+    markPreviewed(m_candidate ? m_candidate : m_selected);
     dispatch(EVENT_CHARACTER_MODEL_CHANGE);
 }
 
@@ -304,21 +314,18 @@ void RolePopUpUI::onUnLock() {
     // A candidate bought a moment ago stays the candidate while the panel slides out: a second
     // tap on the sliding button must not take its price again.
     if (!m_candidate || m_candidate->getIsLock()) return;
-    const int price = m_candidate->getPrice();
     const std::string id = m_candidate->getRoleId();
-    bool paid = false;
-    {
-        // The price and the character change hands in one commit, the gold read inside it: a
-        // crash between the writes cannot lose the gold without the character, and no other
-        // writer can spend the same gold in between.
-        hop::KeyValueStore::WriteGroup group(store());
-        paid = StoredCounter::spend(KEY_USER_GOLD_NUM, price);
-        if (paid) RoleManager::getInstance()->updateRoleLock(id, true);
-    }
-    if (!paid) {
-        ShopPopUpUI::addPopUpWithDisplay(ShopPopUpUI::SHOP_NO_GOLD);
-        ui->showPopUp(false, SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
-        return;
+    switch (RoleManager::getInstance()->buyRole(id)) {
+        case RoleManager::Purchase::Bought: break;
+        case RoleManager::Purchase::NotEnoughGold:
+            ShopPopUpUI::addPopUpWithDisplay(ShopPopUpUI::SHOP_NO_GOLD);
+            ui->showPopUp(false, SHOW_FROM_TOP, nullptr, hop::Vec2(0.0f, 0.0f));
+            return;
+        case RoleManager::Purchase::NotStored:
+            // Nothing changed hands: the panel stays for another try, and the player is told why.
+            hop::logWarning("RolePopUpUI: [%s] is not bought: the purchase cannot be saved", id.c_str());
+            NativeBridge::getInstance()->showToast(UtilityHelper::getLocalString("TEXT_NOT_SAVED").c_str());
+            return;
     }
     dispatch(EVENT_GOLD_CHANGE);
     m_candidate->setLock(true);

@@ -66,6 +66,10 @@ public:
     hop::BitmapLabel* getPriceLabel() const { return m_priceLabel; }
     RoleItem* getCandidateItem() const { return m_candidate; }
     RoleItem* getSelectedItem() const { return m_selected; }
+    /// The tile whose character the stand shows (framed): the candidate or the selected tile.
+    RoleItem* getPreviewedItem() const { return m_previewed; }
+    /// Moves the frame to the tile of the character the stand now shows (null: no frame).
+    void markPreviewed(RoleItem* item);
     /// The list tile of a role, or null.
     RoleItem* findItem(const std::string& roleId) const;
     bool isPanelShown() const { return m_panelShown; }
@@ -100,6 +104,7 @@ private:
     hop::BitmapLabel* m_priceLabel = nullptr;
     RoleItem* m_candidate = nullptr;  // a tile of the list, or null
     RoleItem* m_selected = nullptr;   // a tile of the list, or null
+    RoleItem* m_previewed = nullptr;  // a tile of the list, or null
     bool m_panelShown = false;
     bool m_isNowShowLockBtn = false;
     bool m_hideThenShow = false;

@@ -8,6 +8,7 @@
 #include "core/GameConstants.h"
 #include "menu/MainUI.h"
 #include "menu/MenuScene.h"
+#include "menu/RoleItem.h"
 #include "menu/RolePopUpUI.h"
 #include "runner/RunController.h"
 #include "ui/BasePopUpUI.h"
@@ -17,6 +18,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/ImageButton.h"
+#include "engine/ui/ListView.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,14 @@ TEST_P(LayoutCheckTest, MenuShopCharacterListAndStartPanel) {
     expectClean("character list");
     auto* roles = dynamic_cast<RolePopUpUI*>(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_ROLE));
     ASSERT_NE(roles, nullptr);
+    // Every tile in view once, with its name and the preview's frame: no name reaches a neighbour.
+    for (hop::Widget* widget : roles->getList()->getItems()) {
+        auto* item = static_cast<RoleItem*>(widget);
+        roles->getList()->setScrollOffset(-(item->getPosition().x - item->getContentSize().width));
+        roles->markPreviewed(item);
+        m_harness->stepFrames(1);
+        expectClean("character list at " + item->getRoleId());
+    }
     roles->onHideShowLockCall(3500);  // the dearest character chosen: its price on the unlock button
     m_harness->stepSeconds(1.0f);
     expectClean("character list, unlock");

@@ -5,6 +5,7 @@
 
 #include "app/GameApplication.h"
 #include "core/GameConstants.h"
+#include "core/RoleManager.h"
 #include "effects/EffectSprite3D.h"
 #include "maze/GameController.h"
 #include "maze/GameScene.h"
@@ -17,6 +18,7 @@
 #include "runner/Runner.h"
 #include "runner/StarPopUpUI.h"
 #include "ui/GameInfoUI.h"
+#include "ui/GameToast.h"
 #include "ui/ShopPopUpUI.h"
 #include "ui/UIManager.h"
 
@@ -28,11 +30,16 @@
 #include "engine/data/KeyValueStore.h"
 #include "engine/render/Image.h"
 #include "engine/scene2d/LayerColor.h"
+#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/TextLabel.h"
 #include "engine/scene3d/Model.h"
 #include "engine/ui/ImageButton.h"
+#include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
+#include "engine/ui/NineSliceImage.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>  // a store whose roster row refuses to change
 
 #include <filesystem>
 #include <memory>
@@ -486,6 +493,115 @@ TEST_F(MenuGuardScenarioTest, TheWalletStaysWhenTheShopOpenedFromTheCharacterLis
     EXPECT_TRUE(UIManager::getInstance()->getInfoLayer()->isVisible()) << "the list keeps its wallet";
 }
 
+// ---- Never charged by accident ---------------------------------------------------------------------
+
+namespace {
+
+// Makes the store file refuse (or accept again) every change of one key's row, as SQLite refuses
+// a write it cannot make: the game's own connection sees the new schema at its next statement.
+bool refuseChangesOf(const std::string& database, const std::string& key, bool refuse) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(database.c_str(), &db) != SQLITE_OK) return false;
+    const std::string sql =
+        refuse ? "CREATE TRIGGER refuse_row BEFORE UPDATE ON kv WHEN OLD.key = '" + key +
+                     "' BEGIN SELECT RAISE(ABORT, 'the row cannot be written'); END"
+               : "DROP TRIGGER refuse_row";
+    const bool done = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return done;
+}
+
+}  // namespace
+
+TEST_F(MenuGuardScenarioTest, ACharacterWhosePurchaseCannotBeSavedCostsNothingAndTheToastSaysSo) {
+    const struct {
+        const char* lang;
+        const char* toast;
+    } cases[] = {{"en", "Could not save: nothing was bought"}, {"zh", "无法保存：未购买任何角色"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        m_harness.reset();
+        ASSERT_TRUE(bootToMenu(std::string("menu-buy-unsaved-") + c.lang, {"--lang", c.lang}));
+        hop::KeyValueStore::getInstance().setString(KEY_USER_GOLD_NUM, "1000");
+        const std::string database = m_harness->getDataDir() + "/userdata.db";
+        const std::string roster = m_harness->readStore(KEY_USER_ROLE_DATA);
+        ASSERT_TRUE(refuseChangesOf(database, KEY_USER_ROLE_DATA, true));
+        RolePopUpUI* roles = openCharacters();
+        ASSERT_NE(roles, nullptr);
+        RoleItem* frog = bringIntoView(roles, "role_frog");
+        ASSERT_NE(frog, nullptr);
+        tapNode(frog);
+        m_harness->stepSeconds(1.0f);
+        m_harness->clearEvents();
+        tapNode(roles->getUnlockButton());
+        m_harness->stepFrames(2);
+        EXPECT_EQ(m_harness->readStore(KEY_USER_GOLD_NUM), "1000") << "no gold taken for a character not stored";
+        EXPECT_EQ(m_harness->readStore(KEY_USER_ROLE_DATA), roster);
+        EXPECT_FALSE(RoleManager::getInstance()->getRoleLock("role_frog"));
+        EXPECT_FALSE(frog->getIsLock()) << "the tile still offers it";
+        EXPECT_EQ(m_harness->countEvent(EVENT_GOLD_CHANGE), 0);
+        EXPECT_FALSE(m_harness->hasLogged("currentRoleId:role_frog"));
+        EXPECT_TRUE(m_harness->hasLogged("RolePopUpUI: [role_frog] is not bought: the purchase cannot be saved"));
+        EXPECT_EQ(hop::HostBridge::getInstance().getShownToast(), c.toast);
+        EXPECT_TRUE(roles->isPanelShown()) << "the unlock button stays for another try";
+
+        // Once the store takes writes again, the same button buys it.
+        ASSERT_TRUE(refuseChangesOf(database, KEY_USER_ROLE_DATA, false));
+        m_harness->stepSeconds(0.5f);
+        tapNode(roles->getUnlockButton());
+        m_harness->stepSeconds(0.3f);
+        EXPECT_EQ(m_harness->readStore(KEY_USER_GOLD_NUM), "700");
+        EXPECT_TRUE(RoleManager::getInstance()->getRoleLock("role_frog"));
+        EXPECT_NE(m_harness->readStore(KEY_USER_ROLE_DATA), roster);
+    }
+}
+
+TEST_F(MenuGuardScenarioTest, AStoredRosterIsReadWithWholeNumbersAndAnyOtherIsKeptAsideWhenReplaced) {
+    auto role = [](const std::string& id, const std::string& price, bool lock) {
+        return "{\"RoleId\":\"" + id + "\",\"RoleModel\":\"" + id + ".c3b\",\"RoleSound\":\"" + id +
+               ".wav\",\"RoleImg\":\"" + id + ".png\",\"RolePrice\":" + price + ",\"RoleLock\":" +
+               (lock ? "true" : "false") + "}";
+    };
+    const std::string bought = "{\"roles\":[" + role("role_girl1", "0.0", true) + "," + role("role_frog", "300.0", true) + "]}";
+    const std::string deep = "{\"roles\":[" + std::string(5000, '[') + std::string(5000, ']') + "]}";
+    const struct {
+        std::string stored;
+        bool frogOwned;
+        const char* logged;  // the line that says why the stored roster was replaced; null: kept
+    } cases[] = {
+        {bought, true, nullptr},
+        {"{\"roles\":5}", false, "the stored roster is not a roster"},
+        {"[1,2]", false, "the stored roster is not a roster"},
+        {"{}", false, "the stored roster is not a roster"},
+        {"{\"roles\":[{\"RoleId\":", false, "the stored roster is unreadable"},
+        {deep, false, "the stored roster is unreadable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.substr(0, 60));
+        m_harness.reset();
+        ASSERT_TRUE(bootToMenu("menu-stored-roster"));
+        hop::KeyValueStore::getInstance().setString(KEY_USER_ROLE_DATA, c.stored);
+        ASSERT_TRUE(m_harness->relaunch());
+        ASSERT_TRUE(stepUntilMenu());
+        RolePopUpUI* roles = openCharacters();
+        ASSERT_NE(roles, nullptr);
+        RoleItem* frog = roles->findItem("role_frog");
+        ASSERT_NE(frog, nullptr);
+        EXPECT_EQ(frog->getIsLock(), c.frogOwned);
+        EXPECT_EQ(frog->getMask()->isVisible(), !c.frogOwned);
+        EXPECT_EQ(roles->getList()->getItems().size(), 10u) << "the whole catalogue is listed";
+        const std::string kept = m_harness->readStore("UserRoleData.unreadable");
+        if (c.logged) {
+            EXPECT_TRUE(m_harness->hasLogged(c.logged));
+            EXPECT_EQ(kept, c.stored) << "kept before it was replaced";
+            EXPECT_NE(m_harness->readStore(KEY_USER_ROLE_DATA), c.stored);
+        } else {
+            EXPECT_FALSE(m_harness->hasLogged("the stored roster is"));
+            EXPECT_EQ(kept, "");
+        }
+    }
+}
+
 TEST_F(MenuGuardScenarioTest, TheNotEnoughGoldToastSpeaksThePlayersLanguage) {
     const struct {
         const char* lang;
@@ -503,4 +619,96 @@ TEST_F(MenuGuardScenarioTest, TheNotEnoughGoldToastSpeaksThePlayersLanguage) {
         m_harness->stepFrames(2);
         EXPECT_EQ(hop::HostBridge::getInstance().getShownToast(), c.toast) << c.lang;
     }
+}
+
+// ---- The list and the toast in the game's own look ---------------------------------------------------
+
+TEST_F(MenuGuardScenarioTest, TheListNamesEachCharacterInThePlayersLanguageAndFramesTheOneOnTheStand) {
+    const struct {
+        const char* lang;
+        std::vector<std::pair<const char*, const char*>> names;
+    } cases[] = {
+        {"en", {{"role_girl1", "Girl"}, {"role_cat", "Cat"}, {"role_frog", "Frog"}, {"role_dragon", "Dragon"}}},
+        {"zh", {{"role_girl1", "女孩"}, {"role_cat", "小猫"}, {"role_frog", "青蛙"}, {"role_dragon", "小龙"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        m_harness.reset();
+        ASSERT_TRUE(bootToMenu(std::string("menu-list-names-") + c.lang, {"--lang", c.lang}));
+        RolePopUpUI* roles = openCharacters();
+        ASSERT_NE(roles, nullptr);
+        for (const auto& [id, name] : c.names) {
+            RoleItem* item = roles->findItem(id);
+            ASSERT_NE(item, nullptr) << id;
+            ASSERT_NE(item->getNameLabel(), nullptr) << id;
+            EXPECT_EQ(item->getNameLabel()->getString(), name);
+        }
+        auto framed = [&] {
+            std::vector<std::string> ids;
+            for (hop::Widget* widget : roles->getList()->getItems()) {
+                auto* item = static_cast<RoleItem*>(widget);
+                if (item->isPreviewed() && item->getFrame() && item->getFrame()->isVisible()) ids.push_back(item->getRoleId());
+            }
+            return ids;
+        };
+        EXPECT_EQ(framed(), std::vector<std::string>{"role_girl1"}) << "opened on the character in use";
+
+        // The frame follows the preview: a character to buy, then one owned; back keeps the choice.
+        tapNode(bringIntoView(roles, "role_frog"));
+        m_harness->stepSeconds(0.5f);
+        EXPECT_EQ(framed(), std::vector<std::string>{"role_frog"});
+        EXPECT_EQ(runningMenu()->getRunner()->getModelPath(), "role_frog.c3b");
+        tapNode(bringIntoView(roles, "role_cat"));
+        m_harness->stepSeconds(0.5f);
+        EXPECT_EQ(framed(), std::vector<std::string>{"role_cat"});
+        tapNode(roles->getBackButton());
+        m_harness->stepSeconds(0.8f);
+        ASSERT_EQ(UIManager::getInstance()->getPopUpUI(BasePopUpUI::POPUP_ROLE), nullptr);
+        roles = openCharacters();
+        ASSERT_NE(roles, nullptr);
+        EXPECT_EQ(framed(), std::vector<std::string>{"role_cat"}) << "reopened on the new character in use";
+    }
+}
+
+TEST_F(MenuScenarioTest, TheToastIsTheGamesOwnRoundedCardOverEverything) {
+    ASSERT_TRUE(bootToMenu("menu-toast-look", {"--offscreen", "--window", "540x1080"}));
+    ASSERT_TRUE(waitForModeButtons());
+    m_harness->pressBack();  // the first back on the menu: "Press back again to quit"
+    hop::Scene* scene = hop::Director::getInstance()->getRunningScene();
+    hop::Node* toast = scene->getChildByName("host_toast");
+    ASSERT_NE(toast, nullptr);
+    hop::NineSliceImage* card = nullptr;
+    hop::TextLabel* label = nullptr;
+    for (hop::Node* child : toast->getChildren()) {
+        if (auto* c = dynamic_cast<hop::NineSliceImage*>(child)) card = c;
+        if (auto* l = dynamic_cast<hop::TextLabel*>(child)) label = l;
+    }
+    ASSERT_NE(card, nullptr) << "the card, not the host's plain box";
+    EXPECT_EQ(card->getPicture(), hop::SpriteFrameCache::getInstance().findFrame(GameToast::kPanelFrame));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), "Press back again to quit");
+    for (hop::Node* child : scene->getChildren()) {
+        if (child == toast) continue;
+        EXPECT_LT(child->getLocalZOrder(), toast->getLocalZOrder()) << "over every screen";
+    }
+
+    // On screen: dark inside the card, its rounded corner showing the menu behind it.
+    hop::test::ScratchFolder shots("shots");
+    const std::string shot = shots.file("toast.png");
+    ASSERT_TRUE(m_app.requestScreenshot(shot));
+    m_harness->stepFrames(1);
+    hop::Image image;
+    ASSERT_TRUE(image.initWithFile(shot));
+    const float k = 540.0f / 960.0f;
+    const hop::Vec4 low = toast->getNodeToWorldTransform() * hop::Vec4(0, 0, 0, 1);
+    const hop::Size size = toast->getContentSize();
+    auto pixel = [&](float x, float y) { return image.getPixel(int(x * k), 1079 - int(y * k)); };
+    // Left of the text, on the card's face: the dark scheme's tones.
+    const uint8_t* face = pixel(low.x + 0.04f * size.width, low.y + 0.5f * size.height);
+    EXPECT_LT(0.3f * face[0] + 0.59f * face[1] + 0.11f * face[2], 110.0f) << "the card's face";
+    // The box's corner lies outside the rounded card: what is behind shows, not the face's tone
+    // (the host's plain box fills its corners).
+    const uint8_t* corner = pixel(low.x + size.width - 2.0f, low.y + 2.0f);
+    const int apart = std::abs(corner[0] - face[0]) + std::abs(corner[1] - face[1]) + std::abs(corner[2] - face[2]);
+    EXPECT_GT(apart, 90) << "the rounded corner is not filled";
 }

@@ -244,6 +244,8 @@ async function play(page, url, out, figures) {
   await player.wait(6.5);
   await page.keyboard.press('Escape');
   await player.untilLog('toast:', 5);
+  await player.wait(0.3);
+  await player.shot('back_toast');  // the game's own toast, in the fonts the resources ship
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => window.hopExitStatus !== undefined, { timeout: 10000 });
   await player.untilLog('exitGame', 1);

@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,6 +159,104 @@ TEST(KeyValueStoreTest, AWriteGroupCommitsAllOrNothing) {
     ASSERT_TRUE(store.open(path));
     EXPECT_EQ(store.getInt("UserGoldNum"), 50);
     EXPECT_EQ(store.getInt("UserHeartNum"), 6);
+}
+
+// Runs SQL on the file with a connection of its own (the store's sees the change at its next
+// statement); false when it fails.
+bool executeWithSqlite(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    bool done = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return done;
+}
+
+TEST(KeyValueStoreTest, ARefusedWriteSaysSoAndAGroupLevelUndoesOnlyItsOwnWrites) {
+    test::ScratchFolder dir;
+    const std::string path = dir.path() + "/userdata.db";
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(path));
+    EXPECT_TRUE(store.setString("UserRoleData", "{}"));
+    EXPECT_TRUE(store.setInt("UserGoldNum", 100));
+    ASSERT_TRUE(executeWithSqlite(path, "CREATE TRIGGER refuse BEFORE UPDATE ON kv WHEN OLD.key = 'UserRoleData' "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    test::LogCapture capture;
+    EXPECT_FALSE(store.setString("UserRoleData", "{\"roles\":[]}"));
+    EXPECT_TRUE(capture.contains("KeyValueStore: cannot write [UserRoleData]")) << capture.joined();
+    EXPECT_EQ(store.getString("UserRoleData"), "{}");
+    EXPECT_TRUE(store.setBool("other", true)) << "only the refused row fails";
+    EXPECT_TRUE(store.deleteKey("missing"));
+
+    // Nested levels: the inner rollback undoes the inner writes; the outer ones commit.
+    {
+        KeyValueStore::WriteGroup outer(store);
+        EXPECT_TRUE(store.setInt("UserGoldNum", 70));
+        {
+            KeyValueStore::WriteGroup inner(store);
+            store.setInt("UserHeartNum", 3);
+            inner.rollback();
+            store.setInt("UserMazeLevel", 2);  // the group stays open after its rollback
+            EXPECT_TRUE(inner.commit());
+        }
+        EXPECT_EQ(store.getString("UserHeartNum", "none"), "none");
+        EXPECT_TRUE(outer.commit());
+        EXPECT_FALSE(store.isInGroup());
+    }
+    EXPECT_EQ(store.getInt("UserGoldNum"), 70);
+    EXPECT_EQ(store.getInt("UserMazeLevel"), 2);
+    EXPECT_FALSE(store.hasKey("UserHeartNum"));
+
+    // A purchase whose second write is refused: rolled back whole, nothing of it stays.
+    {
+        KeyValueStore::WriteGroup purchase(store);
+        store.setInt("UserGoldNum", 40);
+        const bool stored = store.setString("UserRoleData", "bought");
+        EXPECT_FALSE(stored);
+        if (!stored) purchase.rollback();
+        EXPECT_TRUE(purchase.commit());
+    }
+    KeyValueStore again;
+    ASSERT_TRUE(again.open(path));
+    EXPECT_EQ(again.getInt("UserGoldNum"), 70);
+    EXPECT_EQ(again.getString("UserRoleData"), "{}");
+}
+
+TEST(KeyValueStoreTest, AGroupWhoseCommitCannotBeWrittenSaysSoAndKeepsNothingOfIt) {
+    test::ScratchFolder dir;
+    const std::string path = dir.path() + "/userdata.db";
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.open(path));
+        store.setInt("UserGoldNum", 100);
+    }
+    // A full disk, as the process sees one: no file may grow (the log starts empty after the
+    // flush, so the commit's append is the first write refused).
+    pid_t pid = fork();
+    if (pid == 0) {
+        setLogToStderr(false);
+        KeyValueStore& store = *new KeyValueStore();
+        if (!store.open(path)) _exit(10);
+        store.flush();
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{0, 0};
+        if (getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(11);
+        limit.rlim_cur = 0;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(11);
+        KeyValueStore::WriteGroup group(store);
+        store.setInt("UserGoldNum", 40);
+        store.setString("UserRoleData", "bought");
+        if (group.commit()) _exit(12);
+        if (store.getInt("UserGoldNum") != 100) _exit(13);  // undone in this process too
+        _exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no open, 11: no limit, 12: the commit said it was kept, 13: not undone";
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(path));
+    EXPECT_EQ(store.getInt("UserGoldNum"), 100);
+    EXPECT_FALSE(store.hasKey("UserRoleData"));
 }
 
 TEST(KeyValueStoreTest, FlushFoldsTheLogIntoTheDatabaseFile) {

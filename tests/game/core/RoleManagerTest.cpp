@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -166,10 +167,12 @@ TEST_F(RoleManagerTest, AStoredCopyNestedTooDeepIsUnreadableAndTheCatalogueTakes
     ASSERT_TRUE(roles()->init());
     EXPECT_TRUE(m_log.contains("RoleManager: the roster text nests deeper than 32 levels; it is not read"));
     EXPECT_EQ(roles()->getRoleMap().size(), 2u);
-    // An unlock on top of deep text does not read it either (and does not crash).
+    // An unlock on top of deep text does not read it either (and does not crash): it cannot be
+    // stored, so nothing changes.
     store().setString(KEY_USER_ROLE_DATA, deep);
-    roles()->updateRoleLock("role_fox", true);
-    EXPECT_TRUE(roles()->getRoleMap().at("role_fox").at("RoleLock").asBool());
+    EXPECT_FALSE(roles()->updateRoleLock("role_fox", true));
+    EXPECT_FALSE(roles()->getRoleMap().at("role_fox").at("RoleLock").asBool());
+    EXPECT_EQ(store().getString(KEY_USER_ROLE_DATA), deep);
     // A roster nested within the limit is read as before.
     const std::string shallow = "{\"roles\":[" + std::string(20, '[') + std::string(20, ']') + "]}";
     store().setString(KEY_USER_ROLE_DATA, shallow);
@@ -202,6 +205,81 @@ TEST_F(RoleManagerTest, UnknownIdsGiveNeutralValuesAndTheCharacterInUseFallsBack
     EXPECT_EQ(roles()->getDefaultRoleSound(), "role_fox.wav");
     store().setString(KEY_USER_SELECT_ROLE_ID, "");
     EXPECT_EQ(roles()->getSelectRoleModel(), "") << "nothing previewed: no model";
+}
+
+TEST_F(RoleManagerTest, APurchaseTakesTheGoldAndTheLockTogetherOrNeither) {
+    writeCatalogue(roster({role("role_girl1", true, 0), role("role_fox", false, 800)}));
+    ASSERT_TRUE(roles()->init());
+    const std::string before = store().getString(KEY_USER_ROLE_DATA);
+
+    store().setString(KEY_USER_GOLD_NUM, "799");
+    EXPECT_EQ(roles()->buyRole("role_fox"), RoleManager::Purchase::NotEnoughGold);
+    EXPECT_EQ(store().getString(KEY_USER_GOLD_NUM), "799");
+
+    // The roster's row refuses to change (the store's file says no): the gold stays as well.
+    store().setString(KEY_USER_GOLD_NUM, "1000");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((m_dir / "userdata.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE UPDATE ON kv WHEN OLD.key = 'UserRoleData' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(roles()->buyRole("role_fox"), RoleManager::Purchase::NotStored);
+    EXPECT_EQ(store().getString(KEY_USER_GOLD_NUM), "1000");
+    EXPECT_EQ(store().getString(KEY_USER_ROLE_DATA), before);
+    EXPECT_FALSE(roles()->getRoleLock("role_fox"));
+    EXPECT_TRUE(m_log.contains("RoleManager: the roster could not be stored; [role_fox] keeps its lock 0"));
+
+    ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(roles()->buyRole("role_fox"), RoleManager::Purchase::Bought);
+    EXPECT_EQ(store().getString(KEY_USER_GOLD_NUM), "200");
+    EXPECT_TRUE(roles()->getRoleLock("role_fox"));
+    EXPECT_EQ(roles()->buyRole("role_fox"), RoleManager::Purchase::Bought) << "owned: nothing more to pay";
+    EXPECT_EQ(store().getString(KEY_USER_GOLD_NUM), "200");
+    EXPECT_EQ(roles()->buyRole("nobody"), RoleManager::Purchase::NotStored);
+}
+
+TEST_F(RoleManagerTest, PricesAreWholeNumbersHoweverTheyAreWritten) {
+    const struct {
+        const char* price;
+        int read;  // -1: the element is skipped
+    } cases[] = {{"300", 300}, {"300.0", 300}, {"3e2", 300}, {"-0.0", 0}, {"300.5", -1}, {"1e12", -1}, {"\"300\"", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        std::string text = role("role_fox", true, 0);
+        text.replace(text.find("\"RolePrice\":0"), 13, std::string("\"RolePrice\":") + c.price);
+        const RoleManager::RoleMap map = roles()->parseValueMap(roster({text}));
+        if (c.read < 0) {
+            EXPECT_TRUE(map.empty());
+        } else {
+            ASSERT_EQ(map.count("role_fox"), 1u);
+            EXPECT_EQ(map.at("role_fox").at("RolePrice").asInt(), c.read);
+        }
+    }
+}
+
+TEST_F(RoleManagerTest, AStoredRosterThatDoesNotReadIsKeptBesideTheOneThatReplacesIt) {
+    writeCatalogue(roster({role("role_girl1", true, 0), role("role_fox", false, 800)}));
+    const std::string partly = roster({role("role_girl1", true, 0), "{\"RoleId\":\"role_fox\",\"RoleLock\":true}"});
+    for (const std::string& stored : {std::string("{\"roles\":5}"), std::string("[1,2]"), std::string("{}"),
+                                      std::string("not json"), partly}) {
+        SCOPED_TRACE(stored);
+        store().setString(KEY_USER_ROLE_DATA, stored);
+        store().deleteKey("UserRoleData.unreadable");
+        m_log.clear();
+        ASSERT_TRUE(roles()->init());
+        EXPECT_EQ(store().getString("UserRoleData.unreadable"), stored);
+        EXPECT_TRUE(m_log.contains("RoleManager: the stored roster is ")) << "every replacement is logged";
+        EXPECT_EQ(roles()->getRoleMap().size(), 2u);
+    }
+    // A roster that reads leaves no copy behind, and nothing is logged about it.
+    store().deleteKey("UserRoleData.unreadable");
+    m_log.clear();
+    ASSERT_TRUE(roles()->init());
+    EXPECT_FALSE(store().hasKey("UserRoleData.unreadable"));
+    EXPECT_FALSE(m_log.contains("RoleManager: the stored roster is "));
 }
 
 TEST_F(RoleManagerTest, EmptyCatalogueAndNoStoredCopyFailsInit) {

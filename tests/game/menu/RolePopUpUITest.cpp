@@ -204,7 +204,10 @@ TEST_F(RolePopUpUITest, TilesAreDimmedOnlyWhenAvailableAndNotInUse) {
         EXPECT_EQ(item->isSelectColor(), c.full) << c.id;
         EXPECT_EQ(item->getPicture()->getColor(), c.full ? hop::Color3B(255, 255, 255) : RoleItem::kDimColor) << c.id;
         EXPECT_EQ(item->getMask()->isVisible(), c.mask) << c.id;
-        EXPECT_EQ(item->getContentSize(), hop::Size(160, 160)) << c.id;
+        // The picture on top, the name under it: the tile is as wide as the picture.
+        EXPECT_EQ(item->getPicture()->getContentSize(), hop::Size(160, 160)) << c.id;
+        EXPECT_EQ(item->getContentSize().width, 160.0f) << c.id;
+        EXPECT_GT(item->getContentSize().height, 160.0f) << c.id << ": room for the name";
     }
     EXPECT_FALSE(popup->getColorLayer()->isVisible()) << "the menu is not darkened";
     EXPECT_TRUE(ui()->getInfoLayer()->isVisible());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <stb_truetype.h>  // the text fonts' glyphs
 
 #include <algorithm>
 #include <cstdio>
@@ -224,6 +225,36 @@ TEST(UiContentTest, SheetsDecodeAndFramesAreSound) {
             EXPECT_LE(edge, 8) << sheet << ": " << list[i].first << " is cut off at its frame's edge";
         }
     }
+}
+
+// The free text's fonts (toasts, the characters' names) are fonts, and between them have a glyph
+// for every character of every text in either table: the browser has no other fonts.
+TEST(UiContentTest, TheTextFontsHoldEveryCharacterOfTheTexts) {
+    std::vector<std::string> bytes;
+    std::vector<stbtt_fontinfo> fonts(2);
+    for (const char* file : {"text_latin.ttf", "text_zh.otf"}) bytes.push_back(readBytes(kResources + "/fonts/" + file));
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes[i].data());
+        ASSERT_FALSE(bytes[i].empty()) << i;
+        ASSERT_TRUE(stbtt_InitFont(&fonts[i], data, stbtt_GetFontOffsetForIndex(data, 0))) << i;
+    }
+    int checked = 0;
+    for (const std::string& table : kTables) {
+        for (const auto& [key, text] : readTable(table)) {
+            if (key.rfind("TEXT_", 0) != 0) continue;
+            for (size_t at = 0; at < text.size();) {
+                const unsigned char c = static_cast<unsigned char>(text[at]);
+                const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+                int cp = extra == 0 ? c : c & (0x3F >> extra);
+                for (int k = 1; k <= extra; ++k) cp = cp << 6 | (text[at + size_t(k)] & 0x3F);
+                at += size_t(extra) + 1;
+                const bool found = stbtt_FindGlyphIndex(&fonts[0], cp) != 0 || stbtt_FindGlyphIndex(&fonts[1], cp) != 0;
+                EXPECT_TRUE(found) << table << " " << key << ": U+" << std::hex << cp;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0) << "the tables have texts";
 }
 
 // Each number font parses, names a page that decodes at its scale, and has every glyph the labels

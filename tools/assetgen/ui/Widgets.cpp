@@ -417,6 +417,34 @@ void paintStrip(cairo_t* cr, const Job& job) {
     cairo_fill(cr);
 }
 
+// The mark of the previewed character: a rounded ring along the list picture's edge, in the
+// scheme's light tone with its rim as the outline, hollow so the picture shows through.
+void paintFrame(cairo_t* cr, const Job& job) {
+    const Scheme& s = job.source.scheme(job.spec.str("scheme", "gold"));
+    const double line = job.spec.num("lineWidth", 8), outline = line + 4;
+    const double at = 3 + outline / 2;
+    const double radius = std::max(4.0, std::min(job.width, job.height) * 0.16 - at + 3);
+    pathRoundedRect(cr, at, at, job.width - 2 * at, job.height - 2 * at, radius);
+    setSource(cr, s.rim);
+    cairo_set_line_width(cr, outline);
+    cairo_stroke_preserve(cr);
+    cairo_pattern_t* tone = cairo_pattern_create_linear(0, at, 0, job.height - at);
+    cairo_pattern_add_color_stop_rgba(tone, 0, s.top.r, s.top.g, s.top.b, s.top.a);
+    cairo_pattern_add_color_stop_rgba(tone, 1, s.bottom.r, s.bottom.g, s.bottom.b, s.bottom.a);
+    cairo_set_source(cr, tone);
+    cairo_set_line_width(cr, line);
+    cairo_stroke(cr);
+    cairo_pattern_destroy(tone);
+}
+
+// A card without text or icon (the toast's panel): the body of the other pictures, stretched
+// to any size in nine parts by the game.
+void paintCard(cairo_t* cr, const Job& job) {
+    const Scheme& s = job.source.scheme(job.spec.str("scheme", "dark"));
+    const double m = 8;
+    drawBody(cr, Box{m, m * 0.6, job.width - 2 * m, job.height - 2 * m}, job.spec.num("radius", 24), s, 4, 5, m);
+}
+
 // The unlock button: an inset slot at the top for the price label, the caption below.
 void paintUnlock(cairo_t* cr, const Job& job) {
     const Scheme base = job.source.scheme(job.spec.str("scheme", "green"));
@@ -449,7 +477,8 @@ const Kind kKinds[] = {
     {"countdown", paintCountdown, false}, {"icon", paintIcon, false},
     {"skill_face", paintSkillFace, false}, {"skill_mask", paintSkillMask, false},
     {"lock_mask", paintLockMask, false}, {"strip", paintStrip, false},
-    {"unlock", paintUnlock, true},
+    {"unlock", paintUnlock, true},       {"frame", paintFrame, false},
+    {"card", paintCard, false},
 };
 
 const Kind* findKind(const std::string& name) {

@@ -4,6 +4,7 @@
 #include "NumberFont.h"
 #include "Preview.h"
 #include "SheetWriter.h"
+#include "TextFont.h"
 #include "Textures.h"
 #include "UiSource.h"
 #include "Widgets.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
         for (const auto& t : textures)
             if (!writePng(texDir + "/" + t.first, t.second)) return 1;
         if (!writeLanguageTables(source, entries, langDir)) return 1;
+        if (!writeTextFonts(source, fontDir)) return 1;
     }
     // Number fonts (written with the resources, shown in the preview).
     std::vector<std::pair<std::string, Surface>> fontPages;
