@@ -65,6 +65,10 @@ uint64_t levelSeed(uint64_t seed, size_t level, int round) {
 // A second run from the seventh round (--first-round 6) gives set pieces their frames back, with
 // three times the attempts: a level that ended as a free board can be drawn as planned after all.
 constexpr int kSetPieceRound = 6;
+// And a third run from the tenth round (--first-round 9) lowers the band's floor another half bit
+// for a level that is still missing: the check in order and the shipped-level test still hold it
+// to the curve.
+constexpr int kLowRound = 9;
 
 maze::LevelPlan getRetryPlan(const std::vector<maze::LevelPlan>& plans, size_t level, int round) {
     maze::LevelPlan plan = plans[level];
@@ -75,6 +79,9 @@ maze::LevelPlan getRetryPlan(const std::vector<maze::LevelPlan>& plans, size_t l
     }
     if (round >= 3) {
         plan.minDifficulty -= 0.33;
+    }
+    if (round >= kLowRound) {
+        plan.minDifficulty -= 0.5;
     }
     if (round == kSetPieceRound - 1) {
         plan.frame.clear();

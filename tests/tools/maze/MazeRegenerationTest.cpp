@@ -20,8 +20,9 @@ namespace {
 
 const std::filesystem::path kSourceDir(HOP_SOURCE_DIR);
 const std::filesystem::path kRecordPath = kSourceDir / "tools" / "mazegen" / "levels.txt";
-// A generated level that is quick to make again (a few seconds on two workers).
-constexpr int kReplayedLevel = 34;
+// A generated level that is quick to make again (a set piece made in its third round: under a
+// minute on two workers).
+constexpr int kReplayedLevel = 54;
 constexpr int kFirstGenerated = 34; // levels 0-33 are kept as they were, never generated
 
 std::string readText(const std::filesystem::path& path) {
@@ -83,6 +84,7 @@ TEST_F(MazeRegenerationTest, ReplayMakesTheShippedBytesAgainAndSeesAChangedMap) 
 
     // The same level against a shipped map that was edited by hand: the check must fail.
     const std::filesystem::path assets = m_dir / "assets";
+    std::filesystem::create_directories(assets);
     std::filesystem::copy(kSourceDir / "assets" / "maps", assets / "maps", std::filesystem::copy_options::recursive);
     const std::filesystem::path edited = assets / "maps" / getShippedMapName(kReplayedLevel);
     std::filesystem::copy_file(assets / "maps" / getShippedMapName(kReplayedLevel + 1), edited,
