@@ -109,10 +109,12 @@ void BM_SteadyFrameAtPattern(benchmark::State& state) {
     disarmFlyers(terrain);
     const unsigned long long before = hop::bench::heapAllocations();
     long long frames = 0;
+    hop::bench::setAllocationTracing(true);
     for (auto _ : state) {
         director->step(kFrame);
         ++frames;
     }
+    hop::bench::setAllocationTracing(false);
     const unsigned long long allocations = hop::bench::heapAllocations() - before;
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
     state.counters["nodes"] = static_cast<double>(countNodes(director->getRunningScene()));

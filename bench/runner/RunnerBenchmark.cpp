@@ -2,10 +2,10 @@
 // frame drawer (renderScene), headless and on an offscreen GLES 2 context, plain and with a
 // rainbow sweeping all the time, at pattern 50 and at pattern 5,000 of the run.
 // Counters: allocs_per_frame (operator new and the object pool while the frame is drawn: culling,
-// queueing, drawing), allocs_per_step (the same over the whole frame, updates included: laying
+// queueing, drawing; on GL the driver's own are apart, in driver_allocs_per_frame), allocs_per_step (the same over the whole frame, updates included: laying
 // the next pattern's cells and starting the hop's actions allocate by nature), draw_calls (GL draw calls; headless,
 // the mesh and quad draws the queue would issue plus one per custom command, each of which draws
-// one mesh), nodes (in the running scene), patterns (pattern layers listed), cells (still listed).
+// one mesh; draw_calls_max the most of any frame), nodes (in the running scene), patterns (pattern layers listed), cells (still listed).
 #include "core/GameConstants.h"
 #include "core/RoleManager.h"
 #include "app/LogoScene.h"
@@ -32,6 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -136,9 +137,12 @@ void runFrames(benchmark::State& state, bool rainbow, hop::GLDevice* device) {
     hop::RenderQueue queue;
     hop::FrameStats stats;
     unsigned long long drawAllocations = 0;
+    bool tracing = false;  // the warm-up's allocations are expected
     director->setFrameDrawer([&](hop::Scene& scene) {
         const unsigned long long before = hop::bench::heapAllocations() + pooledAllocations();
+        hop::bench::setAllocationTracing(tracing);
         stats = hop::renderScene(scene, queue, device);
+        hop::bench::setAllocationTracing(false);
         drawAllocations += hop::bench::heapAllocations() + pooledAllocations() - before;
         // Reading a pixel waits for the frame, so GL timings include the drawing itself.
         if (device) benchmark::DoNotOptimize(device->readPixels(0, 0, 1, 1));
@@ -154,15 +158,25 @@ void runFrames(benchmark::State& state, bool rainbow, hop::GLDevice* device) {
     for (int i = 0; i < 60; ++i) oneFrame();
     const unsigned long long before = hop::bench::heapAllocations() + pooledAllocations();
     drawAllocations = 0;
+    const unsigned long long driverBefore = hop::bench::driverAllocations();
+    tracing = true;
     double drawCalls = 0;
+    int mostDrawCalls = 0;
     for (auto _ : state) {
         oneFrame();
-        drawCalls += device ? stats.drawCalls : stats.drawCalls + stats.customCommands;
+        const int calls = device ? stats.drawCalls : stats.drawCalls + stats.customCommands;
+        drawCalls += calls;
+        mostDrawCalls = std::max(mostDrawCalls, calls);
     }
     const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = static_cast<double>(drawAllocations) / frames;
+    // The GL driver's own allocations (a shader variant compiled on its first use) are counted
+    // apart: they are the driver's, not the frame's.
+    const unsigned long long driver = hop::bench::driverAllocations() - driverBefore;
+    state.counters["allocs_per_frame"] = static_cast<double>(drawAllocations - driver) / frames;
+    if (device) state.counters["driver_allocs_per_frame"] = static_cast<double>(driver) / frames;
     state.counters["allocs_per_step"] = static_cast<double>(hop::bench::heapAllocations() + pooledAllocations() - before) / frames;
     state.counters["draw_calls"] = drawCalls / frames;
+    state.counters["draw_calls_max"] = mostDrawCalls;
     state.counters["nodes"] = static_cast<double>(countNodes(director->getRunningScene()));
     state.counters["patterns"] = static_cast<double>(run->getTerrainLayer()->getPatternLayerCount());
     state.counters["cells"] = static_cast<double>(listedCells());

@@ -17,17 +17,6 @@ void IntervalAction::startWithTarget(Node* target) {
     m_elapsed = 0.0;
 }
 
-void IntervalAction::step(float dt) {
-    m_elapsed += dt;
-    if (isDone()) {
-        update(1.0f);
-        return;
-    }
-    update(static_cast<float>(m_elapsed / m_duration));
-}
-
-bool IntervalAction::isDone() const { return m_elapsed + ACTION_TIME_EPSILON >= m_duration; }
-
 void InstantAction::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     m_done = false;

@@ -7,6 +7,9 @@ namespace hop {
 
 class Node;
 
+/// Time tolerance when comparing accumulated frame times with durations (seconds).
+constexpr double ACTION_TIME_EPSILON = 1e-6;
+
 /// An action is started on one target by the action manager, stepped every frame until done, then
 /// stopped. Restarting it (startWithTarget again) begins it afresh without allocating.
 class Action : public RefCounted {
@@ -55,8 +58,12 @@ protected:
 class IntervalAction : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
-    void step(float dt) override;
-    bool isDone() const override;
+    // Final, so that a wrapper holding an IntervalAction (a repeat) steps it without a virtual call.
+    void step(float dt) final {
+        m_elapsed += dt;
+        update(isDone() ? 1.0f : static_cast<float>(m_elapsed / m_duration));
+    }
+    bool isDone() const final { return m_elapsed + ACTION_TIME_EPSILON >= m_duration; }
     /// Seconds since the start.
     double getElapsed() const { return m_elapsed; }
 
@@ -71,8 +78,8 @@ private:
 class InstantAction : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
-    void step(float dt) override;
-    bool isDone() const override { return m_done; }
+    void step(float dt) final;
+    bool isDone() const final { return m_done; }
 
 private:
     bool m_done = false;
@@ -84,8 +91,5 @@ T* autoreleased(T* action) {
     action->autorelease();
     return action;
 }
-
-/// Time tolerance when comparing accumulated frame times with durations (seconds).
-constexpr double ACTION_TIME_EPSILON = 1e-6;
 
 }  // namespace hop

@@ -10,6 +10,28 @@
 
 namespace hop {
 
+ActionManager::SlotList::~SlotList() {
+    if (m_spill) ObjectPool::getInstance().deallocate(m_spill, m_capacity * sizeof(Slot));
+}
+
+void ActionManager::SlotList::push_back(const Slot& slot) {
+    if (m_size == m_capacity) {
+        const uint32_t capacity = m_capacity * 2;
+        auto* grown = static_cast<Slot*>(ObjectPool::getInstance().allocate(capacity * sizeof(Slot)));
+        std::copy(data(), data() + m_size, grown);
+        if (m_spill) ObjectPool::getInstance().deallocate(m_spill, m_capacity * sizeof(Slot));
+        m_spill = grown;
+        m_capacity = capacity;
+    }
+    data()[m_size++] = slot;
+}
+
+void ActionManager::SlotList::removeEmpty() {
+    Slot* slots = data();
+    Slot* kept = std::remove_if(slots, slots + m_size, [](const Slot& s) { return !s.action; });
+    m_size = static_cast<uint32_t>(kept - slots);
+}
+
 ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() { removeAllActions(); }
@@ -21,13 +43,36 @@ ActionManager::Entry* ActionManager::entryFor(const Node* target) const {
 
 ActionManager::Entry* ActionManager::makeEntry(Node* target, bool paused) {
     if (Entry* existing = entryFor(target)) return existing;
-    auto entry = std::make_unique<Entry>();
+    std::unique_ptr<Entry> entry;
+    if (m_spareEntries.empty()) {
+        entry = std::make_unique<Entry>();
+    } else {
+        entry = std::move(m_spareEntries.back());
+        m_spareEntries.pop_back();
+        entry->removed = false;  // its slots were emptied when it was retired; their storage stays
+    }
     entry->target = target;
     entry->paused = paused;
     Entry* raw = entry.get();
     m_entries.push_back(std::move(entry));
-    m_byTarget[target] = raw;
+    auto it = m_byTarget.find(target);
+    if (it != m_byTarget.end()) {
+        it->second = raw;  // not expected: a retired entry leaves the lookup at once
+    } else if (m_spareLookups.empty()) {
+        m_byTarget.emplace(target, raw);
+    } else {
+        TargetMap::node_type lookup = std::move(m_spareLookups.back());
+        m_spareLookups.pop_back();
+        lookup.key() = target;
+        lookup.mapped() = raw;
+        m_byTarget.insert(std::move(lookup));
+    }
     return raw;
+}
+
+void ActionManager::dropLookup(const Node* target, const Entry* entry) {
+    auto it = m_byTarget.find(target);
+    if (it != m_byTarget.end() && it->second == entry) m_spareLookups.push_back(m_byTarget.extract(it));
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -55,13 +100,18 @@ void ActionManager::update(float dt) {
         for (size_t j = 0; j < entry->slots.size(); ++j) {
             Action* action = entry->slots[j].action;
             if (!action || entry->slots[j].addedTick == m_tick) continue;
-            action->retain();
+            // The slot's reference keeps the action alive through its step: removing it meanwhile
+            // (its callbacks stopping it, all of them, or forgetting the node) leaves the release
+            // to this loop. No retain and release per step.
+            m_stepping = action;
             action->step(dt);
-            // The step's callbacks may have removed this action, all of them, or forgotten the node.
-            if (!entry->removed && entry->slots[j].action == action && action->isDone()) {
+            m_stepping = nullptr;
+            if (m_steppingRemoved) {
+                m_steppingRemoved = false;
+                action->release();
+            } else if (!entry->removed && entry->slots[j].action == action && action->isDone()) {
                 removeSlot(*entry, j);
             }
-            action->release();
             if (entry->removed || entry->paused) break;
         }
     }
@@ -76,6 +126,10 @@ void ActionManager::removeSlot(Entry& entry, size_t index) {
     entry.slots[index].action = nullptr;
     m_needsCompaction = true;
     action->stop();
+    if (action == m_stepping && !m_steppingRemoved) {
+        m_steppingRemoved = true;  // released once its step returns
+        return;
+    }
     action->release();
 }
 
@@ -85,18 +139,26 @@ void ActionManager::compact() {
     if (!m_needsCompaction || m_updating) return;
     m_needsCompaction = false;
     for (auto& entry : m_entries) {
-        auto& slots = entry->slots;
-        slots.erase(std::remove_if(slots.begin(), slots.end(), [](const Slot& s) { return !s.action; }),
-                    slots.end());
+        SlotList& slots = entry->slots;
+        slots.removeEmpty();
         if (slots.empty() && !entry->paused && !entry->removed) {
             entry->removed = true;
-            auto it = m_byTarget.find(entry->target);
-            if (it != m_byTarget.end() && it->second == entry.get()) m_byTarget.erase(it);
+            dropLookup(entry->target, entry.get());
         }
     }
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                   [](const std::unique_ptr<Entry>& e) { return e->removed; }),
-                    m_entries.end());
+    // Removed entries are kept for reuse (emptied: a removed entry's slots are all gone), the
+    // others keep their order.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i]->removed) {
+            m_entries[i]->slots.clear();
+            m_spareEntries.push_back(std::move(m_entries[i]));
+        } else {
+            if (kept != i) m_entries[kept] = std::move(m_entries[i]);
+            ++kept;
+        }
+    }
+    m_entries.resize(kept);
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -152,7 +214,7 @@ void ActionManager::forgetTarget(Node* target) {
     for (size_t j = 0; j < entry->slots.size(); ++j) removeSlot(*entry, j);
     // The address may soon belong to a new node: drop the lookup now, the entry at compaction.
     entry->removed = true;
-    m_byTarget.erase(target);
+    dropLookup(target, entry);
     m_needsCompaction = true;
 }
 

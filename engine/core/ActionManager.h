@@ -16,7 +16,7 @@ class Node;
 
 /// Holds the running actions of every node. The director's scheduler calls update() each frame at
 /// system priority, so pausing all scheduler targets stops every action. While an action steps, its
-/// target and the action itself are retained: a node removed in its own action callback lives until
+/// target and the action itself stay alive: a node removed in its own action callback lives until
 /// the step returns. Actions started during update() take their first step on the next frame.
 class ActionManager {
 public:
@@ -56,21 +56,55 @@ private:
         Action* action;  // held; null once removed during an update
         uint64_t addedTick;
     };
+    /// A node's slots: two in the entry itself (most nodes run one or two actions at a time), more
+    /// in a block of the object pool, where all of them then live. An entry is one cache line.
+    class SlotList {
+    public:
+        SlotList() = default;
+        SlotList(const SlotList&) = delete;
+        SlotList& operator=(const SlotList&) = delete;
+        ~SlotList();
+        size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        Slot& operator[](size_t i) { return data()[i]; }
+        const Slot* begin() const { return data(); }
+        const Slot* end() const { return data() + m_size; }
+        void push_back(const Slot& slot);
+        /// Drops the emptied slots, keeping the order of the others.
+        void removeEmpty();
+        void clear() { m_size = 0; }  // the block, if any, is kept for the next actions
+
+    private:
+        Slot* data() { return m_spill ? m_spill : m_inline; }
+        const Slot* data() const { return m_spill ? m_spill : m_inline; }
+        Slot m_inline[2];
+        Slot* m_spill = nullptr;  // from the object pool, m_capacity slots
+        uint32_t m_size = 0;
+        uint32_t m_capacity = 2;
+    };
     struct Entry : PooledRecord {
         Node* target;  // not held: the node forgets itself here before it dies
-        PoolVector<Slot> slots;
+        SlotList slots;
         bool paused = false;
         bool removed = false;
     };
 
     Entry* entryFor(const Node* target) const;
     Entry* makeEntry(Node* target, bool paused);
+    void dropLookup(const Node* target, const Entry* entry);
     void removeSlot(Entry& entry, size_t index);
     void compact();
 
-    std::unordered_map<const Node*, Entry*> m_byTarget;
+    using TargetMap = std::unordered_map<const Node*, Entry*>;
+    TargetMap m_byTarget;
     std::vector<std::unique_ptr<Entry>> m_entries;  // in order of first action
+    // Entries and lookup records of targets that went away, kept for the next ones: a node paused
+    // as it leaves the tree and dropped later allocates nothing once the peak is reached.
+    std::vector<std::unique_ptr<Entry>> m_spareEntries;
+    std::vector<TargetMap::node_type> m_spareLookups;
     uint64_t m_tick = 0;
+    Action* m_stepping = nullptr;    // the action whose step is running
+    bool m_steppingRemoved = false;  // its slot went during the step; its reference is still to drop
     bool m_updating = false;
     bool m_needsCompaction = false;
 };

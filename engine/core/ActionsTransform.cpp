@@ -2,6 +2,7 @@
 #include "engine/core/ActionsTransform.h"
 
 #include "engine/core/Node.h"
+#include "engine/core/Trig.h"
 
 #include <cmath>
 
@@ -226,9 +227,9 @@ CircleAround* CircleAround::clone() const { return autoreleased(new CircleAround
 
 void CircleAround::update(float t) {
     if (!m_target) return;
-    const float angle = t * 6.28318530718f;
-    m_target->setPosition3D(Vec3(m_centre.x + m_radius * std::cos(angle), m_target->getPositionY(),
-                                 m_centre.z + m_radius * std::sin(angle)));
+    float s, c;
+    sinCosDegrees(t * 360.0f, s, c);
+    m_target->setPosition3D(Vec3(m_centre.x + m_radius * c, m_target->getPositionY(), m_centre.z + m_radius * s));
 }
 
 }  // namespace hop

@@ -7,21 +7,59 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Touch.h"
+#include "engine/core/Trig.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <deque>
 
 namespace hop {
 namespace {
+
+const Mat4 kIdentity(1.0f);
 
 uint8_t multiplyChannel(uint8_t a, uint8_t b) {
     return static_cast<uint8_t>((static_cast<unsigned>(a) * b + 127u) / 255u);
 }
 
-// Children of a node, held while a lifecycle pass runs callbacks that may change the tree.
-std::vector<RefPtr<Node>> snapshotOf(const std::vector<Node*>& children) {
-    return std::vector<RefPtr<Node>>(children.begin(), children.end());
-}
+// The children of a node, held while a lifecycle pass runs callbacks that may change the tree.
+// Passes nest (a callback adds a subtree, which enters at once), so each takes the next list of a
+// stack kept for reuse: once the stack has been as deep as the tree, leaving and entering the
+// tree allocates nothing (the run drops and adds nodes every few frames).
+class ChildrenSnapshot {
+public:
+    explicit ChildrenSnapshot(const std::vector<Node*>& children) {
+        if (children.empty()) return;
+        Stack& stack = lists();
+        if (stack.depth == stack.lists.size()) stack.lists.emplace_back();  // a deque: earlier lists stay put
+        m_list = &stack.lists[stack.depth++];
+        m_list->assign(children.begin(), children.end());
+    }
+    ~ChildrenSnapshot() {
+        if (!m_list) return;
+        // Releasing may destroy a child, whose destructor may take a list of its own: this level
+        // stays taken until its list is empty.
+        m_list->clear();
+        --lists().depth;
+    }
+    ChildrenSnapshot(const ChildrenSnapshot&) = delete;
+    ChildrenSnapshot& operator=(const ChildrenSnapshot&) = delete;
+
+    const RefPtr<Node>* begin() const { return m_list ? m_list->data() : nullptr; }
+    const RefPtr<Node>* end() const { return m_list ? m_list->data() + m_list->size() : nullptr; }
+
+private:
+    struct Stack {
+        std::deque<std::vector<RefPtr<Node>>> lists;
+        size_t depth = 0;
+    };
+    static Stack& lists() {
+        static Stack* stack = new Stack();  // never destroyed: nodes die during static destruction too
+        return *stack;
+    }
+    std::vector<RefPtr<Node>>* m_list = nullptr;
+};
 
 }  // namespace
 
@@ -122,7 +160,8 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 }
 
 void Node::removeAllChildren(bool cleanup) {
-    for (auto& child : snapshotOf(m_children)) removeChild(child.get(), cleanup);
+    ChildrenSnapshot children(m_children);
+    for (const RefPtr<Node>& child : children) removeChild(child.get(), cleanup);
 }
 
 void Node::removeFromParent(bool cleanup) {
@@ -203,9 +242,7 @@ void halfAngle(float degrees, float& c, float& s) {
         s = 0.0f;
         return;
     }
-    const float half = glm::radians(degrees) * 0.5f;
-    c = std::cos(half);
-    s = std::sin(half);
+    sinCosDegrees(degrees * 0.5f, s, c);
 }
 }  // namespace
 
@@ -273,13 +310,26 @@ Rect Node::getBoundingBox() const {
 
 const Mat4& Node::getNodeToParentTransform() const {
     if (!m_transformDirty) return m_nodeToParent;
-    // translate(position) * rotate * scale * translate(-anchor), built column by column.
-    const glm::mat3 rotation = glm::mat3_cast(m_rotationQuat);
-    const glm::mat3 rs(rotation[0] * m_scale.x, rotation[1] * m_scale.y, rotation[2] * m_scale.z);
+    // translate(position) * rotate * scale * translate(-anchor), written out: the rotation's
+    // columns (the terms of glm::mat3_cast, in its order) scaled, and the translation. Read into
+    // locals first: stores into the matrix could otherwise alias them and force reloads.
+    const Quat q = m_rotationQuat;
+    const Vec3 scale = m_scale;
+    const Vec2 anchor = m_anchorPointInPoints;
+    const float qxx = q.x * q.x, qyy = q.y * q.y, qzz = q.z * q.z;
+    const float qxz = q.x * q.z, qxy = q.x * q.y, qyz = q.y * q.z;
+    const float qwx = q.w * q.x, qwy = q.w * q.y, qwz = q.w * q.z;
+    const Vec3 c0((1.0f - 2.0f * (qyy + qzz)) * scale.x, (2.0f * (qxy + qwz)) * scale.x, (2.0f * (qxz - qwy)) * scale.x);
+    const Vec3 c1((2.0f * (qxy - qwz)) * scale.y, (1.0f - 2.0f * (qxx + qzz)) * scale.y, (2.0f * (qyz + qwx)) * scale.y);
+    const Vec3 c2((2.0f * (qxz + qwy)) * scale.z, (2.0f * (qyz - qwx)) * scale.z, (1.0f - 2.0f * (qxx + qyy)) * scale.z);
     Vec3 translation = m_position;
-    if (m_positionIgnoresAnchor) translation += Vec3(m_anchorPointInPoints, 0.0f);
-    translation -= rs * Vec3(m_anchorPointInPoints, 0.0f);
-    m_nodeToParent = Mat4(Vec4(rs[0], 0.0f), Vec4(rs[1], 0.0f), Vec4(rs[2], 0.0f), Vec4(translation, 1.0f));
+    if (anchor.x != 0.0f || anchor.y != 0.0f) {
+        if (m_positionIgnoresAnchor) translation += Vec3(anchor, 0.0f);
+        translation -= c0 * anchor.x + c1 * anchor.y;
+    }
+    m_nodeToParent = Mat4(Vec4(c0, 0.0f), Vec4(c1, 0.0f), Vec4(c2, 0.0f), Vec4(translation, 1.0f));
+    // By the bits (an exact identity only: a -0 or a whole turn just misses the shortcut).
+    m_localIsIdentity = std::memcmp(&m_nodeToParent, &kIdentity, sizeof(Mat4)) == 0;
     m_transformDirty = false;
     return m_nodeToParent;
 }
@@ -439,7 +489,8 @@ void Node::cleanup() {
     m_actionManager->removeAllActionsFromTarget(this);
     m_scheduler->unscheduleAllForTarget(this);
     m_eventDispatcher->removeEventListenersForTarget(this);
-    for (auto& child : snapshotOf(m_children)) child->cleanup();
+    ChildrenSnapshot children(m_children);
+    for (const RefPtr<Node>& child : children) child->cleanup();
 }
 
 void Node::enterTree() {
@@ -459,7 +510,8 @@ void Node::enterTreeRecursive() {
     m_enterFinished = false;
     resume();
     onEnter();
-    for (auto& child : snapshotOf(m_children)) {
+    ChildrenSnapshot children(m_children);
+    for (const RefPtr<Node>& child : children) {
         if (child->m_parent == this && !child->m_running && m_running) child->enterTreeRecursive();
     }
 }
@@ -470,21 +522,29 @@ void Node::finishEnterRecursive() {
         m_enterFinished = true;
         onEnterTransitionDidFinish();
     }
-    for (auto& child : snapshotOf(m_children)) {
+    ChildrenSnapshot children(m_children);
+    for (const RefPtr<Node>& child : children) {
         if (child->m_parent == this) child->finishEnterRecursive();
     }
 }
 
 void Node::exitTransitionRecursive() {
-    for (auto& child : snapshotOf(m_children)) {
-        if (child->m_parent == this && child->m_running) child->exitTransitionRecursive();
+    {
+        // Scoped to the loop: a child removed meanwhile dies before this node's own callback.
+        ChildrenSnapshot children(m_children);
+        for (const RefPtr<Node>& child : children) {
+            if (child->m_parent == this && child->m_running) child->exitTransitionRecursive();
+        }
     }
     if (m_running) onExitTransitionDidStart();
 }
 
 void Node::exitTreeRecursive() {
-    for (auto& child : snapshotOf(m_children)) {
-        if (child->m_parent == this && child->m_running) child->exitTreeRecursive();
+    {
+        ChildrenSnapshot children(m_children);
+        for (const RefPtr<Node>& child : children) {
+            if (child->m_parent == this && child->m_running) child->exitTreeRecursive();
+        }
     }
     if (!m_running) return;
     onExit();
@@ -510,21 +570,29 @@ Mat4 multiplyByAffine(const Mat4& parent, const Mat4& local) {
 void Node::visit(RenderQueue& queue, uint16_t cameraFlag, const Mat4& parentTransform,
                  uint32_t parentFlags) {
     if (!m_visible) return;
-    uint32_t flags = parentFlags;
+    uint32_t flags = parentFlags & ~uint32_t(NODE_FLAG_PARENT_IDENTITY);
     if (m_transformChangedSinceVisit) flags |= NODE_FLAG_TRANSFORM_DIRTY;
     if (m_contentSizeChangedSinceVisit) flags |= NODE_FLAG_CONTENT_SIZE_DIRTY;
     m_transformChangedSinceVisit = false;
     m_contentSizeChangedSinceVisit = false;
-    m_modelTransform = multiplyByAffine(parentTransform, getNodeToParentTransform());
+    const Mat4& local = getNodeToParentTransform();
+    // Under an identity (the root's own is checked; below it the parent says so) the world
+    // transform is the local one: no product for the children of the scene and its layers.
+    const bool parentIdentity = (parentFlags & NODE_FLAG_PARENT_IDENTITY) ||
+                                (!m_parent && std::memcmp(&parentTransform, &kIdentity, sizeof(Mat4)) == 0);
+    // On the stack, not in the node: one cache line less written per node and frame, and a hook
+    // that moves this node while its subtree is visited does not change what the rest sees.
+    const Mat4 world = parentIdentity ? local : multiplyByAffine(parentTransform, local);
+    const uint32_t childFlags = parentIdentity && m_localIsIdentity ? flags | NODE_FLAG_PARENT_IDENTITY : flags;
 
-    sortAllChildren();
+    if (m_childrenOrderDirty) sortAllChildren();
     size_t i = 0;
     // Indexes, not iterators: a draw hook that changes the tree must not crash the traversal.
     for (; i < m_children.size() && m_children[i]->m_localZOrder < 0; ++i) {
-        m_children[i]->visit(queue, cameraFlag, m_modelTransform, flags);
+        m_children[i]->visit(queue, cameraFlag, world, childFlags);
     }
-    if (m_cameraMask & cameraFlag) draw(queue, m_modelTransform, flags);
-    for (; i < m_children.size(); ++i) m_children[i]->visit(queue, cameraFlag, m_modelTransform, flags);
+    if (m_cameraMask & cameraFlag) draw(queue, world, flags);
+    for (; i < m_children.size(); ++i) m_children[i]->visit(queue, cameraFlag, world, childFlags);
 }
 
 void Node::draw(RenderQueue&, const Mat4&, uint32_t) {}

@@ -32,6 +32,9 @@ enum CameraFlag : uint16_t {
 enum NodeFlags : uint32_t {
     NODE_FLAG_TRANSFORM_DIRTY = 1,     ///< this node's or an ancestor's transform changed since the last visit
     NODE_FLAG_CONTENT_SIZE_DIRTY = 2,  ///< this node's content size changed since the last visit
+    /// The parent transform handed to visit() is the identity (the scene and the layers under it
+    /// usually are), so a node's world transform is its own: set by the parent's visit.
+    NODE_FLAG_PARENT_IDENTITY = 4,
 };
 
 class Node : public RefCounted {
@@ -234,10 +237,9 @@ public:
     /// draws itself when its camera mask shares a bit with cameraFlag, then visits the other children.
     virtual void visit(RenderQueue& queue, uint16_t cameraFlag, const Mat4& parentTransform,
                        uint32_t parentFlags);
-    /// Submits this node's draw commands; the default draws nothing.
+    /// Submits this node's draw commands (transform: the world transform the visit computed, valid
+    /// for the call); the default draws nothing.
     virtual void draw(RenderQueue& queue, const Mat4& transform, uint32_t flags);
-    /// The world transform computed by the last visit.
-    const Mat4& getModelTransform() const { return m_modelTransform; }
 
     // ---- Used by the tree itself and by the director ----------------------------------------
     /// Runs onEnter on this subtree (parent first), then onEnterTransitionDidFinish (parent first).
@@ -259,10 +261,6 @@ protected:
     /// Marks the node-to-parent transform for recomputation.
     void markTransformDirty() { m_transformDirty = true; m_transformChangedSinceVisit = true; }
 
-    Scheduler* m_scheduler;              // the director's; outlives every node
-    ActionManager* m_actionManager;      // the director's; outlives every node
-    EventDispatcher* m_eventDispatcher;  // the director's; outlives every node
-
 private:
     /// The next value of the counter that orders children of equal z-order.
     static uint64_t nextOrderOfArrival();
@@ -276,41 +274,48 @@ private:
     void refreshDisplayedOpacityFromParent();
     void applyRotation();
 
+    // Laid out by use: what every frame reads and writes (actions turning and moving the node,
+    // the visit composing its transforms) comes first, in three cache lines from the start of the
+    // object; what changes rarely follows. The world transform is not kept: the visit hands it
+    // down from its stack.
     Node* m_parent = nullptr;  // not held: the parent holds this node
     std::vector<Node*> m_children;  // each held by one reference
-    bool m_childrenOrderDirty = false;
-    int m_tag = INVALID_TAG;
-    std::string m_name;
     int m_localZOrder = 0;
-    uint64_t m_orderOfArrival = 0;
-    float m_globalZOrder = 0.0f;
+    uint16_t m_cameraMask = CAMERA_FLAG_DEFAULT;
     bool m_visible = true;
-    bool m_running = false;
-    bool m_enterFinished = false;
-
+    bool m_childrenOrderDirty = false;
+    mutable bool m_transformDirty = true;
+    mutable bool m_localIsIdentity = true;  // valid while the transform is not dirty
+    bool m_transformChangedSinceVisit = true;
+    bool m_contentSizeChangedSinceVisit = true;
+    bool m_positionIgnoresAnchor = false;
     Vec3 m_position{0.0f};
     Vec3 m_rotation{0.0f};
     Quat m_rotationQuat{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 m_scale{1.0f};
-    Vec2 m_anchorPoint{0.0f};
     Vec2 m_anchorPointInPoints{0.0f};
-    Size m_contentSize;
-    bool m_positionIgnoresAnchor = false;
     mutable Mat4 m_nodeToParent{1.0f};
-    mutable bool m_transformDirty = true;
-    bool m_transformChangedSinceVisit = true;
-    bool m_contentSizeChangedSinceVisit = true;
-    Mat4 m_modelTransform{1.0f};
 
-    uint16_t m_cameraMask = CAMERA_FLAG_DEFAULT;
+    bool m_running = false;
+    bool m_enterFinished = false;
+    int m_tag = INVALID_TAG;
+    float m_globalZOrder = 0.0f;
+    uint64_t m_orderOfArrival = 0;
+    Vec2 m_anchorPoint{0.0f};
+    Size m_contentSize;
     uint32_t m_lightMask = 0xFFFFFFFFu;
-
     Color3B m_realColor = Color3B::WHITE;
     Color3B m_displayedColor = Color3B::WHITE;
     uint8_t m_realOpacity = 255;
     uint8_t m_displayedOpacity = 255;
     bool m_cascadeColor = false;
     bool m_cascadeOpacity = false;
+    std::string m_name;
+
+protected:
+    Scheduler* m_scheduler;              // the director's; outlives every node
+    ActionManager* m_actionManager;      // the director's; outlives every node
+    EventDispatcher* m_eventDispatcher;  // the director's; outlives every node
 };
 
 }  // namespace hop

@@ -22,6 +22,16 @@ constexpr bool kPooled = true;
 
 constexpr size_t kWordBits = 64;
 
+// Blocks of a cache line or more are whole lines, each starting on a line: a node's hot members
+// (its first four lines) then take four lines, not five, and an action one. Smaller blocks stay
+// in 16-byte steps.
+constexpr size_t kCacheLine = 64;
+
+size_t classIndexOf(size_t size, size_t granule) {
+    if (size > kCacheLine) size = (size + kCacheLine - 1) / kCacheLine * kCacheLine;
+    return size == 0 ? 0 : (size - 1) / granule;
+}
+
 }  // namespace
 
 // A slab starts with this header; its blocks follow. The header's address is the slab's, so a
@@ -57,7 +67,7 @@ ObjectPool::Slab* ObjectPool::addSlab(SizeClass& sizeClass, size_t classIndex) {
     void* memory = std::aligned_alloc(kSlabSize, kSlabSize);
     if (!memory) throw std::bad_alloc();
     auto* slab = new (memory) Slab();
-    const size_t header = (sizeof(Slab) + kGranule - 1) / kGranule * kGranule;
+    const size_t header = (sizeof(Slab) + kCacheLine - 1) / kCacheLine * kCacheLine;
     slab->index = sizeClass.slabs.size();
     slab->blockSize = (classIndex + 1) * kGranule;
     slab->capacity = (kSlabSize - header) / slab->blockSize;
@@ -80,7 +90,7 @@ ObjectPool::Slab* ObjectPool::addSlab(SizeClass& sizeClass, size_t classIndex) {
 void* ObjectPool::allocate(size_t size) {
     ++m_allocations;
     if (!kPooled || size > kMaxBlockSize) return ::operator new(size);
-    const size_t classIndex = size == 0 ? 0 : (size - 1) / kGranule;
+    const size_t classIndex = classIndexOf(size, kGranule);
     SizeClass& sizeClass = m_classes[classIndex];
     Slab* slab = nullptr;
     for (size_t i = sizeClass.firstWithRoom; i < sizeClass.slabs.size(); ++i) {

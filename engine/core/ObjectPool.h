@@ -24,7 +24,8 @@ public:
     /// The process-wide pool (never destroyed, so objects released during exit still return).
     static ObjectPool& getInstance();
 
-    /// A block of at least `size` bytes, 16-byte aligned; throws std::bad_alloc like operator new.
+    /// A block of at least `size` bytes, 16-byte aligned (a block above 64 bytes is whole cache
+    /// lines and starts on one); throws std::bad_alloc like operator new.
     void* allocate(size_t size);
     /// Returns a block; `size` must be the size it was allocated with.
     void deallocate(void* block, size_t size) noexcept;

@@ -48,9 +48,20 @@ Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() = default;
 
 Scheduler::TargetState* Scheduler::stateFor(void* target, bool pausedIfNew) {
-    auto inserted = m_targets.try_emplace(target);
-    if (inserted.second) inserted.first->second.paused = pausedIfNew;
-    return &inserted.first->second;
+    auto it = m_targets.find(target);
+    if (it != m_targets.end()) return &it->second;
+    if (m_spareStates.empty()) {
+        it = m_targets.try_emplace(target).first;
+    } else {
+        // A spare record is unused (see isUnused): only its key changes; its timer list keeps
+        // its storage.
+        TargetMap::node_type spare = std::move(m_spareStates.back());
+        m_spareStates.pop_back();
+        spare.key() = target;
+        it = m_targets.insert(std::move(spare)).position;
+    }
+    it->second.paused = pausedIfNew;
+    return &it->second;
 }
 
 Scheduler::TargetState* Scheduler::findState(void* target) const {
@@ -60,7 +71,7 @@ Scheduler::TargetState* Scheduler::findState(void* target) const {
 
 void Scheduler::releaseStateIfUnused(void* target) {
     auto it = m_targets.find(target);
-    if (it != m_targets.end() && it->second.isUnused()) m_targets.erase(it);
+    if (it != m_targets.end() && it->second.isUnused()) m_spareStates.push_back(m_targets.extract(it));
 }
 
 Scheduler::Entry* Scheduler::findTimer(void* target, const std::string& key) const {

@@ -89,7 +89,11 @@ private:
     void insertUpdate(std::unique_ptr<Entry> entry);
     void compact();
 
-    std::unordered_map<void*, TargetState> m_targets;
+    using TargetMap = std::unordered_map<void*, TargetState>;
+    TargetMap m_targets;
+    // Records of targets that went unused, kept for the next target: pausing and resuming nodes
+    // (every node that leaves the tree is paused) allocates nothing once the peak is reached.
+    std::vector<TargetMap::node_type> m_spareStates;
     std::vector<std::unique_ptr<Entry>> m_updates;  // sorted by priority, then order scheduled
     std::vector<std::unique_ptr<Entry>> m_timers;   // in order scheduled
     std::vector<std::unique_ptr<Entry>> m_pendingUpdates;  // scheduled during a tick

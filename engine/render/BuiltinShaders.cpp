@@ -95,6 +95,65 @@ void main() {
 }
 )";
 
+// The array size is 4 × kModelCopiesPerDraw (checked by BuiltinShadersTest).
+const char* kModelCopiesVertex = R"(
+attribute vec4 a_position;
+attribute vec3 a_normal;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+attribute float a_instance;
+uniform mat4 u_MVPMatrix;
+uniform mat3 u_NormalMatrix;
+uniform vec4 u_copies[224];
+uniform vec3 u_ambientColor;
+uniform vec3 u_dirLightDirection[4];
+uniform vec3 u_dirLightColor[4];
+varying vec4 v_color;
+varying vec2 v_texCoord;
+varying vec3 v_light;
+varying vec4 v_tint;
+void main() {
+    int base = int(a_instance + 0.5) * 4;
+    vec4 r0 = u_copies[base];
+    vec4 r1 = u_copies[base + 1];
+    vec4 r2 = u_copies[base + 2];
+    gl_Position = u_MVPMatrix * vec4(dot(r0, a_position), dot(r1, a_position), dot(r2, a_position), 1.0);
+    // The inverse transpose of the copy's 3 x 3 part, up to its determinant's size (the normal is
+    // normalised below): the cross products of its rows, turned round for a mirroring transform.
+    vec3 a = r0.xyz;
+    vec3 b = r1.xyz;
+    vec3 c = r2.xyz;
+    vec3 n = vec3(dot(cross(b, c), a_normal), dot(cross(c, a), a_normal), dot(cross(a, b), a_normal));
+    if (dot(a, cross(b, c)) < 0.0) n = -n;
+    vec3 normal = u_NormalMatrix * n;
+    float len = length(normal);
+    normal = len > 0.0 ? normal / len : vec3(0.0, 0.0, 1.0);
+    vec3 light = u_ambientColor;
+    for (int i = 0; i < 4; ++i) {
+        light += u_dirLightColor[i] * max(dot(normal, -u_dirLightDirection[i]), 0.0);
+    }
+    v_light = light;
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+    v_tint = u_copies[base + 3];
+}
+)";
+
+const char* kModelCopiesFragment = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+uniform sampler2D u_texture;
+varying vec4 v_color;
+varying vec2 v_texCoord;
+varying vec3 v_light;
+varying vec4 v_tint;
+void main() {
+    vec4 colour = v_tint * v_color * texture2D(u_texture, v_texCoord);
+    gl_FragColor = vec4(min(colour.rgb * v_light, vec3(1.0)), colour.a);
+}
+)";
+
 const char* kSkyBoxVertex = R"(
 attribute vec3 a_position;
 uniform mat4 u_MVPMatrix;
@@ -127,6 +186,7 @@ const std::vector<BuiltinShaderSource>& getBuiltinShaderSources() {
         {builtinProgram::Color, kColorVertex, kColorFragment},
         {builtinProgram::Model, kModelVertex, kModelFragment},
         {builtinProgram::SkyBox, kSkyBoxVertex, kSkyBoxFragment},
+        {builtinProgram::ModelCopies, kModelCopiesVertex, kModelCopiesFragment},
     };
     return sources;
 }

@@ -16,10 +16,21 @@ constexpr const char* Color = "hop_color";
 constexpr const char* Model = "hop_model";
 /// Sky boxes: a_position of a unit cube, u_cubeTexture, drawn at the far plane.
 constexpr const char* SkyBox = "hop_skybox";
+/// Many placements of one model in one draw: a mesh of copies (Mesh::createCopies) whose copy i
+/// is placed and tinted by u_copies[4i … 4i+3] (the three rows of its node-to-world transform,
+/// then its colour and opacity, 0..1); lit like `Model`, drawn with the identity as the model
+/// transform (so u_MVPMatrix is the pass's view-projection).
+constexpr const char* ModelCopies = "hop_model_copies";
 }  // namespace builtinProgram
 
 /// Directional lights one model draw takes at most (the rest are ignored).
 constexpr int kMaxDirectionalLights = 4;
+
+/// Copies one draw of `ModelCopies` places: 4 vectors each, so with the program's other 16 the
+/// vertex shader needs 240 uniform vectors (GLES 2 promises 128; phones commonly have 256 or more).
+constexpr int kModelCopiesPerDraw = 56;
+/// The uniform vectors `ModelCopies` (and a program laid out like it) declares.
+constexpr int kModelCopiesUniformVectors = 4 * kModelCopiesPerDraw + 16;
 
 struct BuiltinShaderSource {
     const char* name;

@@ -30,6 +30,9 @@ std::unique_ptr<GLDevice> GLDevice::createForCurrentContext() {
     std::unique_ptr<GLDevice> device(new GLDevice());
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     device->m_uint32Indices = extensions && std::strstr(extensions, "GL_OES_element_index_uint");
+    GLint vectors = 0;
+    glGetIntegerv(GL_MAX_VERTEX_UNIFORM_VECTORS, &vectors);
+    if (vectors > 0) device->m_maxVertexUniformVectors = int(vectors);
     detail::beginGLContextGeneration();
     g_current = device.get();
     glDepthFunc(GL_LEQUAL);
@@ -120,7 +123,8 @@ void GLDevice::applyRenderState(const RenderState& state) {
     m_stateKnown = true;
 }
 
-bool GLDevice::drawMesh(Mesh& mesh, ProgramState& programState, const glm::mat4& transform, const RenderState& state) {
+bool GLDevice::drawMesh(Mesh& mesh, ProgramState& programState, const glm::mat4& transform, const RenderState& state,
+                        size_t indexCount) {
     if (mesh.getIndexFormat() == vertexType::UnsignedInt && !m_uint32Indices) {
         logWarning("GLDevice: mesh [%s] needs 32-bit indices, which this GL lacks; not drawn", mesh.getName().c_str());
         return false;
@@ -130,7 +134,8 @@ bool GLDevice::drawMesh(Mesh& mesh, ProgramState& programState, const glm::mat4&
     if (programState.getVertexAttribs().empty()) programState.setVertexAttribsFromMesh(mesh);
     if (!programState.apply(transform)) return false;
     if (mesh.getIndexCount() > 0) {
-        glDrawElements(mesh.getPrimitiveType(), GLsizei(mesh.getIndexCount()), mesh.getIndexFormat(), nullptr);
+        const size_t count = indexCount > 0 && indexCount < mesh.getIndexCount() ? indexCount : mesh.getIndexCount();
+        glDrawElements(mesh.getPrimitiveType(), GLsizei(count), mesh.getIndexFormat(), nullptr);
     } else {
         glDrawArrays(mesh.getPrimitiveType(), 0, mesh.getVertexCount());
     }
@@ -158,6 +163,9 @@ void GLDevice::ensureQuadBuffers() {
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(), GL_STATIC_DRAW);
+    // Staging for the largest draw, reserved once (only the pages a draw fills are ever touched):
+    // a frame with more quads than any before does not allocate.
+    m_quadStaging.reserve(RenderQueue::kMaxQuadsPerDraw);
 }
 
 void GLDevice::drawQuads(const RenderQueue::QuadBatch& batch) {
@@ -218,7 +226,8 @@ void GLDevice::execute(RenderQueue& queue) {
     visitor.mesh = [this](const MeshCommand& command) {
         ++m_stats.meshCommands;
         if (command.getMesh() && command.getProgramState())
-            drawMesh(*command.getMesh(), *command.getProgramState(), command.getTransform(), command.getRenderState());
+            drawMesh(*command.getMesh(), *command.getProgramState(), command.getTransform(), command.getRenderState(),
+                     command.getIndexCount());
     };
     visitor.quads = [this](const RenderQueue::QuadBatch& batch) {
         m_stats.quadCommands += int(batch.runs.size());

@@ -24,6 +24,8 @@ public:
     /// The live device (the one most recently made), or null headless.
     static GLDevice* getCurrent();
     bool supportsUint32Indices() const { return m_uint32Indices; }
+    /// GL_MAX_VERTEX_UNIFORM_VECTORS: the vec4 uniforms a vertex shader may hold (128 at least).
+    int getMaxVertexUniformVectors() const { return m_maxVertexUniformVectors; }
 
     // Frame
     void setViewport(int x, int y, int width, int height);
@@ -56,7 +58,9 @@ public:
     /// Binds the mesh's buffers, applies the program state (its attributes from the mesh unless
     /// it has its own) with the transform under the current pass, and draws. False when the
     /// program cannot be used.
-    bool drawMesh(Mesh& mesh, ProgramState& programState, const glm::mat4& transform, const RenderState& state);
+    /// A non-zero `indexCount` draws only the first indices (the first copies of a mesh of copies).
+    bool drawMesh(Mesh& mesh, ProgramState& programState, const glm::mat4& transform, const RenderState& state,
+                  size_t indexCount = 0);
 
     /// The oldest GL error flag raised since the last call (0 when none), clearing them all; tests
     /// check it after each frame.
@@ -71,6 +75,7 @@ private:
     void ensureQuadBuffers();
 
     bool m_uint32Indices = false;
+    int m_maxVertexUniformVectors = 128;
     int m_viewport[4] = {0, 0, 0, 0};
     FrameStats m_stats;
     RenderState m_state;

@@ -9,6 +9,7 @@
 #include <glm/common.hpp>
 
 #include <limits>
+#include <string>
 
 namespace hop {
 
@@ -66,6 +67,38 @@ Mesh* Mesh::create(std::vector<float> vertices, std::vector<MeshVertexAttribute>
     }
     mesh->autorelease();
     return mesh;
+}
+
+Mesh* Mesh::createCopies(const Mesh& source, int copies) {
+    if (copies < 1 || source.getIndexCount() == 0 || source.getPrimitiveType() != primitiveType::Triangles ||
+        source.hasAttribute(VertexAttrib::Instance)) {
+        logWarning("Mesh: no copies of [%s] (%d asked; indexed triangles without copies are needed)",
+                   source.getName().c_str(), copies);
+        return nullptr;
+    }
+    std::vector<MeshVertexAttribute> attributes = source.getVertexAttributes();
+    MeshVertexAttribute instance;
+    instance.kind = VertexAttrib::Instance;
+    instance.size = 1;
+    attributes.push_back(instance);
+    const size_t stride = size_t(source.getVertexSizeInBytes()) / sizeof(float);
+    const size_t vertexCount = size_t(source.getVertexCount());
+    const size_t indexCount = source.getIndexCount();
+    std::vector<float> vertices;
+    vertices.reserve((stride + 1) * vertexCount * size_t(copies));
+    std::vector<uint32_t> indices;
+    indices.reserve(indexCount * size_t(copies));
+    for (int copy = 0; copy < copies; ++copy) {
+        for (size_t v = 0; v < vertexCount; ++v) {
+            const float* in = &source.m_vertices[v * stride];
+            vertices.insert(vertices.end(), in, in + stride);
+            vertices.push_back(float(copy));
+        }
+        const uint32_t base = uint32_t(size_t(copy) * vertexCount);
+        for (size_t i = 0; i < indexCount; ++i) indices.push_back(base + source.getIndex(i));
+    }
+    return create(std::move(vertices), std::move(attributes), std::move(indices), primitiveType::Triangles,
+                  source.getName() + " x" + std::to_string(copies));
 }
 
 Mesh::~Mesh() {

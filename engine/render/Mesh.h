@@ -26,6 +26,12 @@ public:
     static Mesh* create(std::vector<float> vertices, std::vector<MeshVertexAttribute> attributes,
                         std::vector<uint32_t> indices, uint32_t primitive = primitiveType::Triangles,
                         const std::string& name = {});
+    /// `copies` copies of a mesh one after the other, each vertex with an `Instance` attribute
+    /// added (its copy's number, 0 …), for drawing many placements of one model in one call
+    /// (GLES 2 has no instancing): drawing the first n × getIndexCount() of the source's indices
+    /// draws the first n copies. Null and a log line when the source is not indexed triangles,
+    /// already has copies, or `copies` is below 1.
+    static Mesh* createCopies(const Mesh& source, int copies);
     ~Mesh() override;
 
     // Layout

@@ -161,6 +161,10 @@ void ProgramState::setUniformVec4(UniformSlot s, const glm::vec4& v) {
 void ProgramState::setUniformVec3Array(UniformSlot s, const glm::vec3* values, size_t count) {
     setFloats(slot(s, UniformValue::Kind::Vec3), count ? glm::value_ptr(values[0]) : nullptr, count * 3, int(count));
 }
+void ProgramState::setUniformFloat(UniformSlot s, float v) { setFloats(slot(s, UniformValue::Kind::Float), &v, 1, 1); }
+void ProgramState::setUniformVec4Array(UniformSlot s, const glm::vec4* values, size_t count) {
+    setFloats(slot(s, UniformValue::Kind::Vec4), count ? glm::value_ptr(values[0]) : nullptr, count * 4, int(count));
+}
 void ProgramState::setUniformTexture(UniformSlot s, Texture2D* texture) {
     RefPtr<Texture2D>& held = slot(s, UniformValue::Kind::Texture).texture;
     if (held.get() != texture) held = RefPtr<Texture2D>(texture);

@@ -84,9 +84,13 @@ public:
     // Uniform values by slot (per-frame values, no name lookup and no allocation once sized)
     /// The slot of a uniform, made (with no value yet, so nothing is uploaded) when missing.
     UniformSlot findUniformSlot(const std::string& name);
+    void setUniformFloat(UniformSlot slot, float value);
     void setUniformVec3(UniformSlot slot, const glm::vec3& value);
     void setUniformVec4(UniformSlot slot, const glm::vec4& value);
     void setUniformVec3Array(UniformSlot slot, const glm::vec3* values, size_t count);
+    /// Uploads the first `count` elements of a vec4 array (a shorter list than the last one set
+    /// reuses its storage).
+    void setUniformVec4Array(UniformSlot slot, const glm::vec4* values, size_t count);
     void setUniformTexture(UniformSlot slot, Texture2D* texture);
     /// The stored value, null when none (for inspection and tests).
     const UniformValue* getUniform(const std::string& name) const;

@@ -84,7 +84,12 @@ public:
         m_programState = RefPtr<ProgramState>(programState);
         m_state = state;
         m_transform = transform;
+        m_indexCount = 0;
     }
+    /// Draws only the first `count` indices (the first copies of a mesh of copies); 0, as after
+    /// init(), draws them all.
+    void setIndexCount(size_t count) { m_indexCount = count; }
+    size_t getIndexCount() const { return m_indexCount; }
     float getGlobalZ() const { return m_globalZ; }
     Mesh* getMesh() const { return m_mesh.get(); }
     ProgramState* getProgramState() const { return m_programState.get(); }
@@ -97,6 +102,7 @@ private:
     RefPtr<ProgramState> m_programState;
     RenderState m_state;
     glm::mat4 m_transform{1.0f};
+    size_t m_indexCount = 0;
 };
 
 /// Textured quads with one texture, program state and render state. Consecutive quad commands

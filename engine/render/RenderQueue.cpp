@@ -20,6 +20,16 @@ FrustumPlanes makeFrustumPlanes(const glm::mat4& m) {
     return planes;
 }
 
+RenderQueue::RenderQueue() {
+    m_entries.reserve(512);
+    m_meshes.reserve(256);
+    m_customs.reserve(256);
+    m_quadCommands.reserve(64);
+    m_quadPool.reserve(2048);
+    m_batch.runs.reserve(64);
+    m_batch.runLengths.reserve(64);
+}
+
 void RenderQueue::beginPass(const glm::mat4& view, const glm::mat4& projection, uint16_t cameraFlag, Node* camera) {
     clear();
     m_view = view;
@@ -28,6 +38,7 @@ void RenderQueue::beginPass(const glm::mat4& view, const glm::mat4& projection, 
     m_frustumPlanes = makeFrustumPlanes(m_viewProjection);
     m_cameraFlag = cameraFlag;
     m_camera = camera;
+    ++m_passSerial;
 }
 
 glm::vec3 RenderQueue::getCameraPosition() const {

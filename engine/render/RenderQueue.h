@@ -56,6 +56,11 @@ public:
     /// Most quads one draw call takes (16-bit indices).
     static constexpr size_t kMaxQuadsPerDraw = 16384;
 
+    /// Sized for a busy frame of the game (a run with explosions and a rainbow queues about 150
+    /// commands and 170 quads a pass) with room to spare, so no frame's new peak, an explosion's
+    /// sparks or another line of text, grows the storage while it draws.
+    RenderQueue();
+
     // Camera pass
     /// Empties the queue and starts a pass with a camera's view and projection and its flag.
     void beginPass(const glm::mat4& view, const glm::mat4& projection, uint16_t cameraFlag, Node* camera = nullptr);
@@ -65,6 +70,8 @@ public:
     /// The planes of the pass's view-projection, made once per pass for every box tested in it.
     const FrustumPlanes& getFrustumPlanes() const { return m_frustumPlanes; }
     uint16_t getCameraFlag() const { return m_cameraFlag; }
+    /// Grows by one with every pass this queue begins: tells one pass from the next.
+    uint32_t getPassSerial() const { return m_passSerial; }
     /// The camera node of the pass (may be null), and its world position.
     Node* getCamera() const { return m_camera; }
     glm::vec3 getCameraPosition() const;
@@ -111,6 +118,7 @@ private:
     glm::mat4 m_viewProjection{1.0f};
     FrustumPlanes m_frustumPlanes = makeFrustumPlanes(glm::mat4(1.0f));
     uint16_t m_cameraFlag = 1;
+    uint32_t m_passSerial = 0;
     Node* m_camera = nullptr;  // owned by the scene; valid for the pass
     std::vector<Node*> m_lights;  // owned by the scene; valid for the pass
     std::vector<PassLight> m_passLights;

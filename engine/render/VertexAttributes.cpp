@@ -12,6 +12,7 @@ const char* getStandardAttributeName(VertexAttrib kind) {
     case VertexAttrib::TexCoord1: return "a_texCoord1";
     case VertexAttrib::Tangent: return "a_tangent";
     case VertexAttrib::Binormal: return "a_binormal";
+    case VertexAttrib::Instance: return "a_instance";
     case VertexAttrib::Count: break;
     }
     return "";

@@ -33,7 +33,8 @@ enum class VertexAttrib : uint8_t {
     TexCoord1 = 4,  ///< "a_texCoord1"
     Tangent = 5,    ///< "a_tangent"
     Binormal = 6,   ///< "a_binormal"
-    Count = 7
+    Instance = 7,   ///< "a_instance": which copy of a repeated mesh a vertex belongs to (Mesh::createCopies)
+    Count = 8
 };
 
 /// The shader name of an attribute kind ("a_position", ...); "" for Count.

@@ -118,6 +118,8 @@ void BitmapLabel::layout() {
             if (i + 1 < line.size()) pen += static_cast<float>(m_font->getKerning(line[i], line[i + 1]));
         }
     }
+    // At most one draw command per quad (one per run of quads on a page).
+    m_commands.reserve(m_quads.size());
     onDisplayedColorChanged();
 }
 
@@ -131,8 +133,7 @@ void BitmapLabel::draw(RenderQueue& queue, const Mat4& transform, uint32_t /*fla
     RenderState state;
     state.blendFunc = BlendFunc::AlphaPremultiplied;
     // One command per run of quads on the same page (usually the whole label).
-    m_commands.clear();
-    m_commands.reserve(m_quads.size());
+    m_commands.clear();  // sized in layout(): drawing allocates nothing
     size_t start = 0;
     while (start < m_quads.size()) {
         size_t end = start + 1;

@@ -118,7 +118,11 @@ Rect Model::getBoundingBox() const {
 }
 
 void Model::prepareProgramState(ProgramState& state, size_t meshIndex, const RenderQueue& queue) const {
-    const FrameUniforms& slots = frameUniformsOf(state, meshIndex);
+    setFrameUniforms(state, frameUniformsOf(state, meshIndex), meshIndex, queue);
+}
+
+void Model::setFrameUniforms(ProgramState& state, const FrameUniforms& slots, size_t meshIndex,
+                             const RenderQueue& queue) const {
     const Color3B& color = getDisplayedColor();
     state.setUniformVec4(slots.color, Vec4(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f,
                                            getDisplayedOpacity() / 255.0f));

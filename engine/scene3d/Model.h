@@ -34,6 +34,8 @@ public:
     /// Makes every mesh draw with this program state (null restores the built-in model program).
     /// The model still sets u_color, u_texture and the light uniforms on it each frame.
     void setProgramState(ProgramState* programState);
+    /// Whether a state was set with setProgramState (the meshes then draw with it).
+    bool hasCustomProgramState() const { return m_customState.get() != nullptr; }
 
     // Texture
     /// Puts a texture on every mesh; false (and nothing changes) when the file cannot be read.
@@ -59,6 +61,7 @@ public:
     bool isFrustumCulling() const { return m_frustumCulling; }
     /// Faces culled when drawing (back faces by default).
     void setCullFace(CullFace face) { m_cullFace = face; }
+    CullFace getCullFace() const { return m_cullFace; }
     /// Blend function while translucent; (SrcAlpha, OneMinusSrcAlpha) by default.
     void setBlendFunc(const BlendFunc& blendFunc) { m_blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const { return m_blendFunc; }
@@ -67,17 +70,24 @@ public:
 
     void draw(RenderQueue& queue, const Mat4& transform, uint32_t flags) override;
 
+    /// The uniforms a model sets every frame (u_color, u_texture, the lights), found once per
+    /// program state; `find` sizes them, so setting them later never allocates.
+    struct FrameUniforms {
+        UniformSlot color, texture, ambient, lightDirections, lightColors;
+        static FrameUniforms find(ProgramState& state);
+    };
+    /// Sets them on a state as this model draws mesh `meshIndex` in the pass: its displayed colour
+    /// and opacity, its texture (white when none), the pass's lights its light mask matches
+    /// (full light when none does). For drawing the model with a program of one's own.
+    void setFrameUniforms(ProgramState& state, const FrameUniforms& slots, size_t meshIndex,
+                          const RenderQueue& queue) const;
+
 protected:
     Model() = default;
     /// Sets the colour, texture and light uniforms of one mesh's program state for this frame.
     void prepareProgramState(ProgramState& state, size_t meshIndex, const RenderQueue& queue) const;
 
 private:
-    /// The uniforms the model sets every frame, found once per program state.
-    struct FrameUniforms {
-        UniformSlot color, texture, ambient, lightDirections, lightColors;
-        static FrameUniforms find(ProgramState& state);
-    };
     const FrameUniforms& frameUniformsOf(ProgramState& state, size_t meshIndex) const;
 
     std::string m_modelPath;

@@ -64,6 +64,10 @@ bool ParticleSystem3D::initWithScript(const ParticleScript& script, const std::s
     for (size_t i = 0; i < m_emitters.size(); ++i) {
         Emitter& e = m_emitters[i];
         e.desc = &m_script.emitters[i];
+        // Room for the most particles alive at once, taken now: a system that is running or being
+        // drawn never allocates.
+        e.particles.reserve(static_cast<size_t>(e.desc->quota));
+        e.quads.reserve(static_cast<size_t>(e.desc->quota));
         const std::string& name = e.desc->texture;
         Texture2D* texture = nullptr;
         if (!name.empty()) {

@@ -2,6 +2,7 @@
 // optional default effect that takes the place of the model's own drawing.
 #include "effects/EffectSprite3D.h"
 
+#include "effects/EffectSpriteBatch.h"
 #include "effects/OutlineEffect3D.h"
 
 #include "engine/core/Log.h"
@@ -37,6 +38,7 @@ void EffectSprite3D::setEffect(BaseEffect3D* effect) {
     if (m_defaultEffect) m_defaultEffect->release();
     m_defaultEffect = effect;
     setProgramState(effect->getGLProgramState());
+    updateBatchable();
 }
 
 void EffectSprite3D::addEffect(BaseEffect3D* effect, int order) {
@@ -46,6 +48,7 @@ void EffectSprite3D::addEffect(BaseEffect3D* effect, int order) {
     // Insertion is rare; drawing only walks the sorted list. Equal orders keep no defined order.
     std::sort(m_effects.begin(), m_effects.end(),
               [](const EffectEntry& a, const EffectEntry& b) { return a.order < b.order; });
+    updateBatchable();
 }
 
 void EffectSprite3D::addOutline(const hop::Vec3& color, float width, int order) {
@@ -65,6 +68,22 @@ void EffectSprite3D::eraseEffect(BaseEffect3D* effect) {
     }
     it->effect->release();
     m_effects.erase(it);
+    updateBatchable();
+}
+
+void EffectSprite3D::updateBatchable() {
+    m_batchOutline = nullptr;
+    m_batchable = !m_defaultEffect && m_effects.size() <= 1;
+    if (!m_batchable || m_effects.empty()) return;
+    const auto* outline = dynamic_cast<const OutlineEffect3D*>(m_effects.front().effect);
+    m_batchable = outline && m_effects.front().order > 0;
+    if (m_batchable) m_batchOutline = outline;
+}
+
+void EffectSprite3D::setBatch(EffectSpriteBatch* batch, bool batchedWhenTranslucent) {
+    m_batch = hop::RefPtr<EffectSpriteBatch>(batch);
+    m_batchedWhenTranslucent = batchedWhenTranslucent;
+    if (batch) batch->prepare(*this);
 }
 
 BaseEffect3D* EffectSprite3D::getEffect(int index) const {
@@ -84,6 +103,12 @@ void EffectSprite3D::drawEffect(void* sprite, void* effect, const hop::Mat4& tra
 }
 
 void EffectSprite3D::draw(hop::RenderQueue& queue, const hop::Mat4& transform, uint32_t flags) {
+    if (m_batch) {
+        const bool batched = m_batchedWhenTranslucent || getDisplayedOpacity() == 255;
+        if (batched && m_batchable && m_batch->add(*this, transform, queue)) return;
+        // Blending, it must come after what the tree drew before it; opaque, depth sorts it out.
+        if (getDisplayedOpacity() < 255) m_batch->flush(queue);
+    }
     for (EffectEntry& entry : m_effects) {
         if (entry.order >= 0) break;
         submit(queue, entry, transform);

@@ -3,12 +3,15 @@
 #pragma once
 
 #include "effects/BaseEffect3D.h"
+#include "effects/EffectSpriteBatch.h"
 
 #include "engine/render/RenderCommands.h"
 #include "engine/scene3d/Model.h"
 
 #include <string>
 #include <vector>
+
+class OutlineEffect3D;
 
 class EffectSprite3D : public hop::Model {
 public:
@@ -37,8 +40,23 @@ public:
     /// The effect of an entry in ascending order; null past the end.
     BaseEffect3D* getEffect(int index) const;
 
+    // ---- Batched drawing ------------------------------------------------------------------------
+    /// Hands the sprite's own drawing (its model and outline; its children draw as ever) to a
+    /// batch that draws it with the other sprites of its model in a few calls (held; null draws
+    /// it alone again). A sprite the batch cannot take, or one given `batchedWhenTranslucent`
+    /// false while its opacity is below 255, draws itself in its place: the batch first submits
+    /// what it holds, so it blends over the batched models drawn before it in the tree, as
+    /// without a batch (translucent copies of the batch draw after all its opaque ones).
+    void setBatch(EffectSpriteBatch* batch, bool batchedWhenTranslucent = true);
+    EffectSpriteBatch* getBatch() const { return m_batch.get(); }
+    /// Whether a batch can draw it: no default effect, and no effect but one outline after the model.
+    bool isBatchable() const { return m_batchable; }
+    /// That outline (null when it has none).
+    const OutlineEffect3D* getBatchOutline() const { return m_batchOutline; }
+
     /// Submits, in this order: the effects below order 0 (ascending), the default effect or the
-    /// model itself, the effects above order 0 (ascending).
+    /// model itself, the effects above order 0 (ascending); or, with a batch that takes it, hands
+    /// the model and outline to the batch.
     void draw(hop::RenderQueue& queue, const hop::Mat4& transform, uint32_t flags) override;
 
 protected:
@@ -55,7 +73,14 @@ private:
     /// The commands' draw function: the effect draws the sprite (no capture, so no allocation).
     static void drawEffect(void* sprite, void* effect, const hop::Mat4& transform);
 
+    /// Works out isBatchable() and the outline after the effects change (not per frame).
+    void updateBatchable();
+
     std::vector<EffectEntry> m_effects;  // sorted by ascending order
     BaseEffect3D* m_defaultEffect = nullptr;  // one reference held
     hop::CustomCommand m_defaultCommand;
+    hop::RefPtr<EffectSpriteBatch> m_batch;
+    bool m_batchable = true;
+    bool m_batchedWhenTranslucent = true;
+    const OutlineEffect3D* m_batchOutline = nullptr;  // an entry of m_effects, held by it
 };

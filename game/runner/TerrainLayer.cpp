@@ -10,6 +10,8 @@
 #include "runner/Runner.h"
 #include "runner/TerrainPatternLayer.h"
 
+#include "effects/EffectSpriteBatch.h"
+
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListener.h"
@@ -32,6 +34,9 @@ hop::RefPtr<AlisaMethod> bandSampler(const std::vector<float>& others) {
 
 bool isCheckpointNumber(int patternNum) { return patternNum % 10 == 1; }
 
+// Pattern layers are visited before the sprite batch (at 0), which draws their cells.
+constexpr int kPatternLayerZ = -1;
+
 }  // namespace
 
 TerrainLayer* TerrainLayer::create() {
@@ -42,6 +47,11 @@ TerrainLayer::~TerrainLayer() = default;
 
 bool TerrainLayer::init() {
     if (!hop::Layer::init()) return false;
+    // The cells of every live pattern draw through one batch, a few calls for the whole track.
+    // Pattern layers stand below local z 0 and the batch at 0 ahead of the runner, so it draws
+    // after every cell and before the fake shadows (z 1), which blend over the cells' tops.
+    m_spriteBatch = EffectSpriteBatch::create();
+    if (m_spriteBatch) addChild(m_spriteBatch.get(), 0);
     if (!generateStartPoint()) return false;
     hop::EventListenerTouchOneByOne* listener = hop::EventListenerTouchOneByOne::create();
     if (!listener) return false;
@@ -193,7 +203,8 @@ void TerrainLayer::generatePattern(int patternNum) {
 
 void TerrainLayer::placePatternLayer(TerrainPatternLayer* layer, int patternNum) {
     layer->setCameraMask(hop::CAMERA_FLAG_USER1);
-    addChild(layer);
+    layer->setSpriteBatch(m_spriteBatch.get());
+    addChild(layer, kPatternLayerZ);
     layer->setPositionZ(getPatternZ(patternNum));
     m_patternLayers.emplace_back(layer);
 }

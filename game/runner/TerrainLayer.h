@@ -14,6 +14,7 @@ class Touch;
 enum class KeyCode;
 }  // namespace hop
 
+class EffectSpriteBatch;
 class Runner;
 class TerrainPatternLayer;
 
@@ -26,6 +27,10 @@ public:
     static TerrainLayer* create();
     ~TerrainLayer() override;
     bool init() override;
+
+    /// The batch the pattern layers' cells and decorators draw through (visited after the
+    /// pattern layers, before the shadows); null only when it could not be made.
+    EffectSpriteBatch* getSpriteBatch() const { return m_spriteBatch.get(); }
 
     /// Half the distance between neighbouring rows and columns (4).
     float getCellBaseRadius() const { return m_cellBaseRadius; }
@@ -125,6 +130,7 @@ private:
     // m_patternLayers[i] holds pattern number m_firstLiveNum + i (null where nothing could be laid).
     std::deque<hop::RefPtr<TerrainPatternLayer>> m_patternLayers;
     int m_firstLiveNum = 0;
+    hop::RefPtr<EffectSpriteBatch> m_spriteBatch;
     bool m_walkingLayers = false;  // update() walks the list: releases wait for its end
     Jump m_bufferedJump = Jump::None;
     mutable bool m_releasedLookupLogged = false;

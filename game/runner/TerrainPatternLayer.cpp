@@ -13,6 +13,8 @@
 #include "runner/TerrainCell.h"
 #include "runner/TerrainLayer.h"
 
+#include "effects/EffectSpriteBatch.h"
+
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -30,6 +32,18 @@ namespace {
 constexpr float kCheckpointFade = 0.35f;
 
 /// The run's colour index of a rising cell, from its column's x.
+// Hands every model of a subtree (a cell with its decorators, a plane, the checkpoint) to the
+// batch. While the checkpoint and its cube fade they draw themselves in their place: the run
+// resumes inside the fading wire cube, which blends over the cells drawn before it in the tree.
+void batchSubtree(hop::Node* node, EffectSpriteBatch* batch, bool batchedWhenTranslucent = true) {
+    if (auto* sprite = dynamic_cast<EffectSprite3D*>(node)) {
+        const auto* decorator = dynamic_cast<Decorator*>(sprite);
+        if (decorator && decorator->getType() == Decorator::DECORATOR_CHECKPOINT) batchedWhenTranslucent = false;
+        sprite->setBatch(batch, batchedWhenTranslucent);
+    }
+    for (hop::Node* child : node->getChildren()) batchSubtree(child, batch, batchedWhenTranslucent);
+}
+
 int colorIndexOf(float posX) {
     static const float kColumns[] = {-21.0f, -16.0f, -8.0f, 0.0f, 8.0f, 16.0f, 21.0f};
     for (int i = 0; i < 7; ++i) {
@@ -212,6 +226,7 @@ void TerrainPatternLayer::generatePlane() {
     }
     plane->setPositionZ(hop::randomRange(-30.0f, -60.0f));
     plane->setCameraMask(hop::CAMERA_FLAG_USER1);
+    plane->setBatch(m_spriteBatch.get());
     addChild(plane);
     m_decorators.emplace_back(plane);
     const hop::Vec3 target = plane->getPosition3D() + hop::Vec3(offset, 0.0f, 0.0f);
@@ -219,6 +234,11 @@ void TerrainPatternLayer::generatePlane() {
         {hop::Delay::create(hop::randomRange(1.0f, 2.5f)),
          hop::Spawn::create({hop::EaseSineOut::create(hop::FadeIn::create(0.5f)),
                              hop::MoveTo::create(hop::randomRange(1.5f, 2.5f), target)})}));
+}
+
+void TerrainPatternLayer::setSpriteBatch(EffectSpriteBatch* batch) {
+    m_spriteBatch = hop::RefPtr<EffectSpriteBatch>(batch);
+    for (hop::Node* child : getChildren()) batchSubtree(child, batch);
 }
 
 void TerrainPatternLayer::update(float dt) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 class Decorator;
+class EffectSpriteBatch;
 class TerrainCell;
 
 class TerrainPatternLayer : public hop::Layer {
@@ -34,6 +35,9 @@ public:
     int getFadeInType() const { return m_fadeInType; }
     const std::vector<hop::RefPtr<TerrainCell>>& getCells() const { return m_cells; }
     const std::vector<hop::RefPtr<Decorator>>& getDecorators() const { return m_decorators; }
+    /// Draws the layer's cells and decorators (and those it makes later) through a batch; null
+    /// lets them draw themselves.
+    void setSpriteBatch(EffectSpriteBatch* batch);
     /// Whether every cell and decorator of the layer is gone (fallen, culled, picked up).
     bool isEmpty() const { return m_cells.empty() && m_decorators.empty(); }
 
@@ -72,6 +76,7 @@ private:
     void compactDecorators();
 
     int m_patternIndex = 0;
+    hop::RefPtr<EffectSpriteBatch> m_spriteBatch;  // the terrain layer's
     std::vector<hop::RefPtr<TerrainCell>> m_cells;
     std::vector<hop::RefPtr<Decorator>> m_decorators;
     int m_fadeInType = 0;

@@ -369,6 +369,82 @@ TEST_F(ActionTest, ParentRemovedByItsChildsActionCallbackLivesUntilItReturns) {
     EXPECT_EQ(log.back(), "popup:dead");
 }
 
+// The manager's own reference keeps a stepping action alive, whatever its callback does to it:
+// each way of ending it from inside leaves it alive until the step returns, held by no one after
+// (or, started again, by the manager alone), and the node's other actions as they should be.
+TEST_F(ActionTest, AnActionEndedInsideItsOwnStepIsReleasedOnceAfterIt) {
+    struct Case {
+        const char* name;
+        std::function<void(Node*, Action*)> fromInside;
+        size_t runningAfter;  // of the two actions
+        uint32_t referencesAfter;  // of the action, held by the test besides
+    };
+    const std::vector<Case> cases = {
+        {"stops itself", [](Node* n, Action* a) { n->stopAction(a); }, 1, 1},
+        {"stops every action of its node", [](Node* n, Action*) { n->stopAllActions(); }, 0, 1},
+        {"stops itself and runs again", [](Node* n, Action* a) { n->stopAction(a); n->runAction(a); }, 2, 2},
+        {"removes its node with cleanup", [](Node* n, Action*) { n->removeFromParent(); }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Node> target(Node::create());
+        scene->addChild(target.get());
+        target->runAction(RepeatForever::create(RotateBy::create(1.0f, 90.0f)));
+        RefPtr<Action> self;
+        int steps = 0;
+        self = RefPtr<Action>(CallFunction::create([&] {
+            ++steps;
+            c.fromInside(target.get(), self.get());
+            // Still alive, whatever was done to it: its own state is read here.
+            EXPECT_GE(self->getReferenceCount(), 1u);
+        }));
+        target->runAction(self.get());
+        run(1);
+        EXPECT_EQ(steps, 1);
+        run(1);
+        EXPECT_EQ(target->getNumberOfRunningActions(), c.runningAfter);
+        EXPECT_EQ(self->getReferenceCount(), c.referencesAfter);
+        target->stopAllActions();
+        target->removeFromParent();
+    }
+}
+
+// Most nodes run one or two actions at a time, kept in the node's own entry; more spill into a
+// block of their own. Either way they step in the order started, and stopping some in the middle
+// leaves the rest running in that order.
+TEST_F(ActionTest, ManyActionsOfOneNodeKeepTheirOrderWhenSomeStop) {
+    for (int count : {1, 2, 3, 7}) {
+        SCOPED_TRACE(count);
+        RefPtr<Node> target(Node::create());
+        scene->addChild(target.get());
+        std::vector<int> order;
+        std::vector<Action*> actions;
+        for (int i = 0; i < count; ++i) {
+            auto* forever = RepeatForever::create(Sequence::create({Delay::create(FRAME), CallFunction::create([&order, i] {
+                order.push_back(i);
+            })}));
+            forever->setTag(i);
+            actions.push_back(target->runAction(forever));
+        }
+        run(1);
+        std::vector<int> all(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) all[static_cast<size_t>(i)] = i;
+        EXPECT_EQ(order, all);
+        // Stop the odd ones.
+        std::vector<int> even;
+        for (int i = 0; i < count; ++i) {
+            if (i % 2) target->stopActionByTag(i);
+            else even.push_back(i);
+        }
+        order.clear();
+        run(1);
+        EXPECT_EQ(order, even);
+        EXPECT_EQ(target->getNumberOfRunningActions(), even.size());
+        for (int i : even) EXPECT_EQ(target->getActionByTag(i), actions[static_cast<size_t>(i)]);
+        target->removeFromParent();
+    }
+}
+
 TEST_F(ActionTest, ActionsOfANodeThatWentAwayNeverRun) {
     int fired = 0;
     for (bool cleanup : {true, false}) {

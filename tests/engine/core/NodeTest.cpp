@@ -6,9 +6,14 @@
 #include "engine/core/ActionsTransform.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectPool.h"
+
+#include "bench/AllocationCounter.h"
 #include "tests/support/LogCapture.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
 
 namespace coretest {
 namespace {
@@ -152,6 +157,58 @@ TEST_F(NodeTest, TransformsComposeDownTheTreeAndVisitHandsThemToDraw) {
     EXPECT_EQ(Vec2(child->lastTransform * Vec4(0, 0, 0, 1)), Vec2(10, 10));
 }
 
+// Under the identity a node's world transform is its own, without a product; wherever an
+// ancestor moves, turns or is visited under another transform, the world transforms handed to
+// draw must still be the full products.
+TEST_F(NodeTest, WorldTransformsAreTheFullProductsWhereverTheIdentityShortcutApplies) {
+    struct Case {
+        const char* name;
+        std::function<void(Node* root, Node* layer, Node* child)> change;
+        Mat4 rootTransform;  // handed to the root's visit
+    };
+    const Mat4 shifted = glm::translate(Mat4(1.0f), Vec3(100.0f, 0.0f, 0.0f));
+    const std::vector<Case> cases = {
+        {"all at the identity", [](Node*, Node*, Node*) {}, Mat4(1.0f)},
+        {"the child moved", [](Node*, Node*, Node* c) { c->setPosition3D(Vec3(1, 2, 3)); }, Mat4(1.0f)},
+        {"the layer moved", [](Node*, Node* l, Node*) { l->setPosition(Vec2(5, 0)); }, Mat4(1.0f)},
+        {"the layer turned", [](Node*, Node* l, Node*) { l->setRotation3D(Vec3(0, 30, 0)); }, Mat4(1.0f)},
+        {"the root scaled", [](Node* r, Node*, Node*) { r->setScale(2.0f); }, Mat4(1.0f)},
+        {"the root visited under another transform", [](Node*, Node*, Node*) {}, shifted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Calls calls;
+        hop::RefPtr<Node> root(Node::create());
+        Node* layer = Node::create();
+        Drawn* child = Drawn::create("child", &calls);
+        Drawn* grandchild = Drawn::create("grandchild", &calls);
+        root->addChild(layer);
+        layer->addChild(child);
+        child->addChild(grandchild);
+        grandchild->setPosition(Vec2(0, 7));
+        RenderQueue queue;
+        root->visit(queue, CAMERA_FLAG_DEFAULT, c.rootTransform, 0);  // a first visit at the identity
+        c.change(root.get(), layer, child);
+        root->visit(queue, CAMERA_FLAG_DEFAULT, c.rootTransform, 0);
+        const auto near = [](const Mat4& a, const Mat4& b) {
+            for (int col = 0; col < 4; ++col)
+                for (int row = 0; row < 4; ++row)
+                    if (std::fabs(a[col][row] - b[col][row]) > 1e-5f) return false;
+            return true;
+        };
+        EXPECT_TRUE(near(child->lastTransform, c.rootTransform * child->getNodeToWorldTransform()));
+        EXPECT_TRUE(near(grandchild->lastTransform, c.rootTransform * grandchild->getNodeToWorldTransform()));
+        // The layer going back to the identity brings the shortcut back, still exact.
+        layer->setPosition(Vec2(0, 0));
+        layer->setRotation3D(Vec3(0.0f));
+        root->visit(queue, CAMERA_FLAG_DEFAULT, c.rootTransform, 0);
+        EXPECT_TRUE(near(grandchild->lastTransform, c.rootTransform * grandchild->getNodeToWorldTransform()));
+        // A subtree visited on its own (a render texture's) is drawn from the transform handed in.
+        child->visit(queue, CAMERA_FLAG_DEFAULT, Mat4(1.0f), 0);
+        EXPECT_TRUE(near(grandchild->lastTransform, child->getNodeToParentTransform() * grandchild->getNodeToParentTransform()));
+    }
+}
+
 TEST_F(NodeTest, LayersAndScenesPlaceTheirBottomLeftCornerAtThePosition) {
     director()->setDesignSize(Size(960, 1920));
     Layer* layer = Layer::create();
@@ -251,6 +308,62 @@ TEST_F(NodeTest, EnterRunsParentFirstAndExitChildrenFirst) {
     EXPECT_EQ(log, (Calls{"grandchild:leaving", "child:leaving", "parent:leaving", "grandchild:exit",
                           "child:exit", "parent:exit"}));
     EXPECT_FALSE(child->isRunning());
+}
+
+// Every node that leaves the tree is paused, and one that comes back is resumed: the run drops
+// cells and decorators all the time. Once the books have reached their size none of it allocates,
+// from the heap or from the object pool.
+TEST_F(NodeTest, LeavingEnteringPausingAndResumingAllocateNothingOnceWarm) {
+    struct Case {
+        const char* name;
+        std::function<void(Scene*, Node*)> round;
+    };
+    const std::vector<Case> cases = {
+        {"removed without cleanup and added again",
+         [](Scene* scene, Node* node) {
+             node->removeFromParent(false);
+             scene->addChild(node);
+         }},
+        {"removed with cleanup and added again",
+         [](Scene* scene, Node* node) {
+             node->removeFromParent(true);
+             scene->addChild(node);
+         }},
+        {"paused and resumed in the tree",
+         [](Scene*, Node* node) {
+             node->pause();
+             node->resume();
+         }},
+    };
+    const auto allocations = [] {
+        return hop::bench::heapAllocations() + ObjectPool::getInstance().getAllocationCount();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* scene = runScene();
+        // Bare nodes, nodes with a child, with a running action, with a timer: each kind keeps
+        // different books.
+        std::vector<RefPtr<Node>> nodes;
+        for (int i = 0; i < 40; ++i) {
+            Node* node = Node::create();
+            if (i % 4 == 1) node->addChild(Node::create());
+            if (i % 4 == 2) node->runAction(RepeatForever::create(RotateBy::create(1.0f, 90.0f)));
+            if (i % 4 == 3) node->schedule([](float) {}, "tick", 0.5f);
+            scene->addChild(node);
+            nodes.emplace_back(node);
+        }
+        stepFrames(2);
+        unsigned long long steady = 0;
+        for (int round = 0; round < 4; ++round) {
+            const unsigned long long before = allocations();
+            for (const RefPtr<Node>& node : nodes) c.round(scene, node.get());
+            stepFrames(1);
+            // The first round may grow the books to their size.
+            if (round > 0) steady += allocations() - before;
+        }
+        EXPECT_EQ(steady, 0u);
+        reset();
+    }
 }
 
 /// Removes a sibling when it enters the scene.

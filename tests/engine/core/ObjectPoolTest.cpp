@@ -73,6 +73,24 @@ TEST(ObjectPool, BlocksOfEverySizeAreAlignedAndDoNotOverlap) {
     for (const Taken& t : taken) ObjectPool::getInstance().deallocate(t.block, t.size);
 }
 
+// A block above a cache line is whole lines starting on one: a node's first four lines (what a
+// frame touches) are then four lines, not five. Smaller blocks keep to 16 bytes.
+TEST(ObjectPool, BlocksAboveACacheLineStartOnOne) {
+    if (!ObjectPool::isPooling()) GTEST_SKIP() << "every block comes from the global heap here";
+    for (size_t size : {65u, 100u, 200u, 368u, 1000u}) {
+        std::vector<void*> blocks = take(9, size);
+        for (void* block : blocks) EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 64, 0u) << size;
+        // Neighbours stand a whole number of lines apart, at least the size.
+        for (size_t i = 1; i < blocks.size(); ++i) {
+            const auto gap = static_cast<size_t>(static_cast<char*>(blocks[i]) - static_cast<char*>(blocks[i - 1]));
+            if (gap < ObjectPool::kSlabSize) {
+                EXPECT_GE(gap, size);
+            }
+        }
+        giveBack(blocks, size);
+    }
+}
+
 TEST(ObjectPool, EngineObjectsComeFromItAndGoBack) {
     struct Object : hop::RefCounted {
         char payload[200];

@@ -2,8 +2,11 @@
 #include "engine/render/RenderQueue.h"
 
 #include "engine/core/AutoreleasePool.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/render/BuiltinShaders.h"
 #include "engine/render/ProgramCache.h"
+
+#include "bench/AllocationCounter.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -151,6 +154,31 @@ TEST_F(RenderQueueTest, ConsecutiveQuadsOfOneTextureShareADrawCall) {
         c.submit(*this);
         EXPECT_EQ(m_queue.countDrawCalls(), c.drawCalls) << c.what;
     }
+}
+
+// A frame busier than any before it (an explosion's sparks, another line of text) is queued,
+// sorted and batched by a new queue without growing its storage.
+TEST_F(RenderQueueTest, ANewQueueTakesABusyFrameWithoutAllocating) {
+    std::vector<QuadCommand> sprites;
+    for (int i = 0; i < 60; ++i) sprites.push_back(quads(float(i % 3), i % 2 ? m_atlas.get() : m_other.get(), 30));
+    MeshCommand mesh;
+    int drawn = 0;
+    RenderQueue::Visitor visitor;
+    visitor.mesh = [&drawn](const MeshCommand&) { ++drawn; };
+    visitor.custom = [&drawn](const CustomCommand&) { ++drawn; };
+    visitor.quads = [&drawn](const RenderQueue::QuadBatch&) { ++drawn; };
+    const auto allocations = [] {
+        return hop::bench::heapAllocations() + ObjectPool::getInstance().getAllocationCount();
+    };
+    RenderQueue queue;
+    const unsigned long long before = allocations();
+    queue.beginPass(glm::mat4(1.0f), glm::mat4(1.0f), 1);
+    for (int i = 0; i < 200; ++i) queue.addCommand(mesh);
+    for (int i = 0; i < 100; ++i) queue.addCommand(CustomCommand());
+    for (const QuadCommand& sprite : sprites) queue.addCommand(sprite);  // 1,800 quads
+    queue.visit(visitor);
+    EXPECT_EQ(allocations() - before, 0u);
+    EXPECT_GT(drawn, 300);
 }
 
 TEST_F(RenderQueueTest, QuadsAreCopiedIntoViewSpaceWhenAdded) {

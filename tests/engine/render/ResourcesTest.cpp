@@ -120,6 +120,40 @@ TEST_F(ResourcesTest, MeshesCheckTheirLayoutAndIndices) {
     EXPECT_EQ(big->getIndex(1), 69999u);
 }
 
+TEST_F(ResourcesTest, AMeshOfCopiesRepeatsTheVerticesTaggedWithTheirCopy) {
+    std::vector<MeshVertexAttribute> layout = {{VertexAttrib::Position, 3}, {VertexAttrib::TexCoord, 2}};
+    std::vector<float> vertices = {0, 0, 0, 0, 0, 4, 1, -2, 1, 0, 0, 5, 3, 1, 1, 1, 1, 1, 0.5f, 0.5f};
+    Mesh* mesh = Mesh::create(vertices, layout, {0, 1, 2, 2, 1, 3}, primitiveType::Triangles, "quad");
+    ASSERT_NE(mesh, nullptr);
+    Mesh* copies = Mesh::createCopies(*mesh, 3);
+    ASSERT_NE(copies, nullptr);
+    EXPECT_EQ(copies->getVertexCount(), 12);
+    EXPECT_EQ(copies->getIndexCount(), 18u);
+    EXPECT_EQ(copies->getAttributeOffset(VertexAttrib::Instance), 20) << "after the source's attributes";
+    for (int copy = 0; copy < 3; ++copy) {
+        for (int v = 0; v < 4; ++v) {
+            float in[4], out[4], instance[4];
+            ASSERT_TRUE(mesh->getAttributeValue(VertexAttrib::TexCoord, v, in));
+            ASSERT_TRUE(copies->getAttributeValue(VertexAttrib::TexCoord, copy * 4 + v, out));
+            ASSERT_TRUE(copies->getAttributeValue(VertexAttrib::Instance, copy * 4 + v, instance));
+            EXPECT_EQ(out[0], in[0]);
+            EXPECT_EQ(out[1], in[1]);
+            EXPECT_EQ(instance[0], float(copy));
+        }
+        // Copy k's triangles are the source's, moved to its vertices: the first k × 6 indices
+        // draw the first k copies.
+        for (size_t i = 0; i < 6; ++i) EXPECT_EQ(copies->getIndex(size_t(copy) * 6 + i), mesh->getIndex(i) + 4u * copy);
+    }
+    EXPECT_EQ(copies->getBoundsMin(), mesh->getBoundsMin());
+    EXPECT_EQ(copies->getBoundsMax(), mesh->getBoundsMax());
+
+    EXPECT_EQ(Mesh::createCopies(*mesh, 0), nullptr);
+    EXPECT_EQ(Mesh::createCopies(*copies, 2), nullptr) << "copies of copies would mix up their numbers";
+    Mesh* unindexed = Mesh::create(vertices, layout, {});
+    ASSERT_NE(unindexed, nullptr);
+    EXPECT_EQ(Mesh::createCopies(*unindexed, 2), nullptr);
+}
+
 TEST_F(ResourcesTest, ProgramsFromFilesAreReadOnceAndCachedByName) {
     ProgramCache& cache = ProgramCache::getInstance();
     EXPECT_EQ(cache.loadProgram("test_rim", m_dir + "rim.vert", m_dir + "rim.frag"), nullptr);

@@ -4,13 +4,18 @@
 #include "engine/scene2d/TextLabel.h"
 
 #include "engine/core/AutoreleasePool.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/render/Image.h"
+#include "engine/render/RenderQueue.h"
+
+#include "bench/AllocationCounter.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -77,6 +82,28 @@ int inkColumns(const hop::Image& image) {
     return columns;
 }
 
+
+// A score that gains a digit is laid out when it is set; drawing it, then and in every frame
+// after, allocates nothing.
+TEST_F(LabelTest, BitmapLabelIsDrawnWithoutAllocatingWhateverItsText) {
+    hop::RefPtr<hop::BitmapLabel> label(hop::BitmapLabel::create(m_dir + "digits.fnt", "1"));
+    ASSERT_TRUE(label);
+    hop::RenderQueue queue;
+    const auto allocations = [] {
+        return hop::bench::heapAllocations() + hop::ObjectPool::getInstance().getAllocationCount();
+    };
+    for (const char* text : {"12", "1212121212", "12 12\n1212 1212 1212"}) {
+        SCOPED_TRACE(text);
+        label->setString(text);
+        const unsigned long long before = allocations();
+        for (int frame = 0; frame < 3; ++frame) {
+            queue.beginPass(glm::mat4(1.0f), glm::mat4(1.0f), 1);
+            label->draw(queue, glm::mat4(1.0f), 0);
+        }
+        EXPECT_GT(queue.getCommandCount(), 0u);
+        EXPECT_EQ(allocations() - before, 0u);
+    }
+}
 TEST_F(LabelTest, TextLabelDrawsLatinAndChineseAndWraps) {
     hop::TextLabel* latin = hop::TextLabel::create("Hopstone", 32.0f);
     hop::TextLabel* chinese = hop::TextLabel::create("金币不足", 32.0f);

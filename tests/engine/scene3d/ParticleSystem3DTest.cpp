@@ -5,11 +5,14 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/core/Scene.h"
 #include "engine/data/FileUtils.h"
 #include "engine/render/RenderQueue.h"
 #include "tests/engine/scene3d/QueuedQuads.h"
 #include "tests/support/ScratchFolder.h"
+
+#include "bench/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +233,30 @@ TEST_F(ParticleSystem3DTest, RateEmitsForItsDurationAndQuotaCaps) {
     steps(60);
     EXPECT_EQ(p->getParticleCount(), 45u + 15u);  // a capped by its quota, b: 30/s for 0.5 s
     EXPECT_FALSE(p->isEmitting());
+}
+
+// An explosion is made in the update of the frame it starts in; from then on it runs and is drawn
+// in every frame without touching the heap, however many sparks it has alive.
+TEST_F(ParticleSystem3DTest, AStartedSystemStepsAndDrawsWithoutAllocating) {
+    ParticleSystem3D* p = ParticleSystem3D::createWithScript(
+        parse("emitter a\nburst 10\nrate 90\nduration 1\nlife 2\nquota 120\nend\nemitter b\nburst 30\nlife 1\nend\n"), "");
+    ASSERT_NE(p, nullptr);
+    scene->addChild(p);
+    p->start();
+    RenderQueue queue;
+    const auto allocations = [] {
+        return hop::bench::heapAllocations() + ObjectPool::getInstance().getAllocationCount();
+    };
+    const unsigned long long before = allocations();
+    size_t most = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        steps(1);
+        queue.beginPass(Mat4(1.0f), Mat4(1.0f), 1);
+        p->draw(queue, Mat4(1.0f), 0);
+        most = std::max(most, p->getParticleCount());
+    }
+    EXPECT_GT(most, 100u);  // the rate filled the first emitter towards its quota
+    EXPECT_EQ(allocations() - before, 0u);
 }
 
 TEST_F(ParticleSystem3DTest, OneShotExplosionRemovesItselfWhenItsLastParticleDies) {
