@@ -122,12 +122,13 @@ std::vector<int> getFixedPlaces(const LevelPlan& plan) {
 class Walk {
 public:
     explicit Walk(Attempt& attempt)
-        : m_attempt(attempt), m_width(attempt.plan.width), m_height(attempt.plan.height),
+        : m_attempt(&attempt), m_width(attempt.plan.width), m_height(attempt.plan.height),
           m_grid(attempt.fixed), m_stopper(m_grid.size(), false), m_carried(m_grid.size(), false),
           m_solidOnly(m_grid.size(), false),
           m_carryProps(m_grid.size(), -1) {}
 
-    MazeMap run() {
+    /// The start, on a random free place, and how many floors the walk is to turn.
+    void begin() {
         std::vector<int> freePlaces;
         for (size_t i = 0; i < m_grid.size(); ++i) {
             if (m_grid[i] == kUnknown) {
@@ -138,18 +139,34 @@ public:
         m_current = first;
         m_start = first;
         m_grid[static_cast<size_t>(first)] = kFloor;
-        const int wanted = static_cast<int>(freePlaces.size()) * (55 + random().below(25)) / 100;
-        int floors = 1;
-        while (floors < wanted) {
-            std::vector<Option> options = getSlides();
-            std::vector<Option> specials = getSpecialMoves();
-            if (options.empty() && specials.empty()) {
-                break;
-            }
-            const bool special = !specials.empty() && (options.empty() || random().chance(35));
-            const std::vector<Option>& pool = special ? specials : options;
-            floors += take(pool[static_cast<size_t>(random().below(static_cast<int>(pool.size())))]);
+        m_wanted = static_cast<int>(freePlaces.size()) * (55 + random().below(25)) / 100;
+        m_floors = 1;
+        m_record.assign(1, {first, kStartCode});
+    }
+
+    /// The walk's own moves, start step first: a winning record of the map it leaves.
+    const std::vector<MazeStep>& getRecord() const { return m_record; }
+
+    /// One move of the walk; false when it is done (enough floors, or stuck).
+    bool step() {
+        if (m_floors >= m_wanted) {
+            return false;
         }
+        std::vector<Option> options = getSlides();
+        std::vector<Option> specials = getSpecialMoves();
+        if (options.empty() && specials.empty()) {
+            return false;
+        }
+        const bool special = !specials.empty() && (options.empty() || random().chance(35));
+        const std::vector<Option>& pool = special ? specials : options;
+        const Option& option = pool[static_cast<size_t>(random().below(static_cast<int>(pool.size())))];
+        m_record.push_back({m_current, option.d});
+        m_floors += take(option);
+        return true;
+    }
+
+    /// The map the walk leaves behind: every place it did not reach becomes a blocker.
+    MazeMap finish() {
         MazeMap map;
         map.width = m_width;
         map.height = m_height;
@@ -172,7 +189,7 @@ private:
         int partner = -1;
     };
 
-    PlanRandom& random() { return m_attempt.random; }
+    PlanRandom& random() { return m_attempt->random; }
     int at(int column, int row) const { return m_grid[static_cast<size_t>(row * m_width + column)]; }
     bool isInside(int column, int row) const { return column >= 0 && column < m_width && row >= 0 && row < m_height; }
     bool isUnknown(int column, int row) const { return isInside(column, row) && at(column, row) == kUnknown; }
@@ -181,7 +198,7 @@ private:
     int row(int place) const { return place / m_width; }
 
     int blockerFor(int place) {
-        const int blocker = m_attempt.pickBlocker();
+        const int blocker = m_attempt->pickBlocker();
         return blocker == kEmpty && m_solidOnly[static_cast<size_t>(place)] ? kSolid : blocker;
     }
 
@@ -189,7 +206,7 @@ private:
     // become a double (its first visit left it walkable, so nothing may have stopped before it).
     std::vector<Option> getSlides() const {
         std::vector<Option> options;
-        const bool wantDouble = m_doubles < m_attempt.plan.doubles;
+        const bool wantDouble = m_doubles < m_attempt->plan.doubles;
         for (Direction d : {kUp, kDown, kLeft, kRight}) {
             int c = column(m_current), r = row(m_current);
             int length = 0;
@@ -232,8 +249,8 @@ private:
     // Slides that end on a jump pad (inside the board, landing two places on) or a teleport.
     std::vector<Option> getSpecialMoves() const {
         std::vector<Option> options;
-        const bool wantPad = m_pads < m_attempt.plan.jumpPads;
-        const bool wantPair = m_pairs < m_attempt.plan.teleportPairs;
+        const bool wantPad = m_pads < m_attempt->plan.jumpPads;
+        const bool wantPair = m_pairs < m_attempt->plan.teleportPairs;
         if (!wantPad && !wantPair) {
             return options;
         }
@@ -327,7 +344,7 @@ private:
         return turned;
     }
 
-    Attempt& m_attempt;
+    Attempt* m_attempt;
     int m_width;
     int m_height;
     std::vector<int> m_grid;
@@ -340,23 +357,50 @@ private:
     int m_doubles = 0;
     int m_pads = 0;
     int m_pairs = 0;
+    int m_floors = 0;
+    int m_wanted = 0;
+    std::vector<MazeStep> m_record;
 };
 
 int countSpecials(const MazeMap& map) {
     return map.countType(kDouble) + map.countType(kJumpPad) + map.countType(kTeleport);
 }
 
-// Most walks get stuck early; the one with the most special cells planted, then the longest of
-// several, makes a fuller board to climb from.
-MazeMap walkMap(Attempt& attempt) {
-    constexpr int kWalks = 12;
-    MazeMap best;
-    for (int walk = 0; walk < kWalks; ++walk) {
-        MazeMap map = Walk(attempt).run();
-        const int score = 1000 * countSpecials(map) + map.countType(kFloor);
-        if (walk == 0 || score > 1000 * countSpecials(best) + best.countType(kFloor)) {
-            best = map;
+// The bits a random player needs to follow the walk's own record on its map: the start among
+// every floor, then one of the moves open at each rest. The map's difficulty is at most this
+// (other wins only make it easier), and it costs no search, so many walks can be weighed.
+double getRecordBits(const MazeMap& map, const std::vector<MazeStep>& record) {
+    MazeBoard board(map);
+    double bits = std::log2(static_cast<double>(std::max(1, map.countType(kFloor))));
+    for (const MazeStep& step : record) {
+        if (step.code != kStartCode) {
+            bits += std::log2(static_cast<double>(std::max<size_t>(1, board.getPossibleMoves().size())));
         }
+        if (!board.applyStep(step.position, step.code)) {
+            return 0.0;
+        }
+    }
+    return board.getStatus() == BoardStatus::kWon ? bits : 0.0;
+}
+
+// Most walks get stuck early; the ones with the most special cells planted, then the most bits
+// on their own records, make fuller boards to climb from: the best few of many, best first.
+std::vector<MazeMap> walkMaps(Attempt& attempt, int walks, size_t keep) {
+    std::vector<std::pair<double, MazeMap>> scored;
+    for (int walk = 0; walk < walks; ++walk) {
+        Walk walker(attempt);
+        walker.begin();
+        while (walker.step()) {
+        }
+        MazeMap map = walker.finish();
+        const double score = 1000.0 * countSpecials(map) + getRecordBits(map, walker.getRecord());
+        scored.emplace_back(score, std::move(map));
+    }
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<MazeMap> best;
+    for (size_t i = 0; i < scored.size() && i < keep; ++i) {
+        best.push_back(std::move(scored[i].second));
     }
     return best;
 }
@@ -531,6 +575,14 @@ double getTarget(const LevelPlan& plan) {
     return (plan.minDifficulty + std::min(plan.maxDifficulty, plan.minDifficulty + 50.0)) / 2;
 }
 
+// Special cells are placed first; after that the climb goes toward harder maps.
+bool isBetter(const MazeMap& candidate, const Evaluation& there, const MazeMap& current, const Evaluation& here,
+              const LevelPlan& plan) {
+    const bool planned = hasPlannedCells(candidate, plan);
+    const bool wasPlanned = hasPlannedCells(current, plan);
+    return (planned && !wasPlanned) || (planned == wasPlanned && there.solve.difficulty >= here.solve.difficulty);
+}
+
 // One walk and its climb; `found` when it ends with the planned cells, in the band, unlike
 // every taken level.
 struct AttemptResult {
@@ -544,28 +596,33 @@ AttemptResult climb(const LevelPlan& plan, const std::vector<int>& fixed, uint64
     Attempt attempt{plan, fixed, PlanRandom(seed), {}};
     AttemptResult result;
     const double target = getTarget(plan);
-    MazeMap current = walkMap(attempt);
-    Evaluation here = evaluate(current, plan, options.maxStates);
+    // The walk itself always wins, but other ways through its map may reach an undefined case or
+    // take the search past its budget: the best walk that fits is climbed from.
+    MazeMap current;
+    Evaluation here;
+    for (MazeMap& walked : walkMaps(attempt, options.walks, options.walksJudged)) {
+        here = evaluate(walked, plan, options.maxStates);
+        if (here.fits) {
+            current = std::move(walked);
+            break;
+        }
+    }
     if (!here.fits) {
-        return result; // the walk itself always wins; a too hard walk is dropped
+        return result;
     }
     noteRecordLandings(current, here.solve.solution, attempt);
     for (int step = 0; step < options.climbSteps; ++step) {
         MazeMap candidate = mutate(current, attempt);
-        const bool planned = hasPlannedCells(candidate, plan);
         Evaluation there = evaluate(candidate, plan, options.maxStates);
         if (!there.fits) {
             continue;
         }
-        // Special cells are placed first; after that the climb goes toward harder maps.
-        const bool wasPlanned = hasPlannedCells(current, plan);
-        if ((planned && !wasPlanned) ||
-            (planned == wasPlanned && there.solve.difficulty >= here.solve.difficulty)) {
+        if (isBetter(candidate, there, current, here, plan)) {
             current = candidate;
             here = there;
             noteRecordLandings(current, here.solve.solution, attempt);
         }
-        if (planned && here.solve.difficulty >= target) {
+        if (hasPlannedCells(current, plan) && here.solve.difficulty >= target) {
             break;
         }
     }
@@ -652,13 +709,12 @@ bool generateUnlikeLevel(const LevelPlan& plan, const LookAlikes& taken, PlanRan
 }
 
 double getCurveTarget(int level) {
-    // 16.4 bits at level 33, then a climb of 0.07 bits a level that halves every 21 levels:
-    // about 18.3 bits at level 119. Harder boards than that take the search past what the build
-    // can prove in its budget (and the generator past what it finds in its), so the curve
-    // levels out; the boards keep changing instead.
+    // 16.4 bits at level 33, then a climb of 0.04 bits a level that slows to a little over a
+    // third of that by level 119 (about 18.6 bits there): every ten levels are clearly harder than
+    // the ten before, and the search that proves the hardest ones stays within the build's budget.
     constexpr double kStart = 16.4;
-    constexpr double kRise = 2.0;
-    constexpr double kScale = 30.0;
+    constexpr double kRise = 3.5;
+    constexpr double kScale = 90.0;
     return kStart + kRise * (1.0 - std::exp(-(level - 33) / kScale));
 }
 
@@ -679,16 +735,22 @@ const SetPiece& getSetPiece(int n) {
                    "....0....", ".........", "........."}},
         {"four rooms", {"....3.....", "....3.....", "..........", "....3.....", "33.333.333", "....3.....",
                         "..........", "....3.....", "....3.....", "....3....."}},
-        {"spiral", {".........", ".3333333.", ".3.....3.", ".3.333.3.", ".3.3...3.", ".3.3.333.",
-                    ".3.3.....", ".3.33333.", "........."}},
+        {"octagon", {"00.....00", "0.......0", ".........", ".........", ".........", ".........", ".........",
+                     "0.......0", "00.....00"}},
         {"heart", {"0000..0000", "000....000", "00......00", "0........0", "..........", "..........",
                    "..........", "....00....", "0..0000..0", "0000000000"}},
         {"diagonal", {"8.........", ".8........", "..8.......", "...8......", "..........", "..........",
                       "......8...", ".......8..", "........8.", ".........8"}},
-        {"islands", {".........", ".00...00.", ".00...00.", ".........", "....3....", ".........",
-                     ".00...00.", ".00...00.", "........."}},
-        {"comb", {"..........", ".3.3.3.3.3", ".3.3.3.3.3", "..........", "..........", "..........",
-                  "..........", "3.3.3.3.3.", "3.3.3.3.3.", ".........."}},
+        {"chevron", {".........", ".8.....8.", "..8...8..", "...8.8...", "....8....", ".........", ".........",
+                     ".........", "........."}},
+        {"wide chevron", {"..........", ".8......8.", "..8....8..", "...8..8...", "....88....", "..........",
+                          "..........", "..........", "..........", ".........."}},
+        {"stairs", {"..........", ".3........", ".33.......", "...3......", "....33....", ".....3....",
+                    "......33..", ".......3..", "........3.", ".........."}},
+        {"towers", {"33......33", "3........3", "..........", "..........", "..........", "..........",
+                    "..........", "..........", "3........3", "33......33"}},
+        {"hourglass", {"..........", "..0....0..", "...0..0...", "..........", "..........", "..........",
+                       "..........", "...0..0...", "..0....0..", ".........."}},
     };
     return pieces[n];
 }
@@ -725,8 +787,10 @@ std::vector<LevelPlan> getShippedPlans() {
         plan.maxDifficulty = row.hi;
         plans.push_back(plan);
     }
-    // From level 34: the mixes take turns (no two neighbours alike), most boards are 9 x 9 with a
-    // 10 x 10 one every fourth level, and every eleventh level is a set piece of its own size.
+    // From level 34: the mixes take turns (no two neighbours alike). Boards are 9 x 9 with a
+    // 10 x 10 one every fourth level up to level 59; later levels need the room of 10 x 10 boards
+    // to keep climbing (a 9 x 9 one every fourth level up to level 79). Every eighth level from
+    // level 38 on is a set piece of its own size, the 9 x 9 ones first.
     struct Mix { int d, j, t; };
     static const Mix mixes[] = {
         {2, 2, 2}, {1, 3, 2}, {2, 3, 1}, {1, 2, 3}, {3, 2, 2}, {2, 3, 3}, {1, 4, 2},
@@ -734,27 +798,31 @@ std::vector<LevelPlan> getShippedPlans() {
     };
     constexpr int kMixes = static_cast<int>(sizeof(mixes) / sizeof(mixes[0]));
     constexpr int kLastLevel = 119;
-    int piece = 0;
+    static const int pieceOrder[] = {1, 3, 6, 0, 2, 8, 4, 9, 5, 7, 10};
+    constexpr int kPieces = static_cast<int>(sizeof(pieceOrder) / sizeof(pieceOrder[0]));
     for (int level = static_cast<int>(plans.size()); level <= kLastLevel; ++level) {
         const int n = level - 34;
         const Mix& mix = mixes[n % kMixes];
         LevelPlan plan;
-        plan.width = plan.height = n % 4 == 3 ? 10 : 9;
+        const bool large = level < 60 ? n % 4 == 3 : level >= 80 || n % 4 != 1;
+        plan.width = plan.height = large ? 10 : 9;
         plan.doubles = mix.d;
         plan.jumpPads = mix.j;
         plan.teleportPairs = mix.t;
         plan.altSolids = n % 4 == 2;
-        if (n % 11 == 5 && piece < 8) {
-            const SetPiece& setPiece = getSetPiece(piece++);
+        const int piece = (level - 38) / 8;
+        if (level >= 38 && (level - 38) % 8 == 0 && piece < kPieces) {
+            const SetPiece& setPiece = getSetPiece(pieceOrder[piece]);
             plan.frame = setPiece.rows;
             plan.pieceName = setPiece.name;
             plan.width = static_cast<int>(setPiece.rows[0].size());
             plan.height = static_cast<int>(setPiece.rows.size());
         }
+        // Narrow bands around a rising aim: the floor of each band stays above the band before
+        // it, and the tens of levels stay apart by more than their spread.
         const double target = getCurveTarget(level);
-        // The floor of each band stays at or above the band before it, from level 33's on.
-        plan.minDifficulty = target - 0.45;
-        plan.maxDifficulty = target + 0.55;
+        plan.minDifficulty = target - 0.35;
+        plan.maxDifficulty = target + 0.35;
         plans.push_back(plan);
     }
     return plans;

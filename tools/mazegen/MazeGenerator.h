@@ -65,6 +65,8 @@ bool isEverySpecialUsed(const MazeMap& map, const std::vector<MazeStep>& solutio
 
 struct GenerateOptions {
     int attempts = 40;         ///< fresh walks tried
+    int walks = 300;           ///< random walks weighed per attempt (by the bits of their own records)
+    size_t walksJudged = 8;    ///< of those, the best ones searched until one fits
     int climbSteps = 600;      ///< mutations tried per walk
     size_t maxStates = 400000; ///< maps whose search is larger are skipped
     int threads = 1;           ///< attempts climbed at once; the result does not depend on it

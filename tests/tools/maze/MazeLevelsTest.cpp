@@ -182,6 +182,24 @@ TEST_F(MazeLevelSetTest, LevelsAreSoundDistinctAndClimbTheCurve) {
                 << "levels from " << kBlock * block;
         }
     }
+    // By tens, the curve keeps climbing to the last level instead of levelling off: every ten
+    // harder on average than the ten two before it by a quarter bit at least (next-door tens may
+    // lie within their spread of each other where the curve is flattest), and the last ten more
+    // than a bit and a half above level 40.
+    constexpr size_t kTen = 10;
+    constexpr double kRiseOverTwenty = 0.25;
+    std::vector<double> tens;
+    for (size_t first = 0; first + kTen <= results.size(); first += kTen) {
+        double sum = 0.0;
+        for (size_t level = first; level < first + kTen; ++level) {
+            sum += results[level].difficulty;
+        }
+        tens.push_back(sum / kTen);
+    }
+    for (size_t ten = 2; ten < tens.size(); ++ten) {
+        EXPECT_GE(tens[ten], tens[ten - 2] + kRiseOverTwenty) << "levels from " << kTen * ten;
+    }
+    EXPECT_GT(tens.back(), results[40].difficulty + 1.5) << "the last ten levels against level 40";
 }
 
 TEST_F(MazeLevelSetTest, NoTwoShippedRecordsShareTheirShape) {
