@@ -1,6 +1,8 @@
 // The GLSL ES 1.00 sources of the engine's own programs.
 #include "engine/render/BuiltinShaders.h"
 
+#include <string>
+
 namespace hop {
 
 namespace {
@@ -52,6 +54,23 @@ void main() {
 }
 )";
 
+// The lit models' shared lighting: ambient plus four directional lights, per vertex. It is put
+// before each lit vertex source (see getBuiltinShaderSources).
+const char* kDirectionalLight = R"(
+uniform vec3 u_ambientColor;
+uniform vec3 u_dirLightDirection[4];
+uniform vec3 u_dirLightColor[4];
+vec3 directionalLight(vec3 normal) {
+    float len = length(normal);
+    normal = len > 0.0 ? normal / len : vec3(0.0, 0.0, 1.0);
+    vec3 light = u_ambientColor;
+    for (int i = 0; i < 4; ++i) {
+        light += u_dirLightColor[i] * max(dot(normal, -u_dirLightDirection[i]), 0.0);
+    }
+    return light;
+}
+)";
+
 const char* kModelVertex = R"(
 attribute vec4 a_position;
 attribute vec3 a_normal;
@@ -59,22 +78,13 @@ attribute vec2 a_texCoord;
 attribute vec4 a_color;
 uniform mat4 u_MVPMatrix;
 uniform mat3 u_NormalMatrix;
-uniform vec3 u_ambientColor;
-uniform vec3 u_dirLightDirection[4];
-uniform vec3 u_dirLightColor[4];
 varying vec4 v_color;
 varying vec2 v_texCoord;
 varying vec3 v_light;
 void main() {
     gl_Position = u_MVPMatrix * a_position;
     vec3 normal = u_NormalMatrix * a_normal;
-    float len = length(normal);
-    normal = len > 0.0 ? normal / len : vec3(0.0, 0.0, 1.0);
-    vec3 light = u_ambientColor;
-    for (int i = 0; i < 4; ++i) {
-        light += u_dirLightColor[i] * max(dot(normal, -u_dirLightDirection[i]), 0.0);
-    }
-    v_light = light;
+    v_light = directionalLight(normal);
     v_color = a_color;
     v_texCoord = a_texCoord;
 }
@@ -105,9 +115,6 @@ attribute float a_instance;
 uniform mat4 u_MVPMatrix;
 uniform mat3 u_NormalMatrix;
 uniform vec4 u_copies[224];
-uniform vec3 u_ambientColor;
-uniform vec3 u_dirLightDirection[4];
-uniform vec3 u_dirLightColor[4];
 varying vec4 v_color;
 varying vec2 v_texCoord;
 varying vec3 v_light;
@@ -126,13 +133,7 @@ void main() {
     vec3 n = vec3(dot(cross(b, c), a_normal), dot(cross(c, a), a_normal), dot(cross(a, b), a_normal));
     if (dot(a, cross(b, c)) < 0.0) n = -n;
     vec3 normal = u_NormalMatrix * n;
-    float len = length(normal);
-    normal = len > 0.0 ? normal / len : vec3(0.0, 0.0, 1.0);
-    vec3 light = u_ambientColor;
-    for (int i = 0; i < 4; ++i) {
-        light += u_dirLightColor[i] * max(dot(normal, -u_dirLightDirection[i]), 0.0);
-    }
-    v_light = light;
+    v_light = directionalLight(normal);
     v_color = a_color;
     v_texCoord = a_texCoord;
     v_tint = u_copies[base + 3];
@@ -181,12 +182,14 @@ void main() {
 }  // namespace
 
 const std::vector<BuiltinShaderSource>& getBuiltinShaderSources() {
+    static const std::string modelVertex = std::string(kDirectionalLight) + kModelVertex;
+    static const std::string modelCopiesVertex = std::string(kDirectionalLight) + kModelCopiesVertex;
     static const std::vector<BuiltinShaderSource> sources = {
         {builtinProgram::Sprite, kSpriteVertex, kSpriteFragment},
         {builtinProgram::Color, kColorVertex, kColorFragment},
-        {builtinProgram::Model, kModelVertex, kModelFragment},
+        {builtinProgram::Model, modelVertex.c_str(), kModelFragment},
         {builtinProgram::SkyBox, kSkyBoxVertex, kSkyBoxFragment},
-        {builtinProgram::ModelCopies, kModelCopiesVertex, kModelCopiesFragment},
+        {builtinProgram::ModelCopies, modelCopiesVertex.c_str(), kModelCopiesFragment},
     };
     return sources;
 }
