@@ -34,9 +34,11 @@ for lang in "${langs[@]}"; do
   run "$lang" runner_help --set sdgdsgfdsg=true --set UserGoldNum=999999 --set UserHeartNum=99 --scene runner
   run "$lang" maze --set sdgdsgfdsg=true --set UserGoldNum=999999 --set UserHeartNum=99
   run "$lang" maze_give_up "${wide[@]}"
+  run "$lang" toasts --set sdgdsgfdsg=true --set UserGoldNum=100
   for shot in logo menu shop shop_hearts characters characters_unlock start_panel runner_help runner_hud \
       runner_hops runner_pause runner_count_down runner_death maze_rules \
-      maze_board maze_help_replay maze_win maze_lose maze_give_up; do
+      maze_board maze_help_replay maze_win maze_lose maze_give_up \
+      characters_in_use characters_preview toast_not_enough_gold toast_back_again; do
     sheet+=("$lang/$shot=$out/$lang/$shot.png")
   done
 done
