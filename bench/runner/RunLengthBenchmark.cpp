@@ -4,10 +4,6 @@
 // picks nothing up; it should cost the same at every length and allocate nothing.
 // Counters: nodes (the whole scene), allocs_per_frame (operator new calls per timed frame),
 // live_patterns (pattern layers still held).
-#include "core/GameConstants.h"
-#include "core/RoleManager.h"
-#include "runner/MainScene.h"
-#include "runner/PatternsManager.h"
 #include "runner/RunController.h"
 #include "runner/Runner.h"
 #include "runner/TerrainLayer.h"
@@ -16,50 +12,20 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
-#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
-#include "engine/data/FileUtils.h"
-#include "engine/data/KeyValueStore.h"
 
 #include "bench/AllocationCounter.h"
+#include "bench/runner/BenchRun.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-/// A run in a running scene, on the built resources and a scratch store.
-bool startRun() {
-    const std::filesystem::path dir = std::filesystem::path(HOP_BINARY_DIR) / "bench-scratch" / "run-length";
-    std::filesystem::create_directories(dir);
-    hop::FileUtils& files = hop::FileUtils::getInstance();
-    files.setResourceRoot(HOP_RESOURCE_DIR);
-    files.setSearchPaths({"Particle3D", "maps", "lang", "fonts", "music", "sounds", "shaders", "particles",
-                          "textures", "models"});
-    files.setWritablePath(dir.string());
-    hop::KeyValueStore& store = hop::KeyValueStore::getInstance();
-    store.open((dir / "userdata.db").string());
-    store.setString(KEY_LAST_REACH_DIFFICULT_LEVEL, "0");
-    store.setString(KEY_MAX_REACH_DIFFICULT_LEVEL, "1");
-    store.setString(KEY_USER_DEFAULT_ROLE_ID, "role_girl1");
-    RoleManager::getInstance()->init();
-    if (!PatternsManager::getInstance()->init("patterns.plist")) return false;
-    hop::seedRandom(3);
-    hop::Director* director = hop::Director::getInstance();
-    director->end();
-    director->setDesignSize(hop::Size(960.0f, 1920.0f));
-    hop::Scene* scene = hop::Scene::create();
-    scene->addChild(MainScene::create());
-    director->runWithScene(scene);
-    for (int i = 0; i < 120; ++i) director->step(kFrame);
-    return RunController::getInstance()->getGameState() == RunController::GAME_STATE_RUNNING;
-}
 
 size_t countNodes(const hop::Node* node) {
     size_t count = 1;
@@ -86,7 +52,7 @@ void disarmFlyers(TerrainLayer* terrain) {
 
 void BM_SteadyFrameAtPattern(benchmark::State& state) {
     const int target = static_cast<int>(state.range(0));
-    if (!startRun()) {
+    if (!hop::bench::startBenchRun("run-length", false)) {
         state.SkipWithError("the run does not start");
         return;
     }

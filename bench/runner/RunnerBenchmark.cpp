@@ -6,11 +6,6 @@
 // the next pattern's cells and starting the hop's actions allocate by nature), draw_calls (GL draw calls; headless,
 // the mesh and quad draws the queue would issue plus one per custom command, each of which draws
 // one mesh; draw_calls_max the most of any frame), nodes (in the running scene), patterns (pattern layers listed), cells (still listed).
-#include "core/GameConstants.h"
-#include "core/RoleManager.h"
-#include "app/LogoScene.h"
-#include "runner/MainScene.h"
-#include "runner/PatternsManager.h"
 #include "runner/RunController.h"
 #include "runner/Runner.h"
 #include "runner/TerrainLayer.h"
@@ -18,10 +13,7 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
-#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
-#include "engine/data/FileUtils.h"
-#include "engine/data/KeyValueStore.h"
 #include "engine/render/FrameStats.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/scene3d/Camera.h"
@@ -29,12 +21,12 @@
 #include "tests/gl/GLTestContext.h"
 
 #include "bench/AllocationCounter.h"
+#include "bench/runner/BenchRun.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 
 
@@ -49,37 +41,6 @@ unsigned long long pooledAllocations() { return 0; }
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-/// A run in a running scene, on the built resources and a scratch store.
-bool startRun() {
-    const std::filesystem::path dir = std::filesystem::path(HOP_BINARY_DIR) / "bench-scratch" / "runner";
-    std::filesystem::create_directories(dir);
-    hop::FileUtils& files = hop::FileUtils::getInstance();
-    files.setResourceRoot(HOP_RESOURCE_DIR);
-    files.setSearchPaths({"Particle3D", "maps", "lang", "fonts", "music", "sounds", "shaders", "particles",
-                          "textures", "models"});
-    files.setWritablePath(dir.string());
-    hop::KeyValueStore::getInstance().open((dir / "userdata.db").string());
-    hop::KeyValueStore::getInstance().setString(KEY_LAST_REACH_DIFFICULT_LEVEL, "0");
-    hop::KeyValueStore::getInstance().setString(KEY_MAX_REACH_DIFFICULT_LEVEL, "1");
-    hop::KeyValueStore::getInstance().setString(KEY_USER_DEFAULT_ROLE_ID, "role_girl1");
-    RoleManager::getInstance()->init();
-    // The catalogues and the UI sheet, as the logo scene loads them: the HUD is drawn too.
-    static bool loaded = false;
-    if (!loaded) LogoScene::loadSharedData();
-    loaded = true;
-    if (!PatternsManager::getInstance()->init("patterns.plist")) return false;
-    hop::seedRandom(3);
-    hop::Director* director = hop::Director::getInstance();
-    director->end();
-    director->setDesignSize(hop::Size(960.0f, 1920.0f));
-    director->setVisibleRect(hop::Rect(0.0f, 0.0f, 960.0f, 1920.0f));
-    hop::Scene* scene = hop::Scene::create();
-    scene->addChild(MainScene::create());
-    director->runWithScene(scene);
-    for (int i = 0; i < 120; ++i) director->step(kFrame);
-    return RunController::getInstance()->getGameState() == RunController::GAME_STATE_RUNNING;
-}
 
 /// Carries the run forward to a pattern number the way landing on each pattern does (the next
 /// track laid three ahead, the one left behind collapsing), one frame per pattern so the track
@@ -126,7 +87,7 @@ size_t countNodes(const hop::Node* node) {
 /// so the track keeps being laid three ahead and culled behind; with `rainbow` a rainbow sweeps
 /// all the time.
 void runFrames(benchmark::State& state, bool rainbow, hop::GLDevice* device) {
-    if (!startRun()) {
+    if (!hop::bench::startBenchRun("runner", true)) {
         state.SkipWithError("the run does not start");
         return;
     }
