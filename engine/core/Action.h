@@ -59,9 +59,13 @@ class IntervalAction : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
     // Final, so that a wrapper holding an IntervalAction (a repeat) steps it without a virtual call.
-    void step(float dt) final {
+    void step(float dt) final { advance(dt); }
+    /// step(), telling whether this step reached the end (a repeat needs no second test then).
+    bool advance(float dt) {
         m_elapsed += dt;
-        update(isDone() ? 1.0f : static_cast<float>(m_elapsed / m_duration));
+        const bool done = isDone();
+        update(done ? 1.0f : static_cast<float>(m_elapsed / m_duration));
+        return done;
     }
     bool isDone() const final { return m_elapsed + ACTION_TIME_EPSILON >= m_duration; }
     /// Seconds since the start.

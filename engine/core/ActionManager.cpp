@@ -90,29 +90,34 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 void ActionManager::update(float dt) {
     ++m_tick;
     m_updating = true;
+    // A node removed in its own action callback (with its ancestors) lives until the step returns:
+    // the node is held for its steps, its ancestors (the same for a run of siblings) for the run.
+    ChainHold ancestors;
     // Entries and slots added during the update are appended (indexes stay valid); their actions
     // carry this tick and are skipped.
+    const uint64_t tick = m_tick;
     for (size_t i = 0; i < m_entries.size(); ++i) {
         Entry* entry = m_entries[i].get();
-        if (entry->removed || entry->paused || entry->slots.empty()) continue;
-        // A node removed in its own action callback (with its ancestors) lives until the step returns.
-        NodeHold hold(entry->target);
+        if (entry->halted() || entry->slots.empty()) continue;
+        ancestors.hold(entry->target->getParent());
+        const RefPtr<Node> target(entry->target);
         for (size_t j = 0; j < entry->slots.size(); ++j) {
-            Action* action = entry->slots[j].action;
-            if (!action || entry->slots[j].addedTick == m_tick) continue;
+            const Slot slot = entry->slots[j];
+            if (!slot.action || slot.addedTick == tick) continue;
             // The slot's reference keeps the action alive through its step: removing it meanwhile
             // (its callbacks stopping it, all of them, or forgetting the node) leaves the release
             // to this loop. No retain and release per step.
+            Action* action = slot.action;
             m_stepping = action;
             action->step(dt);
             m_stepping = nullptr;
             if (m_steppingRemoved) {
                 m_steppingRemoved = false;
                 action->release();
-            } else if (!entry->removed && entry->slots[j].action == action && action->isDone()) {
+            } else if (action->isDone() && !entry->removed && entry->slots[j].action == action) {
                 removeSlot(*entry, j);
             }
-            if (entry->removed || entry->paused) break;
+            if (entry->halted()) break;
         }
     }
     m_updating = false;

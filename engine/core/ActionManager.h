@@ -87,6 +87,7 @@ private:
         SlotList slots;
         bool paused = false;
         bool removed = false;
+        bool halted() const { return paused | removed; }  // one test on the path of every step
     };
 
     Entry* entryFor(const Node* target) const;

@@ -247,7 +247,9 @@ void RepeatForever::stop() {
 void RepeatForever::step(float dt) {
     Node* target = m_target;
     if (!target) return;
-    m_inner->step(dt);
+    // Nothing more to do on most steps: the round goes on. (A round's own update may have
+    // restarted it, so the end is tested again before the next round starts.)
+    if (!m_inner->advance(dt)) return;
     // Carry the time past the end of a round into the next round; a round of no duration runs
     // once per frame.
     for (int rounds = 0; m_target == target && m_inner->isDone(); ++rounds) {

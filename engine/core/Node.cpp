@@ -226,37 +226,38 @@ void Node::setPositionZ(float z) { setPosition3D(Vec3(m_position.x, m_position.y
 
 void Node::setRotation3D(const Vec3& degrees) {
     if (degrees == m_rotation) return;
+    // Only the angles are kept: the matrix is made from them when the transform is next needed,
+    // and a node turned every frame pays for one sine and cosine per turning axis, nothing more.
     m_rotation = degrees;
-    applyRotation();
     markTransformDirty();
 }
 
 void Node::setRotation(float degrees) { setRotation3D(Vec3(m_rotation.x, m_rotation.y, degrees)); }
 
 namespace {
-// Cosine and sine of half an angle in degrees; an angle of 0 (the usual case on two axes of
-// three) costs no trigonometry.
-void halfAngle(float degrees, float& c, float& s) {
+// Sine and cosine of an angle in degrees; an angle of 0 (the usual case on two axes of three)
+// costs no trigonometry.
+void sinCosOrZero(float degrees, float& s, float& c) {
     if (degrees == 0.0f) {
-        c = 1.0f;
         s = 0.0f;
+        c = 1.0f;
         return;
     }
-    sinCosDegrees(degrees * 0.5f, s, c);
+    sinCosDegrees(degrees, s, c);
 }
 }  // namespace
 
-void Node::applyRotation() {
+Quat Node::getRotationQuat() const {
     // x first, then y, then z; z is negated so that positive angles turn clockwise on screen:
-    // qz(-z) * qy(y) * qx(x), multiplied out.
+    // qz(-z) * qy(y) * qx(x), multiplied out from the half angles.
     float cx, sx, cy, sy, cz, sz;
-    halfAngle(m_rotation.x, cx, sx);
-    halfAngle(m_rotation.y, cy, sy);
-    halfAngle(-m_rotation.z, cz, sz);
-    m_rotationQuat = Quat(cz * cy * cx + sz * sy * sx,   // w
-                          cz * cy * sx - sz * sy * cx,   // x
-                          cz * sy * cx + sz * cy * sx,   // y
-                          sz * cy * cx - cz * sy * sx);  // z
+    sinCosOrZero(m_rotation.x * 0.5f, sx, cx);
+    sinCosOrZero(m_rotation.y * 0.5f, sy, cy);
+    sinCosOrZero(-m_rotation.z * 0.5f, sz, cz);
+    return Quat(cz * cy * cx + sz * sy * sx,   // w
+                cz * cy * sx - sz * sy * cx,   // x
+                cz * sy * cx + sz * cy * sx,   // y
+                sz * cy * cx - cz * sy * sx);  // z
 }
 
 void Node::setScale(float scale) { setScale3D(Vec3(scale)); }
@@ -310,20 +311,43 @@ Rect Node::getBoundingBox() const {
 
 const Mat4& Node::getNodeToParentTransform() const {
     if (!m_transformDirty) return m_nodeToParent;
-    // translate(position) * rotate * scale * translate(-anchor), written out: the rotation's
-    // columns (the terms of glm::mat3_cast, in its order) scaled, and the translation. Read into
-    // locals first: stores into the matrix could otherwise alias them and force reloads.
-    const Quat q = m_rotationQuat;
+    // translate(position) * rotate * scale * translate(-anchor), written out: the columns of
+    // Rz(-z) * Ry(y) * Rx(x) (the order of getRotationQuat()) scaled, and the translation. Read
+    // into locals first: stores into the matrix could otherwise alias them and force reloads.
     const Vec3 scale = m_scale;
     const Vec2 anchor = m_anchorPointInPoints;
-    const float qxx = q.x * q.x, qyy = q.y * q.y, qzz = q.z * q.z;
-    const float qxz = q.x * q.z, qxy = q.x * q.y, qyz = q.y * q.z;
-    const float qwx = q.w * q.x, qwy = q.w * q.y, qwz = q.w * q.z;
-    const Vec3 c0((1.0f - 2.0f * (qyy + qzz)) * scale.x, (2.0f * (qxy + qwz)) * scale.x, (2.0f * (qxz - qwy)) * scale.x);
-    const Vec3 c1((2.0f * (qxy - qwz)) * scale.y, (1.0f - 2.0f * (qxx + qzz)) * scale.y, (2.0f * (qyz + qwx)) * scale.y);
-    const Vec3 c2((2.0f * (qxz + qwy)) * scale.z, (2.0f * (qyz - qwx)) * scale.z, (1.0f - 2.0f * (qxx + qyy)) * scale.z);
+    const Vec3 degrees = m_rotation;
+    Vec3 c0, c1, c2;
+    if (degrees.x == 0.0f && degrees.z == 0.0f) {
+        // About y alone (the runner's turning pieces) or not at all: the general columns below with
+        // their zero terms left out, the same values.
+        float sy, cy;
+        sinCosOrZero(degrees.y, sy, cy);
+        c0 = Vec3(cy * scale.x, 0.0f, (0.0f - sy) * scale.x);  // not -sy: no -0 at rest
+        c1 = Vec3(0.0f, scale.y, 0.0f);
+        c2 = Vec3(sy * scale.z, 0.0f, cy * scale.z);
+    } else if (degrees.x == 0.0f && degrees.y == 0.0f) {
+        // About z alone: 2D.
+        float sz, cz;
+        sinCosOrZero(-degrees.z, sz, cz);
+        c0 = Vec3(cz * scale.x, sz * scale.x, 0.0f);
+        c1 = Vec3((0.0f - sz) * scale.y, cz * scale.y, 0.0f);
+        c2 = Vec3(0.0f, 0.0f, scale.z);
+    } else {
+        float sx, cx, sy, cy, sz, cz;
+        sinCosOrZero(degrees.x, sx, cx);
+        sinCosOrZero(degrees.y, sy, cy);
+        sinCosOrZero(-degrees.z, sz, cz);
+        const float szsy = sz * sy, czsy = cz * sy;
+        c0 = Vec3(cz * cy * scale.x, sz * cy * scale.x, (0.0f - sy) * scale.x);
+        c1 = Vec3((czsy * sx - sz * cx) * scale.y, (szsy * sx + cz * cx) * scale.y, cy * sx * scale.y);
+        c2 = Vec3((czsy * cx + sz * sx) * scale.z, (szsy * cx - cz * sx) * scale.z, cy * cx * scale.z);
+    }
     Vec3 translation = m_position;
-    if (anchor.x != 0.0f || anchor.y != 0.0f) {
+    // anchor != 0 on either axis, by the bits without the sign (one test, not four).
+    uint64_t anchorBits;
+    std::memcpy(&anchorBits, &anchor, sizeof anchorBits);
+    if ((anchorBits & 0x7FFFFFFF7FFFFFFFull) != 0) {
         if (m_positionIgnoresAnchor) translation += Vec3(anchor, 0.0f);
         translation -= c0 * anchor.x + c1 * anchor.y;
     }
@@ -582,7 +606,12 @@ void Node::visit(RenderQueue& queue, uint16_t cameraFlag, const Mat4& parentTran
                                 (!m_parent && std::memcmp(&parentTransform, &kIdentity, sizeof(Mat4)) == 0);
     // On the stack, not in the node: one cache line less written per node and frame, and a hook
     // that moves this node while its subtree is visited does not change what the rest sees.
-    const Mat4 world = parentIdentity ? local : multiplyByAffine(parentTransform, local);
+    Mat4 world;
+    if (parentIdentity) {
+        std::memcpy(&world, &local, sizeof world);  // one block: glm copies float by float
+    } else {
+        world = multiplyByAffine(parentTransform, local);
+    }
     const uint32_t childFlags = parentIdentity && m_localIsIdentity ? flags | NODE_FLAG_PARENT_IDENTITY : flags;
 
     if (m_childrenOrderDirty) sortAllChildren();

@@ -115,7 +115,7 @@ public:
     void setRotation(float degrees);
     float getRotation() const { return m_rotation.z; }
     /// The rotation as a quaternion (right-handed axes).
-    Quat getRotationQuat() const { return m_rotationQuat; }
+    Quat getRotationQuat() const;
 
     /// Sets the same scale on x, y and z.
     void setScale(float scale);
@@ -272,7 +272,6 @@ private:
     void exitTreeRecursive();
     void refreshDisplayedColorFromParent();
     void refreshDisplayedOpacityFromParent();
-    void applyRotation();
 
     // Laid out by use: what every frame reads and writes (actions turning and moving the node,
     // the visit composing its transforms) comes first, in three cache lines from the start of the
@@ -291,7 +290,6 @@ private:
     bool m_positionIgnoresAnchor = false;
     Vec3 m_position{0.0f};
     Vec3 m_rotation{0.0f};
-    Quat m_rotationQuat{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 m_scale{1.0f};
     Vec2 m_anchorPointInPoints{0.0f};
     mutable Mat4 m_nodeToParent{1.0f};

@@ -36,17 +36,14 @@ inline void sinCosDegrees(float degrees, float& s, float& c) {
     const float sinR = x + x * x2 * (-1.6666654611e-1f + x2 * (8.3321608736e-3f + x2 * -1.9515295891e-4f));
     const float cosR =
         1.0f - 0.5f * x2 + x2 * x2 * (4.166664568298827e-2f + x2 * (-1.388731625493765e-3f + x2 * 2.443315711809948e-5f));
-    // Quarter 1 and 3 swap the two; sine is negative in quarters 2 and 3, cosine in 1 and 2.
+    // Quarter 1 and 3 swap the two; sine is negative in quarters 2 and 3, cosine in 1 and 2. The
+    // signs come from a table and a product by 1 or -1 (exact): flipping the sign bit would take
+    // each value to an integer register and back.
+    static constexpr float kSineSign[4] = {1.0f, 1.0f, -1.0f, -1.0f};
+    static constexpr float kCosineSign[4] = {1.0f, -1.0f, -1.0f, 1.0f};
     const bool swap = bits & 1u;
-    float sine = swap ? cosR : sinR;
-    float cosine = swap ? sinR : cosR;
-    uint32_t sineBits, cosineBits;
-    std::memcpy(&sineBits, &sine, sizeof sineBits);
-    std::memcpy(&cosineBits, &cosine, sizeof cosineBits);
-    sineBits ^= (bits & 2u) << 30;
-    cosineBits ^= ((bits + 1u) & 2u) << 30;
-    std::memcpy(&s, &sineBits, sizeof sineBits);
-    std::memcpy(&c, &cosineBits, sizeof cosineBits);
+    s = (swap ? cosR : sinR) * kSineSign[bits & 3u];
+    c = (swap ? sinR : cosR) * kCosineSign[bits & 3u];
 }
 
 }  // namespace hop

@@ -369,6 +369,35 @@ TEST_F(ActionTest, ParentRemovedByItsChildsActionCallbackLivesUntilItReturns) {
     EXPECT_EQ(log.back(), "popup:dead");
 }
 
+// Siblings stepped one after another share the hold on their ancestors; when a callback moves the
+// shared parent under another node, the next sibling's step holds the new ancestors too.
+TEST_F(ActionTest, AnAncestorRemovedByTheNextSiblingsCallbackLivesUntilItReturnsAfterAMove) {
+    Node* popup = Node::create();
+    Probe* frame = Probe::create("frame", &log);
+    Node* first = Node::create();
+    Node* second = Node::create();
+    scene->addChild(popup);
+    scene->addChild(frame);
+    popup->addChild(first);
+    popup->addChild(second);
+    std::string seen;
+    first->runAction(Sequence::create({Delay::create(0.05f), CallFunction::create([popup, frame] {
+                                           hop::RefPtr<Node> keep(popup);
+                                           popup->removeFromParent(false);
+                                           frame->addChild(popup);
+                                       })}));
+    second->runAction(Sequence::create({Delay::create(0.05f), CallFunction::create([&, frame] {
+                                            frame->removeFromParent();
+                                            seen = frame->label;
+                                            log.push_back("callback returns");
+                                        })}));
+    run(10);
+    EXPECT_EQ(seen, "frame");
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "callback returns");
+    EXPECT_EQ(log.back(), "frame:dead");
+}
+
 // The manager's own reference keeps a stepping action alive, whatever its callback does to it:
 // each way of ending it from inside leaves it alive until the step returns, held by no one after
 // (or, started again, by the manager alone), and the node's other actions as they should be.

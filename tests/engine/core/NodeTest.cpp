@@ -12,8 +12,10 @@
 #include "tests/support/LogCapture.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <cmath>
+#include <cstring>
 
 namespace coretest {
 namespace {
@@ -134,6 +136,46 @@ TEST_F(NodeTest, NodeToWorldAndBackFollowPositionRotationScaleAndAnchor) {
         EXPECT_NEAR(back.x, c.local.x, 1e-4f);
         EXPECT_NEAR(back.y, c.local.y, 1e-4f);
         EXPECT_NEAR(back.z, c.local.z, 1e-4f);
+    }
+}
+
+// The local transform is built straight from the angles, with shortcuts for one turning axis; it
+// must be the rotation the quaternion describes, whichever axes turn.
+TEST_F(NodeTest, LocalTransformTurnsAsTheRotationQuaternionOnEveryMixOfAxes) {
+    const std::vector<Vec3> angles = {
+        {0, 37.5f, 0},  {0, -200, 0},    {0, 0, 33},        {0, 0, -725},     {61, 0, 0},
+        {10, 20, 0},    {0, 20, 30},     {10, 0, 30},       {-45, 135, 270},  {1e-3f, 89.999f, -0.5f},
+        {-0.0f, 90, 0}, {0, 90, -0.0f},  {12345, -678, 90},
+    };
+    for (const Vec3& degrees : angles) {
+        SCOPED_TRACE(testing::Message() << degrees.x << ", " << degrees.y << ", " << degrees.z);
+        hop::RefPtr<Node> node(Node::create());
+        node->setScale3D(Vec3(2, 3, 4));
+        node->setPosition3D(Vec3(5, 6, 7));
+        node->setRotation3D(degrees);
+        const glm::mat3 expected = glm::mat3_cast(node->getRotationQuat());
+        const Mat4& local = node->getNodeToParentTransform();
+        const Vec3 scale(2, 3, 4);
+        for (int col = 0; col < 3; ++col) {
+            for (int row = 0; row < 3; ++row) EXPECT_NEAR(local[col][row], expected[col][row] * scale[col], 1e-5f);
+            EXPECT_EQ(local[col][3], 0.0f);
+        }
+        EXPECT_EQ(local[3], Vec4(5, 6, 7, 1));
+    }
+}
+
+// A node at rest (or turned back to zero, of either sign) has the exact identity as its local
+// transform: the visit's no-product shortcut under layers and scenes depends on the bits.
+TEST_F(NodeTest, ANodeAtRestHasTheExactIdentityAsItsLocalTransform) {
+    const Mat4 identity(1.0f);
+    const std::vector<Vec3> restingAngles = {{0, 0, 0}, {-0.0f, 0, 0}, {0, -0.0f, 0}, {0, 0, -0.0f}, {-0.0f, -0.0f, -0.0f}};
+    for (const Vec3& degrees : restingAngles) {
+        hop::RefPtr<Node> node(Node::create());
+        node->setRotation3D(Vec3(0, 30, 0));
+        (void)node->getNodeToParentTransform();
+        node->setRotation3D(degrees);
+        EXPECT_EQ(std::memcmp(&node->getNodeToParentTransform(), &identity, sizeof(Mat4)), 0)
+            << degrees.x << ", " << degrees.y << ", " << degrees.z;
     }
 }
 
