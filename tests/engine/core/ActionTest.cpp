@@ -33,9 +33,25 @@ public:
     CallFunction* mark(std::vector<int>* hits) {
         return CallFunction::create([this, hits] { hits->push_back(frame); });
     }
+    /// A callback that removes the probe from its parent, then reads it and logs that it returns.
+    CallFunction* removeThenRead(Probe* probe) {
+        return CallFunction::create([this, probe] {
+            probe->removeFromParent();
+            seenAfterRemoval = probe->label;
+            log.push_back("callback returns");
+        });
+    }
+    /// The probe was still alive when removeThenRead's callback read it and died as it returned.
+    void expectAliveUntilTheCallbackReturned(const std::string& label) {
+        EXPECT_EQ(seenAfterRemoval, label);
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[log.size() - 2], "callback returns");
+        EXPECT_EQ(log.back(), label + ":dead");
+    }
     Scene* scene = nullptr;
     Node* node = nullptr;
     int frame = 0;
+    std::string seenAfterRemoval;
 };
 
 // ---- Easings ---------------------------------------------------------------------------------
@@ -338,14 +354,9 @@ TEST_F(ActionTest, StoppingItselfInsideItsCallbackEndsTheSequence) {
 TEST_F(ActionTest, NodeRemovedInItsOwnActionCallbackLivesUntilItReturns) {
     Probe* probe = Probe::create("p", &log);
     scene->addChild(probe);
-    std::string seen;
-    probe->runAction(Sequence::create({Delay::create(0.1f), CallFunction::create([&, probe] {
-                                           probe->removeFromParent();
-                                           seen = probe->label;
-                                           log.push_back("callback returns");
-                                       })}));
+    probe->runAction(Sequence::create({Delay::create(0.1f), removeThenRead(probe)}));
     run(10);
-    EXPECT_EQ(seen, "p");
+    EXPECT_EQ(seenAfterRemoval, "p");
     EXPECT_EQ(log, (std::vector<std::string>{"p:enter", "p:entered", "p:leaving", "p:exit", "p:cleanup",
                                              "callback returns", "p:dead"}));
 }
@@ -355,18 +366,10 @@ TEST_F(ActionTest, ParentRemovedByItsChildsActionCallbackLivesUntilItReturns) {
     Node* content = Node::create();
     scene->addChild(popup);
     popup->addChild(content);
-    std::string seen;
     // The slide-out of a popup's content ends by removing the popup itself.
-    content->runAction(Sequence::create({MoveBy::create(0.1f, Vec2(0, 100)), CallFunction::create([&, popup] {
-                                             popup->removeFromParent();
-                                             seen = popup->label;
-                                             log.push_back("callback returns");
-                                         })}));
+    content->runAction(Sequence::create({MoveBy::create(0.1f, Vec2(0, 100)), removeThenRead(popup)}));
     run(10);
-    EXPECT_EQ(seen, "popup");
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[log.size() - 2], "callback returns");
-    EXPECT_EQ(log.back(), "popup:dead");
+    expectAliveUntilTheCallbackReturned("popup");
 }
 
 // Siblings stepped one after another share the hold on their ancestors; when a callback moves the
@@ -380,22 +383,14 @@ TEST_F(ActionTest, AnAncestorRemovedByTheNextSiblingsCallbackLivesUntilItReturns
     scene->addChild(frame);
     popup->addChild(first);
     popup->addChild(second);
-    std::string seen;
     first->runAction(Sequence::create({Delay::create(0.05f), CallFunction::create([popup, frame] {
                                            hop::RefPtr<Node> keep(popup);
                                            popup->removeFromParent(false);
                                            frame->addChild(popup);
                                        })}));
-    second->runAction(Sequence::create({Delay::create(0.05f), CallFunction::create([&, frame] {
-                                            frame->removeFromParent();
-                                            seen = frame->label;
-                                            log.push_back("callback returns");
-                                        })}));
+    second->runAction(Sequence::create({Delay::create(0.05f), removeThenRead(frame)}));
     run(10);
-    EXPECT_EQ(seen, "frame");
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[log.size() - 2], "callback returns");
-    EXPECT_EQ(log.back(), "frame:dead");
+    expectAliveUntilTheCallbackReturned("frame");
 }
 
 // The manager's own reference keeps a stepping action alive, whatever its callback does to it:
