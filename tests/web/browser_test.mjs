@@ -128,7 +128,9 @@ async function backgroundAndBack(page, player) {
   const other = await page.browser().newPage();
   await other.bringToFront();
   await player.untilLog('Application: the page is hidden (background)', 10);
-  await page.waitForFunction(() => window.hopSyncs > 0, { timeout: 10000 }).catch(() => {
+  // Polled by a timer: the default polls on animation frames, which a hidden page does not get,
+  // so a copy that ended after the first look would never be seen.
+  await page.waitForFunction(() => window.hopSyncs > 0, { timeout: 10000, polling: 50 }).catch(() => {
     throw new Error('the store was not copied to the browser when the page was hidden');
   });
   await page.bringToFront();
@@ -247,7 +249,7 @@ async function play(page, url, out, figures) {
   await player.wait(0.3);
   await player.shot('back_toast');  // the game's own toast, in the fonts the resources ship
   await page.keyboard.press('Escape');
-  await page.waitForFunction(() => window.hopExitStatus !== undefined, { timeout: 10000 });
+  await page.waitForFunction(() => window.hopExitStatus !== undefined, { timeout: 10000, polling: 50 });
   await player.untilLog('exitGame', 1);
   await player.shot('after_escape');
   player.step('Escape on the menu left the game');
