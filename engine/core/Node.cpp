@@ -214,8 +214,15 @@ void Node::setLocalZOrder(int z) {
 
 void Node::setPosition(const Vec2& position) { setPosition3D(Vec3(position, m_position.z)); }
 
+namespace {
+// Whether a setter's value is the one held, by the bits: three integer tests instead of three
+// float ones with their unordered checks, on the path of every moving node. A -0 for a 0 counts
+// as a change (the transform is made again, the same), a not-a-number for itself as none.
+bool sameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+}  // namespace
+
 void Node::setPosition3D(const Vec3& position) {
-    if (position == m_position) return;
+    if (sameBits(position, m_position)) return;
     m_position = position;
     markTransformDirty();
 }
@@ -225,7 +232,7 @@ void Node::setPositionY(float y) { setPosition3D(Vec3(m_position.x, y, m_positio
 void Node::setPositionZ(float z) { setPosition3D(Vec3(m_position.x, m_position.y, z)); }
 
 void Node::setRotation3D(const Vec3& degrees) {
-    if (degrees == m_rotation) return;
+    if (sameBits(degrees, m_rotation)) return;
     // Only the angles are kept: the matrix is made from them when the transform is next needed,
     // and a node turned every frame pays for one sine and cosine per turning axis, nothing more.
     m_rotation = degrees;
@@ -267,7 +274,7 @@ void Node::setScaleY(float y) { setScale3D(Vec3(m_scale.x, y, m_scale.z)); }
 void Node::setScaleZ(float z) { setScale3D(Vec3(m_scale.x, m_scale.y, z)); }
 
 void Node::setScale3D(const Vec3& scale) {
-    if (scale == m_scale) return;
+    if (sameBits(scale, m_scale)) return;
     m_scale = scale;
     markTransformDirty();
 }
@@ -318,7 +325,12 @@ const Mat4& Node::getNodeToParentTransform() const {
     const Vec2 anchor = m_anchorPointInPoints;
     const Vec3 degrees = m_rotation;
     Vec3 c0, c1, c2;
-    if (degrees.x == 0.0f && degrees.z == 0.0f) {
+    // Which axes turn, by the bits (0 and -0 alike): integer tests, no unordered-float checks.
+    uint32_t bitsX, bitsY, bitsZ;
+    std::memcpy(&bitsX, &degrees.x, sizeof bitsX);
+    std::memcpy(&bitsY, &degrees.y, sizeof bitsY);
+    std::memcpy(&bitsZ, &degrees.z, sizeof bitsZ);
+    if (((bitsX | bitsZ) << 1) == 0) {
         // About y alone (the runner's turning pieces) or not at all: the general columns below with
         // their zero terms left out, the same values.
         float sy, cy;
@@ -326,7 +338,7 @@ const Mat4& Node::getNodeToParentTransform() const {
         c0 = Vec3(cy * scale.x, 0.0f, (0.0f - sy) * scale.x);  // not -sy: no -0 at rest
         c1 = Vec3(0.0f, scale.y, 0.0f);
         c2 = Vec3(sy * scale.z, 0.0f, cy * scale.z);
-    } else if (degrees.x == 0.0f && degrees.y == 0.0f) {
+    } else if (((bitsX | bitsY) << 1) == 0) {
         // About z alone: 2D.
         float sz, cz;
         sinCosOrZero(-degrees.z, sz, cz);
