@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the peer engine benchmark and ours on the same work, pinned to the same cores, interleaved,
-# and prints the median ratio ours / peer (below 1: we are faster).
+# and prints the median ratio ours / peer (below 1: we are faster). Each round runs each program
+# twice, mirrored, so that a drift of the machine's speed within the round cancels out.
 #   bench/peer.sh [--rounds N] [--cpus LIST]...
 # Each --cpus LIST (taskset syntax, e.g. 3 or 3,4) is one set of rounds; by default one core and
 # two cores of this process's affinity. The peer's program and build script come from
@@ -46,18 +47,24 @@ peer="$peer_out/irrlicht_nodes"
 # Milliseconds per frame from a program's line "...: X ms per frame ...".
 ms_of() { awk '{ for (i = 2; i <= NF; i++) if ($i == "ms") { print $(i - 1); exit } }'; }
 
+run_ms() { taskset -c "$1" "$2" | ms_of; }
 for cpus in "${cpu_sets[@]}"; do
   ratios=()
   for ((r = 1; r <= rounds; r++)); do
-    # Alternate who goes first, so neither always runs on a warmer (or busier) machine.
+    # Each round runs both twice, mirrored (ours, peer, peer, ours; the next round the other way
+    # round): a machine whose speed drifts during the round slows both alike.
     if ((r % 2)); then
-      a="$(taskset -c "$cpus" "$ours" | ms_of)"; b="$(taskset -c "$cpus" "$peer" | ms_of)"
+      a1="$(run_ms "$cpus" "$ours")"; b1="$(run_ms "$cpus" "$peer")"
+      b2="$(run_ms "$cpus" "$peer")"; a2="$(run_ms "$cpus" "$ours")"
     else
-      b="$(taskset -c "$cpus" "$peer" | ms_of)"; a="$(taskset -c "$cpus" "$ours" | ms_of)"
+      b1="$(run_ms "$cpus" "$peer")"; a1="$(run_ms "$cpus" "$ours")"
+      a2="$(run_ms "$cpus" "$ours")"; b2="$(run_ms "$cpus" "$peer")"
     fi
+    a="$(awk -v x="$a1" -v y="$a2" 'BEGIN { printf "%.3f", (x + y) / 2 }')"
+    b="$(awk -v x="$b1" -v y="$b2" 'BEGIN { printf "%.3f", (x + y) / 2 }')"
     ratio="$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f", a / b }')"
     ratios+=("$ratio")
-    printf 'cpus %-5s round %d: ours %s ms, peer %s ms, ratio %s\n' "$cpus" "$r" "$a" "$b" "$ratio"
+    printf 'cpus %-5s round %d: ours %s ms, peer %s ms (means of two), ratio %s\n' "$cpus" "$r" "$a" "$b" "$ratio"
   done
   median="$(printf '%s\n' "${ratios[@]}" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')"
   printf 'cpus %-5s ours / peer median over %d rounds: %s\n' "$cpus" "$rounds" "$median"
