@@ -1,31 +1,18 @@
 // Real frames of the outline effect: a model wearing the game's outline shows a rim of the outline
 // colour all around its silhouette; without it, none.
-#include "tests/gl/GLTestContext.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/gl/game/ModelSceneGLTest.h"
 
 #include "effects/EffectSprite3D.h"
 #include "effects/OutlineEffect3D.h"
 
-#include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
-#include "engine/data/FileUtils.h"
 #include "engine/render/ProgramCache.h"
-#include "engine/render/RenderQueue.h"
-#include "engine/scene3d/Camera.h"
-#include "engine/scene3d/FrameRenderer.h"
 #include "engine/scene3d/Light.h"
-#include "engine/scene3d/ModelData.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 namespace {
-
-constexpr int kWidth = 540;
-constexpr int kHeight = 1080;
-const hop::Color4F kSky(0.55f, 0.8f, 0.95f, 1.0f);
 
 bool isRed(const uint8_t* p) { return p[0] > 180 && p[1] < 130 && p[2] < 130; }
 bool isRim(const uint8_t* p) {
@@ -54,31 +41,15 @@ double rimShareAroundModel(const hop::Image& image, int* redPixels) {
     return border == 0 ? 0.0 : double(rim) / border;
 }
 
-class OutlineGLTest : public ::testing::Test {
+class OutlineGLTest : public hop::test::ModelSceneGLTest {
 protected:
     void SetUp() override {
-        m_gl = std::make_unique<hop::test::GLTestContext>(kWidth, kHeight);
-        ASSERT_TRUE(m_gl->isReady()) << m_gl->getError();
-        hop::FileUtils::getInstance().setResourceRoot(HOP_RESOURCE_DIR);
-        hop::FileUtils::getInstance().setSearchPaths({"shaders", "models", "textures"});
+        ModelSceneGLTest::SetUp();
+        if (HasFatalFailure()) return;
         hop::ProgramCache::getInstance().removeProgram("outline_program");
-        hop::Director::getInstance()->setDesignSize(hop::Size(960, 1920));
-        m_scene = hop::Scene::create();
-        hop::Director::getInstance()->runWithScene(m_scene);
-        hop::Director::getInstance()->step(0);
-        hop::Camera* camera = hop::Camera::createPerspective(60, 0.5f, 1, 500);
-        camera->setCameraFlag(hop::CAMERA_FLAG_USER1);
-        camera->setPosition3D(hop::Vec3(0, 4, 24));
-        camera->lookAt(hop::Vec3(0, 1.75f, 0));
-        m_scene->addChild(camera);
+        addCamera(hop::Vec3(0, 4, 24), hop::Vec3(0, 1.75f, 0));
         m_scene->addChild(hop::AmbientLight::create(hop::Color3B(150, 150, 150)));
         m_scene->addChild(hop::DirectionalLight::create(hop::Vec3(-0.3f, -0.5f, -1), hop::Color3B(120, 120, 120)));
-    }
-    void TearDown() override {
-        hop::Director::getInstance()->end();
-        hop::AutoreleasePool::getInstance().drain();
-        hop::ModelCache::getInstance().removeAll();
-        m_gl.reset();
     }
 
     EffectSprite3D* addHeart(float x) {
@@ -90,19 +61,6 @@ protected:
         m_scene->addChild(heart);
         return heart;
     }
-
-    hop::Image drawFrame(const std::string& name) {
-        hop::renderScene(*m_scene, m_queue, m_gl->getDevice(), kSky);
-        hop::Image frame = m_gl->capture();
-        m_lastPath = hop::test::GLTestContext::save(frame, m_scratch.path(), name);
-        return frame;
-    }
-
-    hop::test::ScratchFolder m_scratch;
-    std::unique_ptr<hop::test::GLTestContext> m_gl;
-    hop::Scene* m_scene = nullptr;
-    hop::RenderQueue m_queue;
-    std::string m_lastPath;
 };
 
 TEST_F(OutlineGLTest, OutlinedModelShowsARimOfTheOutlineColourAllAround) {

@@ -1,23 +1,14 @@
 // Real frames of the sprite batch: outlined models drawn through it look as they do drawn one by
 // one (places, turns, uneven and mirroring scales, colours, lights, outlines, a translucent one),
 // in far fewer draw calls.
-#include "tests/gl/GLTestContext.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/gl/game/ModelSceneGLTest.h"
 
 #include "effects/EffectSprite3D.h"
 #include "effects/EffectSpriteBatch.h"
 
-#include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
-#include "engine/data/FileUtils.h"
 #include "engine/render/BuiltinShaders.h"
 #include "engine/render/GLDevice.h"
-#include "engine/render/RenderQueue.h"
-#include "engine/scene3d/Camera.h"
-#include "engine/scene3d/FrameRenderer.h"
 #include "engine/scene3d/Light.h"
-#include "engine/scene3d/ModelData.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +16,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kWidth = 540;
-constexpr int kHeight = 1080;
-const hop::Color4F kSky(0.55f, 0.8f, 0.95f, 1.0f);
 
 // Pixels whose channels differ by more than a rounding step.
 int differingPixels(const hop::Image& a, const hop::Image& b) {
@@ -54,22 +41,12 @@ int nonSkyPixels(const hop::Image& image) {
     return count;
 }
 
-class SpriteBatchGLTest : public ::testing::Test {
+class SpriteBatchGLTest : public hop::test::ModelSceneGLTest {
 protected:
     void SetUp() override {
-        m_gl = std::make_unique<hop::test::GLTestContext>(kWidth, kHeight);
-        ASSERT_TRUE(m_gl->isReady()) << m_gl->getError();
-        hop::FileUtils::getInstance().setResourceRoot(HOP_RESOURCE_DIR);
-        hop::FileUtils::getInstance().setSearchPaths({"shaders", "models", "textures"});
-        hop::Director::getInstance()->setDesignSize(hop::Size(960, 1920));
-        m_scene = hop::Scene::create();
-        hop::Director::getInstance()->runWithScene(m_scene);
-        hop::Director::getInstance()->step(0);
-        hop::Camera* camera = hop::Camera::createPerspective(60, 0.5f, 1, 500);
-        camera->setCameraFlag(hop::CAMERA_FLAG_USER1);
-        camera->setPosition3D(hop::Vec3(0, 45, 50));
-        camera->lookAt(hop::Vec3(0, 0, -40));
-        m_scene->addChild(camera);
+        ModelSceneGLTest::SetUp();
+        if (HasFatalFailure()) return;
+        addCamera(hop::Vec3(0, 45, 50), hop::Vec3(0, 0, -40));
         // Lights of two flags, as in a run: the cells take only those of flag 2.
         auto light = [&](hop::BaseLight* node, uint32_t flag) {
             node->setLightFlag(flag);
@@ -81,12 +58,6 @@ protected:
         light(hop::DirectionalLight::create(hop::Vec3(3, -4, -1), hop::Color3B(180, 150, 120)), 2);
         m_track = hop::Node::create();
         m_scene->addChild(m_track);
-    }
-    void TearDown() override {
-        hop::Director::getInstance()->end();
-        hop::AutoreleasePool::getInstance().drain();
-        hop::ModelCache::getInstance().removeAll();
-        m_gl.reset();
     }
 
     EffectSprite3D* add(const char* model, const hop::Vec3& at, const hop::Vec3& turn, const hop::Vec3& scale,
@@ -105,20 +76,8 @@ protected:
         return sprite;
     }
 
-    hop::Image drawFrame(const std::string& name, hop::FrameStats* stats) {
-        *stats = hop::renderScene(*m_scene, m_queue, m_gl->getDevice(), kSky);
-        hop::Image frame = m_gl->capture();
-        m_lastPath = hop::test::GLTestContext::save(frame, m_scratch.path(), name);
-        return frame;
-    }
-
-    hop::test::ScratchFolder m_scratch;
-    std::unique_ptr<hop::test::GLTestContext> m_gl;
-    hop::Scene* m_scene = nullptr;
     hop::Node* m_track = nullptr;
     std::vector<EffectSprite3D*> m_sprites;
-    hop::RenderQueue m_queue;
-    std::string m_lastPath;
 };
 
 TEST_F(SpriteBatchGLTest, BatchedModelsLookAsTheyDoDrawnOneByOne) {
