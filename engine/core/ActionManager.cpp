@@ -93,9 +93,9 @@ void ActionManager::update(float dt) {
     // A node removed in its own action callback (with its ancestors) lives until the step returns:
     // the node is held for its steps, its ancestors (the same for a run of siblings) for the run.
     ChainHold ancestors;
+    const uint64_t tick = m_tick;
     // Entries and slots added during the update are appended (indexes stay valid); their actions
     // carry this tick and are skipped.
-    const uint64_t tick = m_tick;
     for (size_t i = 0; i < m_entries.size(); ++i) {
         Entry* entry = m_entries[i].get();
         if (entry->halted() || entry->slots.empty()) continue;

@@ -219,6 +219,13 @@ namespace {
 // float ones with their unordered checks, on the path of every moving node. A -0 for a 0 counts
 // as a change (the transform is made again, the same), a not-a-number for itself as none.
 bool sameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+
+// A float's bits without its sign: 0 for 0 and -0 alike, so `!= 0` is `!= 0.0f` in an integer test.
+uint32_t bitsWithoutSign(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits << 1;
+}
 }  // namespace
 
 void Node::setPosition3D(const Vec3& position) {
@@ -326,11 +333,9 @@ const Mat4& Node::getNodeToParentTransform() const {
     const Vec3 degrees = m_rotation;
     Vec3 c0, c1, c2;
     // Which axes turn, by the bits (0 and -0 alike): integer tests, no unordered-float checks.
-    uint32_t bitsX, bitsY, bitsZ;
-    std::memcpy(&bitsX, &degrees.x, sizeof bitsX);
-    std::memcpy(&bitsY, &degrees.y, sizeof bitsY);
-    std::memcpy(&bitsZ, &degrees.z, sizeof bitsZ);
-    if (((bitsX | bitsZ) << 1) == 0) {
+    const uint32_t turnsX = bitsWithoutSign(degrees.x), turnsY = bitsWithoutSign(degrees.y);
+    const uint32_t turnsZ = bitsWithoutSign(degrees.z);
+    if ((turnsX | turnsZ) == 0) {
         // About y alone (the runner's turning pieces) or not at all: the general columns below with
         // their zero terms left out, the same values.
         float sy, cy;
@@ -338,7 +343,7 @@ const Mat4& Node::getNodeToParentTransform() const {
         c0 = Vec3(cy * scale.x, 0.0f, (0.0f - sy) * scale.x);  // not -sy: no -0 at rest
         c1 = Vec3(0.0f, scale.y, 0.0f);
         c2 = Vec3(sy * scale.z, 0.0f, cy * scale.z);
-    } else if (((bitsX | bitsY) << 1) == 0) {
+    } else if ((turnsX | turnsY) == 0) {
         // About z alone: 2D.
         float sz, cz;
         sinCosOrZero(-degrees.z, sz, cz);
@@ -356,10 +361,7 @@ const Mat4& Node::getNodeToParentTransform() const {
         c2 = Vec3((czsy * cx + sz * sx) * scale.z, (szsy * cx - cz * sx) * scale.z, cy * cx * scale.z);
     }
     Vec3 translation = m_position;
-    // anchor != 0 on either axis, by the bits without the sign (one test, not four).
-    uint64_t anchorBits;
-    std::memcpy(&anchorBits, &anchor, sizeof anchorBits);
-    if ((anchorBits & 0x7FFFFFFF7FFFFFFFull) != 0) {
+    if ((bitsWithoutSign(anchor.x) | bitsWithoutSign(anchor.y)) != 0) {
         if (m_positionIgnoresAnchor) translation += Vec3(anchor, 0.0f);
         translation -= c0 * anchor.x + c1 * anchor.y;
     }
